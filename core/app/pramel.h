@@ -1,0 +1,81 @@
+// The application object: the state of the run and every operation that is
+// not a screen. `aplicacion` holds start-up, settings and clean-up; `pramel`
+// the application itself. The operations live in several files by subject
+// (pramel_*.cpp).
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/app/interaccion.h"
+#include "core/tabla/tabla.h"
+
+namespace quelvara {
+
+class aplicacion {
+ public:
+  virtual ~aplicacion();
+
+  std::string cmainwindcaption = "Quelvara";
+  std::string version_app = "2.00";
+  std::string cmainmenu = "menuppal";
+  std::string cOldWindCaption;
+  bool lIsClean = false;
+
+  // The main window caption: product title, " - Versión: " and the version.
+  std::string titulo_ventana() const;
+};
+
+class pramel : public aplicacion {
+ public:
+  // `carpeta` is the working folder (the installation folder, which holds datos).
+  pramel(std::filesystem::path carpeta, Interaccion& ui);
+  ~pramel() override;
+
+  std::filesystem::path carpeta;  // working folder
+  std::filesystem::path datos() const { return carpeta / "datos"; }
+  Interaccion& ui;
+
+  // The entity and the assistance period (YYYYMMDD texts).
+  std::string codent, noment, c_reddes, c_redhas;
+  double ncoef_aforo = 0;
+  bool lsalir = false;
+  std::string gerencia_desarrollo;
+  std::string clavecifrado;  // deployment setting; never shown, logged or written
+
+  // Record arrays of the validation (element i is field i+1).
+  std::vector<std::string> r2929, r3055, r9999, r2929ant, r3055ant, r9999ant;
+
+  // The open tables and the in-memory catalogues.
+  std::unique_ptr<tabla::Tabla> estado, errores, berror, f3055, f2929, f9999;
+  std::unique_ptr<tabla::Tabla> provincias, aforo;
+
+  // Tables and catalogues.
+  bool controlar_archivos();
+
+  // Field checks.
+  static bool valida_cuit(std::string_view texto);
+  static bool valida_id_ff(std::string_view texto);
+  static bool valida_codpos(std::string_view texto);
+  static bool valida_numero(std::string_view texto);
+
+  // Record validation; tclotepresent is 'L' (batch) or 'P' (presentation).
+  bool valida_f2929(char tclotepresent);
+  bool valida_f3055(char tclotepresent);
+  bool valida_f9999(char tclotepresent);
+
+  // Loading.
+  bool preparar_carga(std::string_view tabla);
+  void nueva_presentacion();
+  void valida_lote2929();
+  void valida_lote3055();
+  void valida_lote9999();
+
+  // Presentation.
+  void genera_presentacion(char tcsalida);
+};
+
+}  // namespace quelvara

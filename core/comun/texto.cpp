@@ -1,0 +1,137 @@
+#include "core/comun/texto.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace quelvara::texto {
+
+std::string latin1(std::string_view u) {
+  std::string r;
+  r.reserve(u.size());
+  for (size_t i = 0; i < u.size();) {
+    unsigned char c = static_cast<unsigned char>(u[i]);
+    if (c < 0x80) {
+      r.push_back(static_cast<char>(c));
+      ++i;
+      continue;
+    }
+    int n = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    bool valido = n > 0 && i + n <= u.size();
+    unsigned cp = 0;
+    if (valido) {
+      cp = c & (0x7F >> n);
+      for (int k = 1; k < n; ++k) {
+        unsigned char d = static_cast<unsigned char>(u[i + k]);
+        if ((d & 0xC0) != 0x80) {
+          valido = false;
+          break;
+        }
+        cp = (cp << 6) | (d & 0x3F);
+      }
+    }
+    if (!valido) {
+      r.push_back(static_cast<char>(c));
+      ++i;
+      continue;
+    }
+    r.push_back(cp <= 0xFF ? static_cast<char>(cp) : '?');
+    i += n;
+  }
+  return r;
+}
+
+std::string utf8(std::string_view l) {
+  std::string r;
+  r.reserve(l.size() + l.size() / 8);
+  for (char ch : l) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (c < 0x80) {
+      r.push_back(ch);
+    } else {
+      r.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      r.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return r;
+}
+
+std::string_view recortar_izq(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size() && s[i] == ' ') ++i;
+  return s.substr(i);
+}
+
+std::string_view recortar_der(std::string_view s) {
+  size_t n = s.size();
+  while (n > 0 && s[n - 1] == ' ') --n;
+  return s.substr(0, n);
+}
+
+std::string_view recortar(std::string_view s) { return recortar_der(recortar_izq(s)); }
+
+bool en_blanco(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return c == ' '; });
+}
+
+char mayuscula(char ch) {
+  unsigned char c = static_cast<unsigned char>(ch);
+  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 0x20);
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<char>(c - 0x20);
+  return ch;
+}
+
+std::string mayusculas(std::string_view s) {
+  std::string r(s);
+  for (char& c : r) c = mayuscula(c);
+  return r;
+}
+
+std::string ajustar(std::string_view s, size_t ancho) {
+  std::string r(s.substr(0, std::min(s.size(), ancho)));
+  r.resize(ancho, ' ');
+  return r;
+}
+
+std::string ceros(long long n, size_t ancho) {
+  bool negativo = n < 0;
+  unsigned long long m = negativo ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+  std::string dig = std::to_string(m);
+  size_t lugar = negativo ? (ancho > 0 ? ancho - 1 : 0) : ancho;
+  if (dig.size() < lugar) dig.insert(0, lugar - dig.size(), '0');
+  return negativo ? "-" + dig : dig;
+}
+
+long long valor_numerico(std::string_view s) {
+  s = recortar_izq(s);
+  size_t i = 0;
+  bool negativo = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+    negativo = s[i] == '-';
+    ++i;
+  }
+  long long v = 0;
+  const long long tope = std::numeric_limits<long long>::max() / 10 - 9;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+    if (v < tope) v = v * 10 + (s[i] - '0');
+  }
+  return negativo ? -v : v;
+}
+
+int comparar(std::string_view a, std::string_view b) {
+  size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  std::string_view resto = a.size() > n ? a.substr(n) : b.substr(n);
+  int signo = a.size() > n ? 1 : -1;
+  for (char ch : resto) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (c != ' ') return c > ' ' ? signo : -signo;
+  }
+  return 0;
+}
+
+bool iguales(std::string_view a, std::string_view b) { return comparar(a, b) == 0; }
+
+}  // namespace quelvara::texto

@@ -1,0 +1,47 @@
+// Text helpers. All text in the core is single-byte ISO 8859-1 held in
+// std::string; UTF-8 appears only in source literals (converted with latin1())
+// and at the edges (utf8() for terminals and screens).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quelvara::texto {
+
+// UTF-8 to ISO 8859-1. Characters outside Latin-1 become '?'. Bytes that are
+// not valid UTF-8 are taken as Latin-1 already.
+std::string latin1(std::string_view utf8);
+
+// ISO 8859-1 to UTF-8.
+std::string utf8(std::string_view latin1);
+
+// Blanks removed at both ends / at the left / at the right (only ' ').
+std::string_view recortar(std::string_view s);
+std::string_view recortar_izq(std::string_view s);
+std::string_view recortar_der(std::string_view s);
+
+// True when the text holds only blanks (or nothing).
+bool en_blanco(std::string_view s);
+
+// Upper case of a Latin-1 text: a-z and the accented lower-case letters of
+// ISO 8859-1 (à..þ except ÷); ß and ÿ have no single-byte upper case and stay.
+char mayuscula(char c);
+std::string mayusculas(std::string_view s);
+
+// The text cut or blank-padded on the right to exactly `ancho` characters.
+std::string ajustar(std::string_view s, size_t ancho);
+
+// The number written right-aligned in `ancho` characters with leading zeros
+// (a negative number keeps its sign first).
+std::string ceros(long long n, size_t ancho);
+
+// The numeric value of a text as the checks read it: the number with which
+// it begins after leading blanks (an optional sign followed by digits); 0 when
+// it does not begin with one.
+long long valor_numerico(std::string_view s);
+
+// Exact comparison with the shorter text extended with blanks.
+bool iguales(std::string_view a, std::string_view b);
+int comparar(std::string_view a, std::string_view b);
+
+}  // namespace quelvara::texto

@@ -1,0 +1,148 @@
+// The table engine: DBF table files with index tags kept beside them, and
+// in-memory work tables with the same operations.
+//
+// Records are numbered from 1 in physical order (recno). Fields are numbered
+// from 0 in the C++ interface (field number n of the forms is index n-1).
+// Values are handed out at their full width, as stored (N fields right-aligned,
+// D fields YYYYMMDD or blanks). Records marked deleted are invisible to
+// recorrido(), buscar(), cantidad() and the text export.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/tabla/estructura.h"
+
+namespace quelvara::tabla {
+
+// Raised for a file that cannot be created, opened, read or written.
+// `sin_espacio` marks a write refused for lack of disk space.
+class ErrorTabla : public std::runtime_error {
+ public:
+  explicit ErrorTabla(const std::string& m, bool sin_espacio = false)
+      : std::runtime_error(m), sin_espacio_(sin_espacio) {}
+  bool sin_espacio() const { return sin_espacio_; }
+
+ private:
+  bool sin_espacio_;
+};
+
+// Raised when a file is not a readable table (truncated, damaged header).
+class TablaDaniada : public ErrorTabla {
+ public:
+  using ErrorTabla::ErrorTabla;
+};
+
+// Raised when another opener (in this or another process) holds the table.
+class TablaEnUso : public ErrorTabla {
+ public:
+  using ErrorTabla::ErrorTabla;
+};
+
+class Tabla {
+ public:
+  using Filtro = std::function<bool(const Tabla&, uint32_t recno)>;
+
+  virtual ~Tabla();
+
+  // Creates the file (replacing any earlier one) with the layout and its tags,
+  // and keeps it open for exclusive use.
+  static std::unique_ptr<Tabla> crear(const std::filesystem::path& archivo, const Estructura& e);
+  // Opens an existing file for exclusive use; fields from its header, tags from
+  // the tag file beside it (none when there is no such file).
+  static std::unique_ptr<Tabla> abrir(const std::filesystem::path& archivo);
+  // An empty in-memory work table.
+  static std::unique_ptr<Tabla> en_memoria(const Estructura& e);
+
+  const Estructura& estructura() const;
+  const std::filesystem::path& archivo() const;  // empty for a work table
+  int num_campos() const;
+
+  uint32_t total() const;     // every record, deleted ones included
+  uint32_t cantidad() const;  // records not deleted
+  bool vacia() const { return cantidad() == 0; }
+  bool borrado(uint32_t recno) const;
+
+  std::string_view valor(uint32_t recno, int campo) const;
+  long long numero(uint32_t recno, int campo) const;  // numeric value of the field
+  // Fills `destino` with every field of the record at full width, reusing its strings.
+  void leer(uint32_t recno, std::vector<std::string>& destino) const;
+
+  // Appends one record, durably. `valores` holds one text per field (cut or
+  // blank-padded to the width; N fields are right-aligned); missing trailing
+  // values are blank. Returns its recno.
+  uint32_t agregar(const std::vector<std::string>& valores);
+
+  // An append of many records that reaches the table all at once or not at
+  // all: records are written past the end as they come, and confirmar() makes
+  // them part of the table with one durable header update. Destroying an
+  // unconfirmed Lote (or a crash before confirmar) leaves the table as it was.
+  class Lote {
+   public:
+    explicit Lote(Tabla& t);
+    ~Lote();
+    Lote(const Lote&) = delete;
+    Lote& operator=(const Lote&) = delete;
+    void agregar(const std::vector<std::string>& valores);
+    // One record already laid out as in the file, without the deletion mark
+    // (ancho_registro()-1 bytes).
+    void agregar_crudo(std::string_view registro);
+    uint32_t cantidad() const;
+    void confirmar();
+    void descartar();
+
+   private:
+    Tabla& t_;
+    struct Estado;
+    std::unique_ptr<Estado> e_;
+  };
+
+  // Replaces fields of a record (campo index, value). Persistent tables are
+  // rewritten atomically (temporary file, flush, rename).
+  void reemplazar(uint32_t recno, const std::vector<std::pair<int, std::string>>& cambios);
+  void marcar_borrado(uint32_t recno, bool borrado = true);
+  void depurar();  // removes deleted records for good, atomically
+  void vaciar();   // removes every record, atomically
+
+  // Orders. "" is physical order. Tag names compare without regard to case.
+  bool tiene_etiqueta(std::string_view nombre) const;
+  void fijar_orden(std::string_view etiqueta);  // throws ErrorTabla for an unknown tag
+  const std::string& orden() const;
+  // The recnos of the records not deleted, in the current order (equal keys
+  // in recno order), keeping those that pass the filter.
+  std::vector<uint32_t> recorrido(const Filtro& filtro = nullptr) const;
+  // The key of a record under a tag, as compared in that tag's order.
+  std::string clave(std::string_view etiqueta, uint32_t recno) const;
+  // First record (in tag order) whose key equals `clave` exactly (the shorter
+  // extended with blanks); 0 when none.
+  uint32_t buscar(std::string_view etiqueta, std::string_view clave) const;
+
+  // Writes the records not deleted, in the current order, as fixed-width text:
+  // every field at full width, no separators, CR LF after each line. Durable:
+  // temporary file, flush, rename.
+  void copiar_a_texto(const std::filesystem::path& destino, const Filtro& filtro = nullptr) const;
+  // Appends the lines of a fixed-width text file as records, fields by width
+  // from the first character; short lines leave the rest blank, characters past
+  // the layout are ignored, the line end (CR LF, LF, none at the end) is not
+  // part of the record, and a line for which `admitir` says false is skipped.
+  // The records reach the table all at once (as a Lote). Returns how many.
+  uint32_t agregar_desde_texto(const std::filesystem::path& origen,
+                               const std::function<bool(std::string_view linea)>& admitir = nullptr);
+
+  // Releases the file and its lock.
+  void cerrar();
+
+ private:
+  Tabla();
+  struct Impl;
+  std::unique_ptr<Impl> d_;
+  friend class Lote;
+};
+
+}  // namespace quelvara::tabla

@@ -1,0 +1,32 @@
+#include <gtest/gtest.h>
+
+#include "core/comun/texto.h"
+
+using namespace quelvara::texto;
+
+TEST(Texto, ConvierteEntreUtf8YLatin1) {
+  std::string l = latin1("Fórmula ÑANDÚ");
+  EXPECT_EQ(l.size(), 13u);
+  EXPECT_EQ(static_cast<unsigned char>(l[1]), 0xF3);
+  EXPECT_EQ(utf8(l), "Fórmula ÑANDÚ");
+  EXPECT_EQ(latin1("€"), "?");
+}
+
+TEST(Texto, MayusculasLatin1) {
+  EXPECT_EQ(mayusculas(latin1("córdoba ñ ß")), latin1("CÓRDOBA Ñ ß"));
+}
+
+TEST(Texto, ValorNumerico) {
+  struct Caso { const char* t; long long v; } casos[] = {
+      {"  12ab", 12}, {"-0000000001", -1}, {"+5", 5}, {"abc", 0}, {"", 0}, {"0 7", 0}, {" 1 2", 1}};
+  for (auto& c : casos) EXPECT_EQ(valor_numerico(c.t), c.v) << c.t;
+}
+
+TEST(Texto, ComparacionExactaConBlancos) {
+  EXPECT_TRUE(iguales("AB", "AB  "));
+  EXPECT_FALSE(iguales("AB", "ABC"));
+  EXPECT_LT(comparar("A", "AB"), 0);
+  EXPECT_EQ(ceros(123, 5), "00123");
+  EXPECT_EQ(ceros(-5, 4), "-005");
+  EXPECT_EQ(ajustar("abc", 5), "abc  ");
+}
