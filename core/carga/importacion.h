@@ -1,0 +1,39 @@
+// The batch import, shared by the application and the command-line tool:
+// reading a batch file into its work table and the batch-mode scan that
+// validates every record and stores those that pass, all or nothing.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "core/datos/esquemas.h"
+#include "core/tabla/tabla.h"
+
+namespace quelvara {
+class pramel;
+}
+
+namespace quelvara::carga {
+
+// Reads a batch file into a new in-memory work table (the stored table's
+// fields less impafor), skipping lines whose record columns are blank, with
+// the form's scan tag as its order. Throws tabla::ErrorTabla when the file
+// cannot be read.
+std::unique_ptr<tabla::Tabla> leer_lote(datos::Formula f, const std::filesystem::path& archivo);
+
+enum class Resultado { Valido, ConErrores, Cancelado };
+
+// The batch-mode scan over the work table, in its order: each record is
+// validated ('L') with the previous-record rule; one that passes becomes a
+// stored record (upper-cased fields, cleaned description, impafor) appended
+// to `destino` in one all-or-nothing append that is confirmed only when no
+// record failed and the scan was not cancelled. Error rows go to oapp.berror,
+// which the caller has emptied. `progreso(hecho, total)` returning false
+// cancels. When `destino` is null the stored records are only formed (the
+// previous-record rule still sees them) and nothing is written.
+Resultado importar(pramel& oapp, datos::Formula f, const tabla::Tabla& trabajo, tabla::Tabla* destino,
+                   const std::function<bool(uint64_t, uint64_t)>& progreso = nullptr);
+
+}  // namespace quelvara::carga

@@ -1,0 +1,88 @@
+#include "apoyo/interaccion_guionada.h"
+
+#include <gtest/gtest.h>
+
+#include "core/comun/texto.h"
+
+namespace quelvara::prueba {
+
+using texto::utf8;
+
+void InteraccionGuionada::mensaje(std::string_view t, std::string_view ti, Icono i) {
+  eventos.push_back({"mensaje", utf8(t), utf8(ti), i});
+}
+
+Respuesta InteraccionGuionada::pregunta(std::string_view t, std::string_view ti, Botones b, Respuesta d) {
+  eventos.push_back({"pregunta", utf8(t), utf8(ti), Icono::Pregunta, b, d});
+  if (respuestas.empty()) {
+    ADD_FAILURE() << "pregunta sin respuesta preparada: " << utf8(t);
+    return Respuesta::Cancelar;
+  }
+  Respuesta r = respuestas.front();
+  respuestas.pop_front();
+  return r;
+}
+
+std::optional<std::filesystem::path> InteraccionGuionada::abrir_archivo(std::string_view ti, std::string_view tipo,
+                                                                        std::string_view etiqueta) {
+  eventos.push_back({"abrir", utf8(tipo) + "|" + utf8(etiqueta), utf8(ti)});
+  if (rutas.empty()) {
+    ADD_FAILURE() << "dialogo de apertura sin respuesta preparada: " << utf8(ti);
+    return std::nullopt;
+  }
+  auto r = rutas.front();
+  rutas.pop_front();
+  return r;
+}
+
+std::optional<std::filesystem::path> InteraccionGuionada::guardar_archivo(std::string_view ti, std::string_view nombre,
+                                                                          std::string_view ext) {
+  eventos.push_back({"guardar", utf8(nombre) + "." + utf8(ext), utf8(ti)});
+  if (rutas.empty()) {
+    ADD_FAILURE() << "dialogo de guardado sin respuesta preparada: " << utf8(ti);
+    return std::nullopt;
+  }
+  auto r = rutas.front();
+  rutas.pop_front();
+  return r;
+}
+
+void InteraccionGuionada::aviso(std::string_view t) { eventos.push_back({"aviso", utf8(t), ""}); }
+
+bool InteraccionGuionada::progreso(uint64_t hecho, uint64_t) {
+  ++llamadas_progreso;
+  return !(cancelar_en && hecho >= *cancelar_en);
+}
+
+void InteraccionGuionada::lista_errores(std::string_view f) {
+  eventos.push_back({"errores", utf8(f), ""});
+  if (al_lista_errores) al_lista_errores(f);
+}
+
+bool InteraccionGuionada::periodo(bool blanquear) {
+  eventos.push_back({"periodo", blanquear ? "B" : "", ""});
+  if (al_periodo) return al_periodo(blanquear);
+  if (periodos.empty()) {
+    ADD_FAILURE() << "pantalla de periodo sin respuesta preparada";
+    return false;
+  }
+  bool r = periodos.front();
+  periodos.pop_front();
+  return r;
+}
+
+std::vector<InteraccionGuionada::Evento> InteraccionGuionada::de_tipo(const std::string& tipo) const {
+  std::vector<Evento> r;
+  for (const auto& e : eventos)
+    if (e.tipo == tipo) r.push_back(e);
+  return r;
+}
+
+std::vector<std::string> InteraccionGuionada::mensajes() const {
+  std::vector<std::string> r;
+  for (const auto& e : eventos)
+    if (e.tipo == "mensaje") r.push_back(e.texto);
+  return r;
+}
+
+}  // namespace quelvara::prueba
