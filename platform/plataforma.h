@@ -54,6 +54,9 @@ class Escritura {
   void truncar(uint64_t tamanio);
   uint64_t tamanio() const;
   void sincronizar();  // data and size on the disk
+  // Starts writing a range already written to the disk, without waiting, so
+  // that a later sincronizar() has less left to do. A hint: may do nothing.
+  void adelantar(uint64_t posicion, uint64_t largo);
   void cerrar();
 
  private:

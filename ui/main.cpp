@@ -1,10 +1,13 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "platform/plataforma.h"
+#include "ui/aplicacion_qt.h"
+#include "ui/ppal.h"
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QMainWindow w;
-  w.setWindowTitle(QString::fromUtf8("Quelvara - Versión: 2.00"));
-  w.show();
-  return app.exec();
+  quelvara::aplicacion_qt app(argc, argv);
+  // The application ends through its exit routine, never because a window closed.
+  app.setQuitOnLastWindowClosed(false);
+  quelvara::ppal::opciones o;
+  o.carpeta = quelvara::carpeta_trabajo(quelvara::plataforma::ruta_programa());
+  quelvara::ppal p(std::move(o));
+  return p.ejecutar();
 }

@@ -4,7 +4,9 @@
 // (pramel_*.cpp).
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,6 +16,10 @@
 #include "core/tabla/tabla.h"
 
 namespace quelvara {
+
+namespace datos {
+enum class Formula;
+}
 
 class aplicacion {
  public:
@@ -43,11 +49,19 @@ class pramel : public aplicacion {
   std::string codent, noment, c_reddes, c_redhas;
   double ncoef_aforo = 0;
   bool lsalir = false;
-  std::string gerencia_desarrollo;
+  std::string gerencia_desarrollo = "Gerencia de Desarrollo de Sistemas";  // header label of the screens
   std::string clavecifrado;  // deployment setting; never shown, logged or written
 
   // Record arrays of the validation (element i is field i+1).
   std::vector<std::string> r2929, r3055, r9999, r2929ant, r3055ant, r9999ant;
+  // The record number that the error rows of the next valida_fNNNN call carry:
+  // the work-table record number in batch mode, the stored one in presentation
+  // mode. The caller of the scan sets it before each call.
+  uint32_t nroreg = 0;
+  // While a batch scan runs, the one append through which the error rows reach
+  // berror (confirmed by the scan at its end); null otherwise, when each row is
+  // appended to berror by itself.
+  tabla::Tabla::Lote* berror_lote = nullptr;
 
   // The open tables and the in-memory catalogues.
   std::unique_ptr<tabla::Tabla> estado, errores, berror, f3055, f2929, f9999;
@@ -76,6 +90,12 @@ class pramel : public aplicacion {
 
   // Presentation.
   void genera_presentacion(char tcsalida);
+  // The presentation check of one stored form: berror emptied, every record
+  // validated in presentation mode in the order of the form's tag (refer, or
+  // refsec for Form 9999), which the table keeps. True when no rule failed.
+  bool verifica_presentacion(datos::Formula f);
+  // The free space of the volume that holds a folder; empty: the platform's.
+  std::function<uint64_t(const std::filesystem::path&)> espacio_libre;
 };
 
 }  // namespace quelvara

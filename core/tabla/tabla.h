@@ -70,7 +70,7 @@ class Tabla {
   bool borrado(uint32_t recno) const;
 
   std::string_view valor(uint32_t recno, int campo) const;
-  long long numero(uint32_t recno, int campo) const;  // numeric value of the field
+  long long numero(uint32_t recno, int campo) const;  // numeric value of the field (its whole part)
   // Fills `destino` with every field of the record at full width, reusing its strings.
   void leer(uint32_t recno, std::vector<std::string>& destino) const;
 
@@ -98,6 +98,7 @@ class Tabla {
     void descartar();
 
    private:
+    void volcar();
     Tabla& t_;
     struct Estado;
     std::unique_ptr<Estado> e_;
@@ -131,6 +132,9 @@ class Tabla {
   // from the first character; short lines leave the rest blank, characters past
   // the layout are ignored, the line end (CR LF, LF, none at the end) is not
   // part of the record, and a line for which `admitir` says false is skipped.
+  // `admitir` sees the line's record columns (the line end removed, cut to
+  // ancho_registro()-1 characters, not padded). The file is read in large
+  // chunks; any byte value is taken as it is.
   // The records reach the table all at once (as a Lote). Returns how many.
   uint32_t agregar_desde_texto(const std::filesystem::path& origen,
                                const std::function<bool(std::string_view linea)>& admitir = nullptr);

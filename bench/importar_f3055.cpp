@@ -1,0 +1,89 @@
+// Imports a Form 3055 batch file through the application's own command, as
+// the menu's "Por Lote" does, with a user who only answers the file dialog.
+//
+//   importar_f3055 CARPETA LOTE [--conservar]
+//
+// CARPETA becomes an installation (its datos folder is made anew unless
+// --conservar keeps the tables of an earlier run). Prints the time of the
+// import, the outcome, the records of f3055 afterwards and the peak memory.
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "core/app/interaccion.h"
+#include "core/app/pramel.h"
+#include "core/comun/texto.h"
+
+namespace {
+
+using namespace quelvara;
+
+class UsuarioDelBanco : public Interaccion {
+ public:
+  explicit UsuarioDelBanco(std::filesystem::path lote) : lote_(std::move(lote)) {}
+  std::string resultado = "ninguno";
+  uint64_t avances = 0;
+
+  void mensaje(std::string_view texto, std::string_view, Icono) override {
+    resultado = texto == "Lote valido." ? "valido" : "mensaje: " + texto::utf8(texto);
+  }
+  Respuesta pregunta(std::string_view, std::string_view, Botones, Respuesta) override { return Respuesta::Si; }
+  std::optional<std::filesystem::path> abrir_archivo(std::string_view, std::string_view, std::string_view) override {
+    return lote_;
+  }
+  std::optional<std::filesystem::path> guardar_archivo(std::string_view, std::string_view,
+                                                       std::string_view) override {
+    return std::nullopt;
+  }
+  void aviso(std::string_view) override {}
+  bool progreso(uint64_t, uint64_t) override {
+    ++avances;
+    return true;
+  }
+  void lista_errores(std::string_view) override { resultado = "errores"; }
+  bool periodo(bool) override { return false; }
+
+ private:
+  std::filesystem::path lote_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "uso: importar_f3055 CARPETA LOTE [--conservar]\n");
+    return 2;
+  }
+  std::filesystem::path carpeta = argv[1];
+  bool conservar = argc > 3 && std::strcmp(argv[3], "--conservar") == 0;
+  if (!conservar) std::filesystem::remove_all(carpeta / "datos");
+  std::filesystem::create_directories(carpeta / "datos");
+
+  UsuarioDelBanco ui(std::filesystem::absolute(argv[2]));
+  pramel oapp(carpeta, ui);
+  if (!oapp.controlar_archivos()) {
+    std::fprintf(stderr, "las tablas de %s no pasan el control\n", carpeta.c_str());
+    return 2;
+  }
+  oapp.c_reddes = "20260101";
+  oapp.c_redhas = "20261231";
+  uint32_t antes = oapp.f3055->cantidad();
+
+  auto t0 = std::chrono::steady_clock::now();
+  oapp.valida_lote3055();
+  auto t1 = std::chrono::steady_clock::now();
+
+  struct rusage ru {};
+  getrusage(RUSAGE_SELF, &ru);
+  std::printf("segundos: %.3f\n", std::chrono::duration<double>(t1 - t0).count());
+  std::printf("resultado: %s\n", ui.resultado.c_str());
+  std::printf("registros_antes: %u\n", antes);
+  std::printf("registros: %u\n", oapp.f3055->cantidad());
+  std::printf("avances: %llu\n", static_cast<unsigned long long>(ui.avances));
+  std::printf("memoria_pico_kb: %ld\n", ru.ru_maxrss);
+  return 0;
+}

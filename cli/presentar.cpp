@@ -1,0 +1,166 @@
+// quelvara-cli presentar: the presentation files from batch files, by the
+// same import, presentation check and writer as the application.
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "cli/comandos.h"
+#include "core/app/pramel.h"
+#include "core/app/sin_instalacion.h"
+#include "core/carga/importacion.h"
+#include "core/comun/texto.h"
+#include "core/datos/esquemas.h"
+#include "core/presentacion/escritura.h"
+#include "core/validacion/campos.h"
+
+namespace quelvara::cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+using datos::Formula;
+
+struct Pedido {
+  std::string entidad, desde, hasta;
+  std::map<Formula, fs::path> archivos;
+  fs::path salida;
+};
+
+class ErrorDeUso : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+bool solo_digitos(const std::string& s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+Pedido leer_pedido(const std::vector<std::string>& args) {
+  Pedido p;
+  std::map<std::string, std::string> valores;
+  static const std::vector<std::string> opciones = {"--entidad", "--desde", "--hasta", "--f2929",
+                                                    "--f3055",   "--f9999", "--salida"};
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& o = args[i];
+    if (std::find(opciones.begin(), opciones.end(), o) == opciones.end())
+      throw ErrorDeUso("opción desconocida: " + o);
+    if (i + 1 >= args.size() || args[i + 1].empty()) throw ErrorDeUso("falta el valor de " + o);
+    if (valores.count(o)) throw ErrorDeUso("la opción " + o + " está repetida");
+    valores[o] = args[++i];
+  }
+  for (const char* o : {"--entidad", "--desde", "--hasta", "--salida"})
+    if (!valores.count(o)) throw ErrorDeUso(std::string("falta la opción ") + o);
+
+  p.entidad = valores["--entidad"];
+  if (!solo_digitos(p.entidad) || p.entidad.size() > 5)
+    throw ErrorDeUso("el código de entidad debe tener de 1 a 5 dígitos: " + p.entidad);
+  p.entidad = std::string(5 - p.entidad.size(), '0') + p.entidad;
+  p.desde = valores["--desde"];
+  p.hasta = valores["--hasta"];
+  for (const auto& [o, v] : {std::pair{"--desde", p.desde}, std::pair{"--hasta", p.hasta}})
+    if (!validacion::fecha_valida(v)) throw ErrorDeUso(std::string("la fecha de ") + o + " no es una fecha AAAAMMDD válida: " + v);
+  if (p.desde > p.hasta) throw ErrorDeUso("la fecha --desde es posterior a la fecha --hasta");
+  const std::pair<const char*, Formula> formas[] = {
+      {"--f2929", Formula::F2929}, {"--f3055", Formula::F3055}, {"--f9999", Formula::F9999}};
+  for (const auto& [o, f] : formas)
+    if (valores.count(o)) p.archivos[f] = fs::path(valores[o]);
+  p.salida = valores["--salida"];
+  return p;
+}
+
+std::unique_ptr<tabla::Tabla>& tabla_de(pramel& oapp, Formula f) {
+  switch (f) {
+    case Formula::F2929: return oapp.f2929;
+    case Formula::F3055: return oapp.f3055;
+    case Formula::F9999: return oapp.f9999;
+  }
+  throw std::logic_error("formulario desconocido");
+}
+
+// The error rows in the order of tag arc, one a line: archivo, nroreg,
+// nrocampo and the message without its trailing blanks, in UTF-8.
+void imprimir_errores(tabla::Tabla& berror) {
+  berror.fijar_orden("arc");
+  std::string salida;
+  for (uint32_t n : berror.recorrido()) {
+    salida += texto::utf8(texto::recortar(berror.valor(n, 0)));
+    salida += '\t' + std::to_string(berror.numero(n, 1));
+    salida += '\t' + std::to_string(berror.numero(n, 2));
+    salida += '\t' + texto::utf8(texto::recortar_der(berror.valor(n, 3)));
+    salida += '\n';
+  }
+  std::cout << salida << std::flush;
+}
+
+}  // namespace
+
+int presentar(const std::vector<std::string>& args) {
+  Pedido p;
+  try {
+    p = leer_pedido(args);
+  } catch (const ErrorDeUso& e) {
+    std::cerr << "quelvara-cli presentar: " << e.what() << " (vea quelvara-cli --help)\n";
+    return 2;
+  }
+
+  SinUsuario ui;
+  pramel oapp(fs::current_path(), ui);
+  oapp.codent = p.entidad;
+  oapp.c_reddes = p.desde;
+  oapp.c_redhas = p.hasta;
+  preparar_sin_instalacion(oapp);
+  for (const datos::Formulario* const* f = datos::formularios(); f != datos::formularios() + 3; ++f) {
+    tabla_de(oapp, (*f)->formula) = tabla::Tabla::en_memoria((*f)->esquema());
+    tabla_de(oapp, (*f)->formula)->fijar_orden((*f)->orden_inicial);
+  }
+
+  // Every batch file given is imported, as the application imports it into an
+  // empty form table; the errors of all of them are listed together.
+  for (const auto& [formula, archivo] : p.archivos) {
+    std::unique_ptr<tabla::Tabla> trabajo;
+    try {
+      trabajo = carga::leer_lote(formula, archivo);
+    } catch (const std::exception&) {
+      std::cerr << "quelvara-cli presentar: no se puede leer el archivo " << archivo.string() << "\n";
+      return 2;
+    }
+    carga::importar(oapp, formula, *trabajo, tabla_de(oapp, formula).get());
+  }
+  if (!oapp.berror->vacia()) {
+    imprimir_errores(*oapp.berror);
+    return 1;
+  }
+
+  for (const datos::Formulario* const* f = datos::formularios(); f != datos::formularios() + 3; ++f) {
+    if (tabla_de(oapp, (*f)->formula)->vacia()) continue;
+    if (!oapp.verifica_presentacion((*f)->formula)) {
+      imprimir_errores(*oapp.berror);
+      return 1;
+    }
+  }
+
+  const presentacion::Sello sello{oapp.codent, oapp.c_reddes, oapp.c_redhas, oapp.version_app};
+  try {
+    fs::create_directories(p.salida);
+    for (const datos::Formulario* const* f = datos::formularios(); f != datos::formularios() + 3; ++f) {
+      auto& form = tabla_de(oapp, (*f)->formula);
+      presentacion::escribir_desde_formulario(*form, **f, sello, p.salida);
+      form.reset();  // its memory is not needed any more
+    }
+  } catch (const std::exception& e) {
+    std::cerr << "quelvara-cli presentar: no se pudieron escribir los archivos en " << p.salida.string() << ": "
+              << e.what() << "\n";
+    return 2;
+  }
+  return 0;
+}
+
+}  // namespace quelvara::cli

@@ -1,0 +1,81 @@
+// The application object's life and its start-up table check.
+#include <filesystem>
+
+#include "core/app/pramel.h"
+#include "core/comun/texto.h"
+#include "core/datos/catalogos.h"
+#include "core/datos/esquemas.h"
+
+namespace quelvara {
+
+pramel::pramel(std::filesystem::path carpeta_, Interaccion& ui_) : carpeta(std::move(carpeta_)), ui(ui_) {}
+
+pramel::~pramel() = default;
+
+namespace {
+
+struct TablaDelSistema {
+  const char* nombre;
+  const tabla::Estructura& (*esquema)();
+  std::unique_ptr<tabla::Tabla> pramel::*miembro;
+  bool siempre;  // treated even after an earlier table failed
+};
+
+const TablaDelSistema kTablas[] = {
+    {"estado", datos::esquema_estado, &pramel::estado, true},
+    {"errores", datos::esquema_errores, &pramel::errores, false},
+    {"berror", datos::esquema_berror, &pramel::berror, true},
+    {"f3055", datos::esquema_f3055, &pramel::f3055, false},
+    {"f2929", datos::esquema_f2929, &pramel::f2929, false},
+    {"f9999", datos::esquema_f9999, &pramel::f9999, false},
+};
+
+}  // namespace
+
+bool pramel::controlar_archivos() {
+  const std::filesystem::path carpeta_datos = datos();
+  std::error_code ec;
+  if (!std::filesystem::is_directory(carpeta_datos, ec))
+    throw tabla::ErrorTabla("No se encuentra la carpeta de datos: " + texto::latin1(carpeta_datos.string()));
+
+  bool ok = true;
+  ui.aviso("Controlando tablas del sistema ....");
+  struct QuitarAviso {
+    Interaccion& ui;
+    ~QuitarAviso() { ui.aviso(""); }
+  } quitar_aviso{ui};
+  bool berror_nueva = false;
+  for (const auto& t : kTablas) {
+    if (!t.siempre && !ok) continue;
+    const std::filesystem::path archivo = carpeta_datos / (std::string(t.nombre) + ".dbf");
+    std::unique_ptr<tabla::Tabla>& destino = this->*t.miembro;
+    destino.reset();
+    if (!std::filesystem::exists(archivo, ec)) {
+      destino = tabla::Tabla::crear(archivo, t.esquema());
+      if (t.miembro == &pramel::berror) berror_nueva = true;
+      continue;
+    }
+    // A table in use elsewhere raises; a file that is not a readable table
+    // fails the check and is left exactly as found.
+    try {
+      destino = tabla::Tabla::abrir(archivo);
+    } catch (const tabla::TablaDaniada&) {
+      ok = false;
+      continue;
+    }
+    if (!tabla::misma_estructura(destino->estructura().campos, t.esquema().campos)) ok = false;
+  }
+
+  if (ok) provincias = datos::crear_provincias();
+  aforo = datos::crear_aforo();
+
+  if (ok) {
+    f9999->fijar_orden("refsec");
+    f2929->fijar_orden("refmonsit");
+    f3055->fijar_orden("refmonsiti");
+  }
+  if (berror_nueva && berror) berror->fijar_orden("arc");
+  return ok;
+}
+
+}  // namespace quelvara

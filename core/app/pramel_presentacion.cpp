@@ -1,0 +1,176 @@
+// The presentation: every stored form validated again in presentation mode,
+// then stamped and written as the three presentation files of the day.
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/app/pramel.h"
+#include "core/comun/texto.h"
+#include "core/datos/esquemas.h"
+#include "core/presentacion/carpeta.h"
+#include "core/presentacion/escritura.h"
+#include "core/presentacion/espacio.h"
+#include "platform/plataforma.h"
+
+namespace quelvara {
+
+namespace {
+
+using datos::Formula;
+using texto::latin1;
+
+struct Formas {
+  std::unique_ptr<tabla::Tabla> pramel::*tabla;
+  std::vector<std::string> pramel::*registro;
+  std::vector<std::string> pramel::*anterior;
+  bool (pramel::*valida)(char);
+};
+
+Formas formas_de(Formula f) {
+  switch (f) {
+    case Formula::F2929: return {&pramel::f2929, &pramel::r2929, &pramel::r2929ant, &pramel::valida_f2929};
+    case Formula::F3055: return {&pramel::f3055, &pramel::r3055, &pramel::r3055ant, &pramel::valida_f3055};
+    case Formula::F9999: return {&pramel::f9999, &pramel::r9999, &pramel::r9999ant, &pramel::valida_f9999};
+  }
+  throw std::logic_error("formulario desconocido");
+}
+
+tabla::Tabla& tabla_de(pramel& oapp, Formula f) {
+  auto& t = oapp.*(formas_de(f).tabla);
+  if (!t) throw std::logic_error("la tabla del formulario no está abierta");
+  return *t;
+}
+
+// The transient status text, removed however the operation ends.
+class AvisoTemporal {
+ public:
+  explicit AvisoTemporal(Interaccion& ui) : ui_(ui) {}
+  ~AvisoTemporal() {
+    try {
+      quitar();
+    } catch (...) {
+    }
+  }
+  void mostrar(std::string_view texto) {
+    activo_ = true;
+    ui_.aviso(texto);
+  }
+  void quitar() {
+    if (activo_) {
+      activo_ = false;
+      ui_.aviso("");
+    }
+  }
+
+ private:
+  Interaccion& ui_;
+  bool activo_ = false;
+};
+
+// The base folder of the presentation: from the program's path, or the
+// installation folder when that path holds no Quelvara_nordo folder.
+std::filesystem::path carpeta_base(const pramel& oapp) {
+  std::optional<std::string> base = presentacion::carpeta_base(plataforma::ruta_programa().string());
+  if (base) return std::filesystem::path(*base);
+  return std::filesystem::absolute(oapp.carpeta);
+}
+
+}  // namespace
+
+bool pramel::verifica_presentacion(Formula formula) {
+  const datos::Formulario& f = datos::formulario(formula);
+  const Formas x = formas_de(formula);
+  tabla::Tabla& t = tabla_de(*this, formula);
+  std::vector<std::string>& r = this->*x.registro;
+  std::vector<std::string>& ant = this->*x.anterior;
+
+  if (!berror) {
+    const std::filesystem::path archivo = datos() / "berror.dbf";
+    berror = std::filesystem::exists(archivo) ? tabla::Tabla::abrir(archivo)
+                                              : tabla::Tabla::crear(archivo, datos::esquema_berror());
+  }
+  berror->vaciar();
+
+  t.fijar_orden(f.etiqueta_presentacion);
+  const auto& campos = t.estructura().campos;
+  ant.resize(campos.size());
+  for (size_t i = 0; i < campos.size(); ++i) ant[i].assign(static_cast<size_t>(campos[i].ancho), ' ');
+
+  {
+    // The error rows reach berror through one append, confirmed after the scan.
+    tabla::Tabla::Lote filas(*berror);
+    struct Soltar {
+      pramel& oapp;
+      ~Soltar() { oapp.berror_lote = nullptr; }
+    } soltar{*this};
+    berror_lote = &filas;
+    const bool limpia = formula == Formula::F9999;
+    for (uint32_t n : t.recorrido()) {
+      t.leer(n, r);
+      nroreg = n;
+      (this->*x.valida)('P');
+      // The previous record is the stored one: Form 9999's cleaning of the
+      // description touches only the record array, so it is read again.
+      std::swap(r, ant);
+      if (limpia) t.leer(n, ant);
+    }
+    berror_lote = nullptr;
+    filas.confirmar();
+  }
+  return berror->vacia();
+}
+
+void pramel::genera_presentacion(char tcsalida) {
+  if (tcsalida != 'R') throw std::invalid_argument("salida de la presentación desconocida");
+  static const std::string atencion = latin1("Atención");
+  const datos::Formulario* const* forms = datos::formularios();
+
+  AvisoTemporal espera(ui);
+  espera.mostrar(latin1("Verificando archivos para la presentación."));
+
+  // The presentation tables, created anew whatever an earlier run left.
+  std::unique_ptr<tabla::Tabla> pres[3];
+  for (int i = 0; i < 3; ++i)
+    pres[i] = tabla::Tabla::crear(datos() / (std::string(forms[i]->presentacion) + ".dbf"), forms[i]->esquema_present());
+
+  const uint64_t necesario = presentacion::espacio_necesario(
+      tabla_de(*this, Formula::F2929).cantidad(), tabla_de(*this, Formula::F3055).cantidad(),
+      tabla_de(*this, Formula::F9999).cantidad());
+  const std::filesystem::path base = carpeta_base(*this);
+  const uint64_t libre = espacio_libre ? espacio_libre(base) : plataforma::espacio_libre(base);
+  if (libre <= necesario) {
+    espera.quitar();
+    ui.mensaje(presentacion::mensaje_sin_espacio(latin1(presentacion::unidad(base.string())), necesario), atencion,
+               Icono::Error);
+    return;
+  }
+
+  const presentacion::Sello sello{codent, c_reddes, c_redhas, version_app};
+  for (int i = 0; i < 3; ++i) {
+    const datos::Formulario& f = *forms[i];
+    tabla::Tabla& t = tabla_de(*this, f.formula);
+    if (t.vacia()) continue;
+    if (!verifica_presentacion(f.formula)) {
+      espera.quitar();
+      ui.mensaje(latin1("No se puede generar la presentación, el lote de la fórmula ") + std::string(f.codigo) +
+                     " tiene errores.",
+                 "Error", Icono::Error);
+      ui.lista_errores(f.codigo);
+      return;
+    }
+    presentacion::llenar_presentacion(t, sello, *pres[i]);
+  }
+
+  espera.mostrar(latin1("Generando presentación."));
+  const std::filesystem::path dia = presentacion::preparar_carpeta_del_dia(base, presentacion::fecha_de_hoy());
+  for (int i = 0; i < 3; ++i) presentacion::escribir_presentacion(*pres[i], *forms[i], dia);
+
+  ui.mensaje("Los archivos fueron generados en el directorio " + latin1(dia.string()) + ".", atencion,
+             Icono::Informacion);
+  espera.quitar();
+  for (auto& p : pres) p->cerrar();
+}
+
+}  // namespace quelvara

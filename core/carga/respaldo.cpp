@@ -1,0 +1,53 @@
+#include "core/carga/respaldo.h"
+
+#include <cctype>
+#include <string>
+
+#include "platform/plataforma.h"
+
+namespace quelvara::carga {
+
+std::filesystem::path volumen_de(const std::filesystem::path& ruta, bool windows) {
+  const std::string texto = ruta.string();
+  if (windows && texto.size() >= 2 && texto[1] == ':' &&
+      std::isalpha(static_cast<unsigned char>(texto[0])))
+    return std::filesystem::path(texto.substr(0, 2) + "\\");
+  std::filesystem::path carpeta = ruta.parent_path();
+  return carpeta.empty() ? std::filesystem::path(".") : carpeta;
+}
+
+bool hay_espacio(const std::filesystem::path& ruta, uint64_t registros, uint64_t bytes_registro) {
+  return plataforma::espacio_libre(volumen_de(ruta)) > registros * bytes_registro;
+}
+
+uint64_t escribir_respaldo(const tabla::Tabla& t, const datos::Formulario& f, const std::filesystem::path& destino) {
+  std::filesystem::path temporal = destino;
+  temporal += ".tmp";
+  constexpr size_t tope = 1 << 20;  // bytes gathered before each write
+  uint64_t lineas = 0;
+  try {
+    plataforma::Escritura salida(temporal, true);
+    std::string bloque;
+    bloque.reserve(tope + static_cast<size_t>(f.ancho_lote) + 2);
+    for (uint32_t recno : t.recorrido()) {
+      for (int i = 0; i < f.campos_lote; ++i) bloque.append(t.valor(recno, i));
+      bloque.append("\r\n");
+      ++lineas;
+      if (bloque.size() >= tope) {
+        salida.escribir(bloque);
+        bloque.clear();
+      }
+    }
+    salida.escribir(bloque);
+    salida.sincronizar();
+    salida.cerrar();
+    plataforma::reemplazar(temporal, destino);
+  } catch (...) {
+    std::error_code ec;
+    std::filesystem::remove(temporal, ec);
+    throw;
+  }
+  return lineas;
+}
+
+}  // namespace quelvara::carga

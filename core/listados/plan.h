@@ -1,0 +1,82 @@
+// The listing plan: a layout run over a table in its current order with a
+// record filter, laid out in lines and pages of fixed-pitch characters. The
+// renderer only draws what the plan says, so what is listed, in which order,
+// with which totals and on which page is decided (and tested) here.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/listados/diseno.h"
+#include "core/tabla/tabla.h"
+
+namespace quelvara::listados {
+
+enum class TipoLinea {
+  Titulo,
+  Subtitulo,
+  Entidad,
+  Blanco,
+  Encabezados,  // column headings
+  Regla,        // the rule under the headings
+  EncabezadoGrupo,
+  Detalle,
+  PieGrupo,
+  Total,
+  Vacio,  // "no rows" line
+  Pie,    // page number
+};
+
+struct Celda {
+  int x = 0;      // first character position
+  int ancho = 0;  // characters
+  Alineacion alineacion = Alineacion::Izquierda;
+  std::string texto;  // already cut to `ancho`
+};
+
+struct Linea {
+  TipoLinea tipo = TipoLinea::Blanco;
+  std::vector<Celda> celdas;
+  // The whole line as fixed-pitch text (cells placed and aligned), for tests
+  // and plain-text output.
+  std::string como_texto() const;
+};
+
+struct Pagina {
+  std::vector<Linea> lineas;
+};
+
+struct Plan {
+  std::string nombre;
+  Papel papel = Papel::A4;
+  Orientacion orientacion = Orientacion::Vertical;
+  Geometria geometria;
+  double letra = 9;
+  double margen = 12;
+  std::vector<Pagina> paginas;
+  std::vector<uint32_t> registros;  // the recnos listed, in order
+
+  // The lines of every page of the given kind, in order.
+  std::vector<const Linea*> lineas(TipoLinea tipo) const;
+};
+
+// A field the caller computes for each record, e.g. the province name of a
+// province code. Its name is used in the layout like a field of the table.
+using Calculado = std::function<std::string(const tabla::Tabla&, uint32_t recno)>;
+
+struct Opciones {
+  tabla::Tabla::Filtro filtro;  // records listed; all when empty
+  std::string codent, noment;   // entity, for the heading
+  std::string desde, hasta;     // assistance period, YYYYMMDD
+  std::map<std::string, Calculado, std::less<>> calculados;  // lower-case names
+};
+
+// Runs the layout over the records of the table that pass the filter, in the
+// table's current order. Throws ErrorDiseno when the layout names a field
+// that is neither in the table nor computed.
+Plan armar_plan(const Diseno& d, const tabla::Tabla& t, const Opciones& o);
+
+}  // namespace quelvara::listados

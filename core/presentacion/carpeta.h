@@ -1,0 +1,42 @@
+// Where the presentation files go: the base folder found in the program's
+// path, the folder of the day under base/present, and the cleaning of that
+// folder before a second generation on the same day.
+#pragma once
+
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quelvara::presentacion {
+
+// The installation folder name looked for in the program's path.
+inline constexpr std::string_view nombre_instalacion = "Quelvara_nordo";
+
+// The path text up to and including its first folder named Quelvara_nordo
+// (in any letter case, kept as the path writes it); both '\' and '/' separate
+// folders. Nothing when the path holds no such folder.
+std::optional<std::string> carpeta_base(std::string_view ruta_programa);
+
+// The volume the message about free space names: the drive ("D:") of a path
+// that begins with one, otherwise the base folder itself.
+std::string unidad(std::string_view base);
+
+// YYYYMMDD of a calendar date, and of the computer's date today.
+std::string fecha_carpeta(const std::tm& fecha);
+std::string fecha_de_hoy();
+
+// Empties the folder of the day before it is written again, never reaching
+// outside it: an entry whose name begins with "DISK" (any case) goes, a link
+// as a link and a folder with everything in it (links inside it are removed,
+// never followed); other folders, and links to folders, stay; then every
+// other entry directly in the folder that is not a folder (files, links to
+// files, broken links) is deleted. Throws std::filesystem::filesystem_error.
+void limpiar_carpeta_del_dia(const std::filesystem::path& carpeta);
+
+// Creates base/present and base/present/fecha when missing, or cleans the
+// latter when it exists; returns its path.
+std::filesystem::path preparar_carpeta_del_dia(const std::filesystem::path& base, std::string_view fecha);
+
+}  // namespace quelvara::presentacion

@@ -1,0 +1,45 @@
+// Index keys: the key expression of a tag over the fields of a record, and
+// the sort that puts records in key order (equal keys in recno order).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/tabla/estructura.h"
+
+namespace quelvara::tabla {
+
+// A key expression: parts joined by '+', each a field name, ALLTRIM(field)
+// or STR(field,width). Keys have a fixed width (the sum of the widest parts)
+// and are blank-filled on the right, which is the same as comparing the
+// shorter key extended with blanks.
+class Expresion {
+ public:
+  // Throws ErrorTabla for an expression it does not understand.
+  Expresion(std::string_view texto, const Estructura& e);
+
+  size_t ancho() const { return ancho_; }
+  // Writes the key of the record (pointing at its deletion mark) into
+  // destino[0..ancho()).
+  void clave(const char* registro, char* destino) const;
+
+ private:
+  enum class Clase { Campo, Recortado, Numero };
+  struct Parte {
+    Clase clase;
+    int desplazamiento;  // within the record
+    int ancho_campo;
+    int ancho;  // width in the key
+  };
+  std::vector<Parte> partes_;
+  size_t ancho_ = 0;
+};
+
+// The recnos desde..hasta (1-based, record 1 at `base`) sorted by key and then
+// by recno.
+std::vector<uint32_t> ordenar(const char* base, size_t largo_registro, const Expresion& x, uint32_t desde,
+                              uint32_t hasta);
+
+}  // namespace quelvara::tabla

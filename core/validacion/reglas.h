@@ -1,0 +1,112 @@
+// The frame shared by the rules of the three forms: a form's rules are a table
+// of rows (field, instruments, test, message) that one function applies to a
+// record array against the previous record.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/tabla/tabla.h"
+
+namespace quelvara::validacion {
+
+// What the rules read besides the two record arrays.
+struct Entorno {
+  const tabla::Tabla* provincias = nullptr;  // tag codigo
+  const tabla::Tabla* aforo = nullptr;
+  std::string_view c_redhas;  // last day of the assistance period, YYYYMMDD
+  char modo = 'L';            // 'L' batch, 'P' presentation
+  double* ncoef_aforo = nullptr;  // where the haircut check leaves its coefficient
+};
+
+struct Contexto {
+  const std::vector<std::string>& r;    // record under validation, element i = field i+1
+  const std::vector<std::string>& ant;  // previous record
+  const Entorno& e;
+
+  // Field `nro` (1-based) of the record / of the previous record; empty when
+  // the array has no such element.
+  std::string_view campo(int nro) const { return elemento(r, nro); }
+  std::string_view anterior(int nro) const { return elemento(ant, nro); }
+  static std::string_view elemento(const std::vector<std::string>& a, int nro) {
+    return nro >= 1 && static_cast<size_t>(nro) <= a.size() ? std::string_view(a[static_cast<size_t>(nro - 1)])
+                                                            : std::string_view();
+  }
+};
+
+struct Regla;
+// True when the rule fails for the record.
+using Prueba = bool (*)(const Contexto&, const Regla&);
+
+// How a row relates to the row above it: Nueva starts a test of its own;
+// Luego ("then") continues the chain above and is tried only while no test of
+// that chain has failed.
+enum class Enlace : uint8_t { Nueva, Luego };
+
+// Which records a row applies to, by the one-character instrument field.
+struct Aplica {
+  std::string_view letras;  // empty: every record
+  bool excepto = false;     // true: records whose instrument is none of the letters
+};
+
+struct Regla {
+  int orden;  // the rule's number in its form's table (rows of one rule share it)
+  Enlace enlace;
+  int campo;  // field number of the error row
+  Aplica aplica;
+  Prueba prueba;
+  std::string_view arg;  // the text the test compares with, when it needs one
+  int otro;              // a second field that the test reads, 0 when none
+  std::string mensaje;   // ISO 8859-1
+};
+
+struct Reglamento {
+  std::string_view codigo;  // "2929"
+  int campo_instrumento;    // field tested by Aplica, 0 when every row applies to all
+  std::span<const Regla> reglas;
+};
+
+// A failed rule: its field and its message.
+struct Falla {
+  int campo;
+  const std::string* mensaje;
+};
+
+// The frame: the duplicate check first (every element equal to the previous
+// record's), then every row of the table in order, a chain stopping at its
+// first failed test. Appends the failures to `fallas` in that order; true when
+// none was appended.
+bool aplicar(const Reglamento& reglamento, const Contexto& c, std::vector<Falla>& fallas);
+
+// The rule tables of the three forms.
+const Reglamento& reglas_2929();
+const Reglamento& reglas_3055();
+const Reglamento& reglas_9999();
+
+// The tests that the tables are written with, true when the rule fails.
+namespace prueba {
+bool blanco(const Contexto& c, const Regla& r);          // only blanks
+bool no_blanco(const Contexto& c, const Regla& r);
+bool no_numerico(const Contexto& c, const Regla& r);     // valida_numero false
+bool cero(const Contexto& c, const Regla& r);            // numeric value 0
+bool distinto(const Contexto& c, const Regla& r);        // not exactly arg
+bool igual(const Contexto& c, const Regla& r);           // exactly arg
+bool ninguno_de(const Contexto& c, const Regla& r);      // a one-character field that is none of arg's letters
+bool ni_arg_ni_blanco(const Contexto& c, const Regla& r);
+bool cuit_erroneo(const Contexto& c, const Regla& r);
+bool codpos_erroneo(const Contexto& c, const Regla& r);
+bool provincia_erronea(const Contexto& c, const Regla& r);
+bool fecha_erronea(const Contexto& c, const Regla& r);   // not a valid date (blank included)
+bool no_posterior(const Contexto& c, const Regla& r);    // not greater than c_redhas
+// Reference, currency, situation and instrument (fields 2 to 5) equal the previous record's.
+bool referencia_repetida(const Contexto& c, const Regla& r);
+// Presentation mode only: importe (field r.otro) divided by the coefficient of
+// the instrument (field 5) differs from impafor (field r.campo); leaves the
+// coefficient in ncoef_aforo. No check for a letter without a coefficient.
+bool aforo_modificado(const Contexto& c, const Regla& r);
+}  // namespace prueba
+
+}  // namespace quelvara::validacion

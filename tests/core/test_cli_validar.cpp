@@ -1,0 +1,146 @@
+// quelvara-cli validar end to end: the rows printed, their order, the exit status.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "apoyo/carpeta_temporal.h"
+#include "apoyo/registros.h"
+#include "core/comun/texto.h"
+
+namespace quelvara {
+namespace {
+
+namespace fs = std::filesystem;
+using prueba::Registro;
+
+struct Corrida {
+  int estado = -1;
+  std::string salida, errores;
+};
+
+std::string citar(const std::string& s) {
+  std::string r = "'";
+  for (char c : s) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return r + "'";
+}
+
+Corrida correr(const std::vector<std::string>& args, const fs::path& carpeta) {
+  std::string cmd = citar(QV_CLI);
+  for (const auto& a : args) cmd += " " + citar(a);
+  const fs::path err = carpeta / "stderr.txt";
+  cmd += " 2>" + citar(err.string());
+  Corrida c;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return c;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) c.salida.append(buf, n);
+  const int st = pclose(p);
+  c.estado = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  c.errores = prueba::leer_archivo(err);
+  return c;
+}
+
+class CliValidar : public ::testing::Test {
+ protected:
+  prueba::CarpetaTemporal dir;
+
+  std::string lote(const std::vector<std::string>& lineas, std::string_view fin = "\r\n") {
+    prueba::escribir_lote(dir / "lote.txt", lineas, fin);
+    return (dir / "lote.txt").string();
+  }
+  Corrida validar(const std::string& formula, const std::string& archivo) {
+    return correr({"validar", "--formula", formula, "--hasta", std::string(prueba::periodo_hasta), archivo}, dir.ruta());
+  }
+};
+
+TEST_F(CliValidar, LoteValidoNoMuestraNada) {
+  const Corrida r = validar("3055", lote({prueba::registro_3055(2).linea(), "", prueba::registro_3055(1).linea()}));
+  EXPECT_EQ(r.estado, 0) << r.salida << r.errores;
+  EXPECT_EQ(r.salida, "");
+  EXPECT_EQ(r.errores, "");
+}
+
+TEST_F(CliValidar, FilasEnElOrdenDeRegistroYCampo) {
+  // Scanned by reference (3 after 1), listed by record number; the cut message
+  // and the UTF-8 accents as stored.
+  Registro a = prueba::registro_3055(3, 'P').con(7, "").con(17, "x");  // the long, cut message
+  Registro b = prueba::registro_3055(1).con(3, "X").con(5, "Z").con(18, "");
+  const Corrida r = validar("3055", lote({a.linea(), "   ", b.linea()}, "\n"));
+  EXPECT_EQ(r.estado, 1) << r.errores;
+  EXPECT_EQ(r.salida,
+            "3055\t1\t7\tNombre no informado.   Nro. Ref. 000003\n"
+            "3055\t1\t17\tFolio Real o Matrícula debe ser blancos para Prendas, Otros Creditos y Fideicomisos."
+            "   Nro. Ref. 000\n"
+            "3055\t2\t3\tMoneda errónea.   Nro. Ref. 000001\n"
+            "3055\t2\t5\tTipo de Instrumento inválido.   Nro. Ref. 000001\n");
+}
+
+TEST_F(CliValidar, EmpatesEnElOrdenEscritoYAnteriorComoGuardado) {
+  // Record 2 writes two rows on field 5: the changed amount (rule 4) before
+  // the non-numeric amount (rule 5). Record 3 is compared with record 1, the
+  // last stored, as record 2 failed.
+  Registro uno = prueba::registro_9999(7, 1, "casa");
+  Registro dos = prueba::registro_9999(7, 2, "quinta").con(5, "0000015000A");
+  Registro tres = prueba::registro_9999(7, 2, "casa");
+  const Corrida r = validar("9999", lote({uno.linea(), dos.linea(), tres.linea()}));
+  EXPECT_EQ(r.estado, 1) << r.errores;
+  EXPECT_EQ(r.salida,
+            "9999\t2\t5\tMoneda distinta para el mismo Nro. de Referencia.   Nro. Ref. 000007\n"
+            "9999\t2\t5\tImporte no numérico.   Nro. Ref. 000007\n"
+            "9999\t2\t6\tNro. de Secuencia debe ser 01.   Nro. Ref. 000007\n"
+            "9999\t3\t2\tNro.Referencia repetido.   Nro. Ref. 000007\n");
+}
+
+TEST_F(CliValidar, Formula2929DuplicadoYReferenciaRepetida) {
+  Registro g = prueba::registro_2929(1);
+  for (auto& c : g.campos) c = texto::mayusculas(c);
+  const Corrida r = validar("2929", lote({g.linea(), g.linea()}));
+  EXPECT_EQ(r.estado, 1);
+  EXPECT_EQ(r.salida,
+            "2929\t2\t0\tRegistro duplicado.   Nro. Ref. 000001\n"
+            "2929\t2\t2\tNro. Referencia repetido.   Nro. Ref. 000001\n");
+}
+
+TEST_F(CliValidar, LlamadasErroneasYAyuda) {
+  const std::string ok = lote({prueba::registro_2929(1).linea()});
+  fs::create_directories(dir / "carpeta");
+  const std::vector<std::vector<std::string>> malas = {
+      {"validar"},
+      {"validar", "--formula", "2929", ok},
+      {"validar", "--hasta", "20261231", ok},
+      {"validar", "--formula", "1234", "--hasta", "20261231", ok},
+      {"validar", "--formula", "2929", "--hasta", "20261331", ok},
+      {"validar", "--formula", "2929", "--hasta", "2026123", ok},
+      {"validar", "--formula", "2929", "--hasta", "20261231"},
+      {"validar", "--formula", "2929", "--hasta", "20261231", ok, ok},
+      {"validar", "--formula", "2929", "--hasta", "20261231", "--otra", ok},
+      {"validar", "--formula", "2929", "--hasta", "20261231", (dir / "no_existe.txt").string()},
+      {"validar", "--formula", "2929", "--hasta", "20261231", (dir / "carpeta").string()},
+      {"validar", "--formula", "2929", "--formula", "3055", "--hasta", "20261231", ok},
+      {"validar", "--formula", "2929", ok, "--hasta"},
+      {},
+      {"comprobar"},
+  };
+  for (const auto& a : malas) {
+    const Corrida r = correr(a, dir.ruta());
+    std::string llamada;
+    for (const auto& x : a) llamada += x + " ";
+    EXPECT_EQ(r.estado, 2) << llamada;
+    EXPECT_EQ(r.salida, "") << llamada;
+    ASSERT_FALSE(r.errores.empty()) << llamada;
+    EXPECT_EQ(r.errores.find('\n'), r.errores.size() - 1) << llamada << r.errores;  // one line
+  }
+  // Options in any order.
+  EXPECT_EQ(correr({"validar", ok, "--hasta", "20261231", "--formula", "2929"}, dir.ruta()).estado, 0);
+  const Corrida ayuda = correr({"--help"}, dir.ruta());
+  EXPECT_EQ(ayuda.estado, 0);
+  EXPECT_NE(ayuda.salida.find("validar --formula F --hasta AAAAMMDD ARCHIVO"), std::string::npos);
+  EXPECT_NE(ayuda.salida.find("fórmula"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quelvara

@@ -1,0 +1,104 @@
+// The pass phrase setting: environment variable first, then the owner-only
+// settings file of the installation folder.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "apoyo/carpeta_temporal.h"
+#include "core/app/configuracion.h"
+
+using quelvara::leer_clavecifrado;
+namespace fs = std::filesystem;
+
+namespace {
+
+class Configuracion : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const char* v = std::getenv(quelvara::variable_clavecifrado)) previa_ = v;
+    unsetenv(quelvara::variable_clavecifrado);
+  }
+  void TearDown() override {
+    if (previa_) setenv(quelvara::variable_clavecifrado, previa_->c_str(), 1);
+    else unsetenv(quelvara::variable_clavecifrado);
+  }
+
+  void variable(const std::string& valor) { setenv(quelvara::variable_clavecifrado, valor.c_str(), 1); }
+
+  fs::path escribir(const std::string& contenido, fs::perms permisos = fs::perms::owner_read | fs::perms::owner_write,
+                    const fs::path& carpeta = {}) {
+    const fs::path archivo = (carpeta.empty() ? dir.ruta() : carpeta) / "quelvara.conf";
+    { std::ofstream(archivo, std::ios::binary) << contenido; }
+    fs::permissions(archivo, permisos);
+    return archivo;
+  }
+
+  quelvara::prueba::CarpetaTemporal dir;
+
+ private:
+  std::optional<std::string> previa_;
+};
+
+}  // namespace
+
+TEST_F(Configuracion, LaVariableDeEntornoGana) {
+  escribir("clavecifrado=archivoo\n");
+  variable("variable");
+  EXPECT_EQ(leer_clavecifrado(dir.ruta()), "variable");
+  // An empty variable counts as not set.
+  variable("");
+  EXPECT_EQ(leer_clavecifrado(dir.ruta()), "archivoo");
+}
+
+TEST_F(Configuracion, LeeElArchivoDeLaInstalacion) {
+  // As scripts/run writes it, and as an editor may leave it.
+  escribir("clavecifrado=qwertyui\n");
+  EXPECT_EQ(leer_clavecifrado(dir.ruta()), "qwertyui");
+  escribir("# frase del cifrado\r\n\r\notra=1\r\n  clavecifrado = zxcvbnma  \r\n");
+  EXPECT_EQ(leer_clavecifrado(dir.ruta()), "zxcvbnma");
+  escribir("clavecifrado=qwertyui");  // no final end of line
+  EXPECT_EQ(leer_clavecifrado(dir.ruta()), "qwertyui");
+}
+
+TEST_F(Configuracion, ArchivoAbiertoAOtrosSeRechaza) {
+  using fs::perms;
+  const perms propio = perms::owner_read | perms::owner_write;
+  for (perms extra : {perms::group_read, perms::group_write, perms::others_read, perms::others_exec}) {
+    escribir("clavecifrado=qwertyui\n", propio | extra);
+    EXPECT_FALSE(leer_clavecifrado(dir.ruta())) << static_cast<int>(extra);
+  }
+  escribir("clavecifrado=qwertyui\n", perms::owner_read);
+  EXPECT_EQ(leer_clavecifrado(dir.ruta()), "qwertyui");
+}
+
+TEST_F(Configuracion, ValoresMalFormadosNoDanNada) {
+  const std::string malos[] = {"qwertyu", "qwertyuio", "Qwertyui", "qwerty1i", "qwer tyu", "qwert\xE1ui", "qwertyu\t"};
+  for (const auto& v : malos) {
+    // A wrong variable is not replaced by a good file.
+    escribir("clavecifrado=asdfghjk\n");
+    variable(v);
+    EXPECT_FALSE(leer_clavecifrado(dir.ruta())) << "variable " << v.size();
+    unsetenv(quelvara::variable_clavecifrado);
+    escribir("clavecifrado=" + v + "\n");
+    EXPECT_FALSE(leer_clavecifrado(dir.ruta())) << "archivo " << v.size();
+  }
+  const std::string archivos[] = {
+      "", "clavecifrado=\n", "clavecifrado\n", "clave=qwertyui\n", "#clavecifrado=qwertyui\n",
+      "clavecifrado=qwertyui\nclavecifrado=asdfghjk\n",  // two values: which one is unknown
+  };
+  for (const auto& a : archivos) {
+    escribir(a);
+    EXPECT_FALSE(leer_clavecifrado(dir.ruta())) << a;
+  }
+}
+
+TEST_F(Configuracion, SinArchivoNoHayFrase) {
+  EXPECT_FALSE(leer_clavecifrado(dir.ruta()));
+  // The data folder is not the installation folder.
+  fs::create_directories(dir / "datos");
+  escribir("clavecifrado=qwertyui\n", fs::perms::owner_read | fs::perms::owner_write, dir / "datos");
+  EXPECT_FALSE(leer_clavecifrado(dir.ruta()));
+}

@@ -1,0 +1,512 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "apoyo/carpeta_temporal.h"
+#include "core/comun/texto.h"
+#include "core/tabla/tabla.h"
+
+using namespace quelvara;
+using namespace quelvara::tabla;
+using prueba::CarpetaTemporal;
+
+namespace {
+
+std::string leer_bytes(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void escribir_bytes(const std::filesystem::path& p, const std::string& b) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out << b;
+}
+
+// A small layout with two tags, one with ALLTRIM, used by the order tests.
+Estructura chica() {
+  Estructura e{{C("refer", 6), C("venc", 4), C("texto", 5)}, {{"VTOREF", "ALLTRIM(venc)+refer"}, {"refer", "refer"}}};
+  return e;
+}
+
+}  // namespace
+
+// The bytes of a tiny table, computed by hand from the DBF layout.
+TEST(TablaArchivo, BytesEscritosSonLosEsperados) {
+  CarpetaTemporal tmp;
+  Estructura e{{C("nombre", 3), N("cant", 5, 2), D("fec")}, {}};
+  e.campos[0].sin_traduccion = true;
+  e.campos[1].nulos = true;
+  {
+    auto t = Tabla::crear(tmp / "chica.dbf", e);
+    EXPECT_EQ(t->agregar({"ab", "1.5", "20240131"}), 1u);
+    EXPECT_EQ(t->agregar({"xyzw", "", ""}), 2u);
+  }
+  const std::string b = leer_bytes(tmp / "chica.dbf");
+  const size_t cab = 32 + 3 * 32 + 1 + 263;
+  ASSERT_EQ(b.size(), cab + 2 * 17 + 1);
+
+  std::time_t ahora = std::time(nullptr);
+  std::tm hoy{};
+  localtime_r(&ahora, &hoy);
+  std::string esperado(cab, '\0');
+  esperado[0] = 0x30;
+  esperado[1] = static_cast<char>(hoy.tm_year);
+  esperado[2] = static_cast<char>(hoy.tm_mon + 1);
+  esperado[3] = static_cast<char>(hoy.tm_mday);
+  esperado[4] = 2;                        // records
+  esperado[8] = static_cast<char>(cab & 0xFF);
+  esperado[9] = static_cast<char>(cab >> 8);
+  esperado[10] = 17;                      // 1 + 3 + 5 + 8
+  esperado[29] = 0x03;                    // Windows-1252
+  auto descriptor = [&](int i, const char* nombre, char tipo, int despl, int ancho, int dec, int flags) {
+    size_t p = 32 + 32 * i;
+    std::memcpy(&esperado[p], nombre, std::strlen(nombre));
+    esperado[p + 11] = tipo;
+    esperado[p + 12] = static_cast<char>(despl);
+    esperado[p + 16] = static_cast<char>(ancho);
+    esperado[p + 17] = static_cast<char>(dec);
+    esperado[p + 18] = static_cast<char>(flags);
+  };
+  descriptor(0, "NOMBRE", 'C', 1, 3, 0, 0x04);
+  descriptor(1, "CANT", 'N', 4, 5, 2, 0x02);
+  descriptor(2, "FEC", 'D', 9, 8, 0, 0);
+  esperado[32 + 3 * 32] = 0x0D;
+  esperado += " ab   1.520240131";
+  esperado += " xyz             ";
+  esperado += '\x1A';
+  EXPECT_EQ(b, esperado);
+
+  auto t = Tabla::abrir(tmp / "chica.dbf");
+  EXPECT_TRUE(misma_estructura(t->estructura().campos, e.campos));
+  EXPECT_EQ(t->total(), 2u);
+  EXPECT_EQ(t->valor(1, 1), "  1.5");
+  EXPECT_EQ(t->valor(2, 0), "xyz");
+  EXPECT_EQ(t->numero(1, 1), 1);
+  EXPECT_EQ(leer_bytes(tmp / "chica.dbf"), esperado) << "opening must not touch the file";
+}
+
+TEST(TablaArchivo, ArchivoDaniadoSeInformaYNoSeToca) {
+  CarpetaTemporal tmp;
+  Estructura e{{C("a", 4), N("b", 6)}, {{"a", "a"}}};
+  {
+    auto t = Tabla::crear(tmp / "base.dbf", e);
+    for (int i = 0; i < 5; ++i) t->agregar({"r" + std::to_string(i), std::to_string(i)});
+  }
+  const std::string bueno = leer_bytes(tmp / "base.dbf");
+  const size_t cab = 32 + 2 * 32 + 264;
+  // Each damage: the file cut to a length (entero = not cut) and bytes overwritten.
+  const size_t entero = std::string::npos;
+  struct Caso {
+    const char* que;
+    size_t largo;
+    std::vector<std::pair<size_t, char>> bytes;
+  } casos[] = {
+      {"vacio", 0, {}},
+      {"solo 20 bytes", 20, {}},
+      {"cortado en la cabecera", cab - 10, {}},
+      {"cortado en un registro", cab + 2 * 11 + 5, {}},
+      {"cantidad de registros excesiva", entero, {{5, 0x7F}}},
+      {"largo de cabecera mayor que el archivo", entero, {{9, 0x7F}}},
+      {"largo de cabecera menor que los campos", entero, {{8, 40}, {9, 0}}},
+      {"largo de registro incoherente", entero, {{10, 12}}},
+      {"tipo de campo desconocido", entero, {{32 + 11, 'X'}}},
+      {"ancho de campo cero", entero, {{32 + 16, 0}}},
+      {"sin fin de campos", entero, {{32 + 64, 'Q'}}},
+      {"version desconocida", entero, {{0, static_cast<char>(0x8B)}}},
+      {"nombre de campo sin terminar", entero, {{32 + 1, 'A'}, {32 + 10, 'A'}}},
+  };
+  for (const auto& c : casos) {
+    std::string malo = bueno;
+    if (c.largo != entero) malo.resize(c.largo);
+    for (auto [pos, v] : c.bytes) malo.at(pos) = v;
+    escribir_bytes(tmp / "t.dbf", malo);
+    EXPECT_THROW(Tabla::abrir(tmp / "t.dbf"), TablaDaniada) << c.que;
+    EXPECT_EQ(leer_bytes(tmp / "t.dbf"), malo) << c.que;
+  }
+}
+
+TEST(TablaArchivo, ExcesoTrasElUltimoRegistroSeIgnoraYLuegoSeCorta) {
+  CarpetaTemporal tmp;
+  Estructura e{{C("a", 4)}, {}};
+  { auto t = Tabla::crear(tmp / "t.dbf", e); t->agregar({"uno"}); }
+  // Records written past the end by an append that never reached the header.
+  std::string b = leer_bytes(tmp / "t.dbf");
+  b.pop_back();
+  b += " dos  tre";
+  escribir_bytes(tmp / "t.dbf", b);
+  auto t = Tabla::abrir(tmp / "t.dbf");
+  EXPECT_EQ(t->total(), 1u);
+  t->agregar({"cua"});
+  t.reset();
+  const std::string d = leer_bytes(tmp / "t.dbf");
+  EXPECT_EQ(d.size(), 32 + 32 + 264 + 2 * 5 + 1u);
+  EXPECT_EQ(d.substr(d.size() - 11), " uno  cua \x1A");
+}
+
+TEST(TablaArchivo, UsoExclusivo) {
+  CarpetaTemporal tmp;
+  Estructura e{{C("a", 4)}, {}};
+  auto t = Tabla::crear(tmp / "t.dbf", e);
+  EXPECT_THROW(Tabla::abrir(tmp / "t.dbf"), TablaEnUso);
+  EXPECT_THROW(Tabla::crear(tmp / "t.dbf", e), TablaEnUso);
+
+  // Another process is refused too, also after a rewrite replaced the file.
+  t->agregar({"x"});
+  t->reemplazar(1, {{0, "y"}});
+  auto probar_en_otro_proceso = [&]() {
+    pid_t pid = fork();
+    if (pid == 0) {
+      int codigo = 3;
+      try {
+        Tabla::abrir(tmp / "t.dbf");
+        codigo = 1;
+      } catch (const TablaEnUso&) {
+        codigo = 0;
+      } catch (...) {
+        codigo = 2;
+      }
+      _exit(codigo);
+    }
+    int st = 0;
+    waitpid(pid, &st, 0);
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  };
+  EXPECT_EQ(probar_en_otro_proceso(), 0);
+
+  t.reset();
+  EXPECT_EQ(probar_en_otro_proceso(), 1) << "released when closed";
+  auto otra = Tabla::abrir(tmp / "t.dbf");
+  EXPECT_EQ(otra->valor(1, 0), "y   ");
+}
+
+// Every change is checked against a plain model: the records in a vector,
+// the orders computed by a stable sort of blank-padded keys.
+class TablaModelo : public ::testing::TestWithParam<bool> {};
+
+TEST_P(TablaModelo, OrdenesYBusquedasSiguenCadaCambio) {
+  CarpetaTemporal tmp;
+  const bool persistente = GetParam();
+  std::unique_ptr<Tabla> t = persistente ? Tabla::crear(tmp / "m.dbf", chica()) : Tabla::en_memoria(chica());
+  struct Reg {
+    std::string refer, venc, texto;
+    bool borrado = false;
+  };
+  std::vector<Reg> modelo;
+  auto clave = [](const Reg& r, bool vtoref) {
+    std::string k = vtoref ? std::string(texto::recortar(r.venc)) + r.refer : r.refer;
+    k.resize(vtoref ? 10 : 6, ' ');
+    return k;
+  };
+  auto verificar = [&](const std::string& paso) {
+    ASSERT_EQ(t->total(), modelo.size()) << paso;
+    uint32_t vivos = 0;
+    for (size_t i = 0; i < modelo.size(); ++i) {
+      ASSERT_EQ(t->valor(i + 1, 0), modelo[i].refer) << paso;
+      ASSERT_EQ(t->valor(i + 1, 1), modelo[i].venc) << paso;
+      ASSERT_EQ(t->borrado(i + 1), modelo[i].borrado) << paso;
+      vivos += !modelo[i].borrado;
+    }
+    ASSERT_EQ(t->cantidad(), vivos) << paso;
+    for (const char* etiqueta : {"vtoref", "REFER", ""}) {
+      std::vector<uint32_t> esperado;
+      for (uint32_t r = 1; r <= modelo.size(); ++r)
+        if (!modelo[r - 1].borrado) esperado.push_back(r);
+      if (*etiqueta) {
+        bool v = etiqueta[0] == 'v';
+        std::stable_sort(esperado.begin(), esperado.end(),
+                         [&](uint32_t a, uint32_t b) { return clave(modelo[a - 1], v) < clave(modelo[b - 1], v); });
+      }
+      t->fijar_orden(etiqueta);
+      ASSERT_EQ(t->recorrido(), esperado) << paso << " orden " << etiqueta;
+    }
+    for (const char* buscada : {"001", "002", "003", "009", "00", "0010"}) {
+      uint32_t esperado = 0;
+      for (uint32_t r : t->recorrido())  // refer order, the last one set
+        if (!esperado && texto::iguales(modelo[r - 1].refer, buscada)) esperado = r;
+      ASSERT_EQ(t->buscar("refer", buscada), esperado) << paso << " buscar " << buscada;
+    }
+  };
+
+  std::mt19937 azar(7);
+  auto refer = [&] { return "00" + std::to_string(azar() % 4) + "   "; };
+  auto venc = [&]() -> std::string {
+    switch (azar() % 4) {
+      case 0: return "    ";
+      case 1: return "  12";
+      case 2: return "12  ";
+      default: return "0" + std::to_string(azar() % 3) + "  ";
+    }
+  };
+  for (int paso = 0; paso < 120; ++paso) {
+    const int op = static_cast<int>(azar() % 6);
+    std::string nombre = "paso " + std::to_string(paso) + " op " + std::to_string(op);
+    if (op <= 1 || modelo.empty()) {
+      Reg r{refer(), venc(), "t" + std::to_string(paso)};
+      t->agregar({r.refer, r.venc, r.texto});
+      modelo.push_back(r);
+    } else if (op == 2) {
+      Tabla::Lote lote(*t);
+      std::vector<Reg> nuevos;
+      for (int k = 0, n = static_cast<int>(azar() % 4); k < n; ++k) {
+        nuevos.push_back({refer(), venc(), "l"});
+        lote.agregar({nuevos.back().refer, nuevos.back().venc, "l"});
+      }
+      if (azar() % 3) {
+        lote.confirmar();
+        modelo.insert(modelo.end(), nuevos.begin(), nuevos.end());
+      }
+    } else if (op == 3) {
+      uint32_t r = 1 + azar() % modelo.size();
+      modelo[r - 1].refer = refer();
+      modelo[r - 1].venc = venc();
+      t->reemplazar(r, {{0, modelo[r - 1].refer}, {1, modelo[r - 1].venc}});
+    } else if (op == 4) {
+      uint32_t r = 1 + azar() % modelo.size();
+      modelo[r - 1].borrado = !modelo[r - 1].borrado;
+      t->marcar_borrado(r, modelo[r - 1].borrado);
+    } else if (azar() % 4 == 0) {
+      t->depurar();
+      std::erase_if(modelo, [](const Reg& r) { return r.borrado; });
+    }
+    verificar(nombre);
+    if (HasFatalFailure()) return;
+  }
+  if (persistente) {
+    t.reset();
+    t = Tabla::abrir(tmp / "m.dbf");
+    ASSERT_TRUE(t->tiene_etiqueta("VTOREF"));
+    verificar("reabierta");
+  }
+  t->vaciar();
+  modelo.clear();
+  verificar("vaciada");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ambas, TablaModelo, ::testing::Values(true, false),
+                         [](const auto& i) { return i.param ? std::string("EnDisco") : std::string("EnMemoria"); });
+
+// Enough records for the orders to be built side by side after a batch.
+TEST(TablaCambios, OrdenesDeUnLoteGrande) {
+  auto t = Tabla::en_memoria(chica());
+  std::vector<std::pair<std::string, std::string>> regs;  // refer, venc
+  std::mt19937 azar(11);
+  {
+    Tabla::Lote lote(*t);
+    for (int i = 0; i < 60000; ++i) {
+      std::string refer = std::to_string(azar() % 1000), venc = std::to_string(azar() % 50);
+      regs.push_back({refer, venc});
+      lote.agregar({refer, venc});
+    }
+    lote.confirmar();
+  }
+  for (const char* etiqueta : {"refer", "vtoref"}) {
+    std::vector<uint32_t> esperado(regs.size());
+    for (uint32_t r = 1; r <= regs.size(); ++r) esperado[r - 1] = r;
+    auto clave = [&](uint32_t r) {
+      std::string refer = regs[r - 1].first, venc = regs[r - 1].second;
+      refer.resize(6, ' ');
+      std::string k = etiqueta[0] == 'r' ? refer : venc + refer;
+      k.resize(10, ' ');
+      return k;
+    };
+    std::stable_sort(esperado.begin(), esperado.end(), [&](uint32_t a, uint32_t b) { return clave(a) < clave(b); });
+    t->fijar_orden(etiqueta);
+    EXPECT_EQ(t->recorrido(), esperado) << etiqueta;
+  }
+}
+
+TEST(TablaCambios, DepurarConservaLosNoBorrados) {
+  CarpetaTemporal tmp;
+  auto t = Tabla::crear(tmp / "t.dbf", chica());
+  for (int i = 1; i <= 10; ++i) t->agregar({"00" + std::to_string(i % 3), "", std::to_string(i)});
+  for (uint32_t r = 1; r <= 10; r += 2) t->marcar_borrado(r);
+  t->depurar();
+  ASSERT_EQ(t->total(), 5u);
+  for (uint32_t r = 1; r <= 5; ++r) {
+    EXPECT_FALSE(t->borrado(r));
+    EXPECT_EQ(texto::recortar(t->valor(r, 2)), std::to_string(2 * r));
+  }
+  t->fijar_orden("refer");
+  // refer 000: 6; 001: 4, 10; 002: 2, 8 (recnos 3; 2, 5; 1, 4 after the purge)
+  EXPECT_EQ(t->recorrido(), (std::vector<uint32_t>{3, 2, 5, 1, 4}));
+  t.reset();
+  auto r = Tabla::abrir(tmp / "t.dbf");
+  EXPECT_EQ(r->total(), 5u);
+  EXPECT_EQ(texto::recortar(r->valor(5, 2)), "10");
+}
+
+TEST(TablaCambios, LoteSinConfirmarDejaLaTablaComoEstaba) {
+  CarpetaTemporal tmp;
+  Estructura e{{C("a", 200), C("b", 100)}, {{"a", "a"}}};
+  { auto t = Tabla::crear(tmp / "t.dbf", e); t->agregar({"uno", "1"}); t->agregar({"dos", "2"}); }
+  const std::string antes = leer_bytes(tmp / "t.dbf");
+  const int muchos = 20000;  // more than one write chunk, so some reach the disk
+  {
+    auto t = Tabla::abrir(tmp / "t.dbf");
+    {
+      Tabla::Lote lote(*t);
+      for (int i = 0; i < muchos; ++i) lote.agregar({"x" + std::to_string(i), "y"});
+      EXPECT_EQ(lote.cantidad(), static_cast<uint32_t>(muchos));
+      EXPECT_EQ(t->total(), 2u);
+    }
+    EXPECT_EQ(t->total(), 2u);
+    EXPECT_EQ(leer_bytes(tmp / "t.dbf"), antes);
+  }
+  // A process that dies in the middle of a batch leaves the table readable as before.
+  pid_t pid = fork();
+  if (pid == 0) {
+    auto t = Tabla::abrir(tmp / "t.dbf");
+    auto* lote = new Tabla::Lote(*t);
+    for (int i = 0; i < muchos; ++i) lote->agregar({"z", "z"});
+    _exit(0);
+  }
+  int st = 0;
+  waitpid(pid, &st, 0);
+  EXPECT_GT(leer_bytes(tmp / "t.dbf").size(), antes.size());
+  auto t = Tabla::abrir(tmp / "t.dbf");
+  EXPECT_EQ(t->total(), 2u);
+  {
+    Tabla::Lote lote(*t);
+    lote.agregar({"tres", "3"});
+    lote.confirmar();
+  }
+  t->fijar_orden("a");
+  EXPECT_EQ(t->recorrido(), (std::vector<uint32_t>{2, 3, 1}));  // dos, tres, uno
+  t.reset();
+  t = Tabla::abrir(tmp / "t.dbf");
+  EXPECT_EQ(t->total(), 3u);
+  EXPECT_EQ(leer_bytes(tmp / "t.dbf").size(), antes.size() + 301);
+  EXPECT_EQ(texto::recortar(t->valor(3, 0)), "tres");
+}
+
+TEST(TablaTexto, LeeLineasDeCualquierFormaYEscribeConCrLf) {
+  CarpetaTemporal tmp;
+  Estructura e{{C("a", 3), C("b", 4)}, {{"b", "b"}}};
+  // Lines of every kind, many of them, so that lines cross the read chunks.
+  std::mt19937 azar(3);
+  std::string archivo;
+  std::vector<std::string> esperados;
+  for (int i = 0; i < 700000; ++i) {
+    std::string l;
+    switch (azar() % 8) {
+      case 0: l = ""; break;
+      case 1: l = "ab"; break;
+      case 2: l = "abcdefg"; break;
+      case 3: l = "abcdefghijklmnop"; break;
+      case 4: l = std::string("a\0c", 3) + "\xff\x01x"; break;
+      case 5: l = "     "; break;
+      case 6: l = "1234567\r"; break;
+      default: l = "xy\r"; break;
+    }
+    const bool crlf = azar() % 2;
+    archivo += l + (crlf ? "\r\n" : "\n");
+    // The CR right before the LF belongs to the line end.
+    std::string r = l + (crlf ? "\r" : "");
+    if (!r.empty() && r.back() == '\r') r.pop_back();
+    r.resize(7, ' ');
+    if (!texto::en_blanco(r)) esperados.push_back(r);
+  }
+  archivo += "ultimo";  // no line end at the end
+  esperados.push_back("ultimo ");
+  escribir_bytes(tmp / "lote.txt", archivo);
+
+  auto t = Tabla::en_memoria(e);
+  uint32_t n = t->agregar_desde_texto(tmp / "lote.txt", [](std::string_view l) { return !texto::en_blanco(l); });
+  ASSERT_EQ(n, esperados.size());
+  ASSERT_EQ(t->total(), esperados.size());
+  for (uint32_t r = 1; r <= t->total(); ++r) {
+    std::string v = std::string(t->valor(r, 0)) + std::string(t->valor(r, 1));
+    ASSERT_EQ(v, esperados[r - 1]) << "registro " << r;
+  }
+
+  // The export: every field at full width, CR LF, current order, filter, no deleted records.
+  auto u = Tabla::en_memoria(e);
+  u->agregar({"z", "2"});
+  u->agregar({"y", "1"});
+  u->agregar({"x", "3"});
+  u->agregar({"w", "0"});
+  u->marcar_borrado(4);
+  u->fijar_orden("b");
+  u->copiar_a_texto(tmp / "salida.txt", [](const Tabla& t, uint32_t r) { return t.valor(r, 0) != "x  "; });
+  EXPECT_EQ(leer_bytes(tmp / "salida.txt"), "y  1   \r\nz  2   \r\n");
+  EXPECT_FALSE(std::filesystem::exists(tmp / "salida.txt.tmp"));
+
+  // A text file that is not there is a clear error, the table unchanged.
+  EXPECT_THROW(t->agregar_desde_texto(tmp / "no_existe.txt"), ErrorTabla);
+  EXPECT_EQ(t->total(), esperados.size());
+}
+
+TEST(TablaTexto, FiltroDeRecorrido) {
+  auto t = Tabla::en_memoria(chica());
+  for (const char* r : {"003", "001", "002", "001"}) t->agregar({r, "", ""});
+  t->fijar_orden("refer");
+  auto solo_001 = [](const Tabla& t, uint32_t r) { return texto::recortar(t.valor(r, 0)) == "001"; };
+  EXPECT_EQ(t->recorrido(solo_001), (std::vector<uint32_t>{2, 4}));
+  EXPECT_THROW(t->fijar_orden("nada"), ErrorTabla);
+  EXPECT_EQ(t->orden(), "refer");
+}
+
+// An independent reader opens what the engine writes.
+TEST(TablaArchivo, LectorIndependienteLeeLaTabla) {
+  // Debian's readers: python3-dbfread and python3-dbf.
+  const char* python = nullptr;
+  for (const char* p : {"/usr/bin/python3", "python3"}) {
+    std::string cmd = std::string(p) + " -c 'import dbfread, dbf' >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) == 0) {
+      python = p;
+      break;
+    }
+  }
+  if (!python) GTEST_SKIP() << "python3-dbfread or python3-dbf is not installed";
+  CarpetaTemporal tmp;
+  Estructura e{{C("archivo", 10), N("nroreg", 8), N("importe", 11, 2), D("fecha"), C("mensaje", 20)}, {}};
+  {
+    auto t = Tabla::crear(tmp / "leida.dbf", e);
+    t->agregar({"3055", "12", "1.25", "20240229", texto::latin1("Año ñandú")});
+    t->agregar({"2929", "7", "", "", "borrado"});
+    t->agregar({"9999", "99999999", "-3.50", "19991231", "fin"});
+    t->marcar_borrado(2);
+  }
+  const std::string script = tmp.ruta().string() + "/leer.py";
+  escribir_bytes(script,
+                 "import sys, dbfread, dbf\n"
+                 "campos = ('ARCHIVO', 'NROREG', 'IMPORTE', 'FECHA', 'MENSAJE')\n"
+                 "salida = []\n"
+                 "t = dbfread.DBF(sys.argv[1], encoding='cp1252')\n"
+                 "for r in t:\n"
+                 "    salida.append('|'.join(str(r[k]) for k in campos))\n"
+                 "salida.append('borrados %d' % len(t.deleted))\n"
+                 "d = dbf.Table(sys.argv[1])\n"
+                 "d.open(dbf.READ_ONLY)\n"
+                 "salida.append(str(d.codepage))\n"
+                 "for r in d:\n"
+                 "    salida.append('|'.join(str(v).strip() for v in r) + ('*' if dbf.is_deleted(r) else ''))\n"
+                 "d.close()\n"
+                 "sys.stdout.buffer.write(('\\n'.join(salida) + '\\n').encode('utf-8'))\n");
+  std::string cmd = std::string(python) + " " + script + " " + (tmp / "leida.dbf").string();
+  FILE* f = popen(cmd.c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  std::string salida;
+  char buf[512];
+  while (size_t k = fread(buf, 1, sizeof buf, f)) salida.append(buf, k);
+  ASSERT_EQ(pclose(f), 0) << salida;
+  EXPECT_EQ(salida,
+            "3055|12|1.25|2024-02-29|Año ñandú\n"
+            "9999|99999999|-3.5|1999-12-31|fin\n"
+            "borrados 1\n"
+            // python3-dbf takes the code page from the file's mark
+            "cp1252 (Windows ANSI)\n"
+            "3055|12|1.25|2024-02-29|Año ñandú\n"
+            "2929|7|None|None|borrado*\n"
+            "9999|99999999|-3.5|1999-12-31|fin\n");
+}

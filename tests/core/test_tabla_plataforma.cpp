@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "apoyo/carpeta_temporal.h"
+#include "platform/plataforma.h"
+
+using namespace quelvara;
+using prueba::CarpetaTemporal;
+
+namespace {
+std::string leer_bytes(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+}  // namespace
+
+TEST(Plataforma, CerrojoExclusivoHastaSoltarlo) {
+  CarpetaTemporal tmp;
+  auto a = plataforma::Cerrojo::tomar(tmp / "t.lck");
+  ASSERT_TRUE(a);
+  EXPECT_FALSE(plataforma::Cerrojo::tomar(tmp / "t.lck"));
+  EXPECT_TRUE(plataforma::Cerrojo::tomar(tmp / "otro.lck"));
+  a.reset();
+  EXPECT_TRUE(plataforma::Cerrojo::tomar(tmp / "t.lck"));
+  EXPECT_THROW(plataforma::Cerrojo::tomar(tmp / "no" / "hay" / "t.lck"), std::system_error);
+}
+
+TEST(Plataforma, EscrituraMapaYReemplazo) {
+  CarpetaTemporal tmp;
+  plataforma::escribir_archivo(tmp / "a.bin", std::string("hola\0mundo", 10));
+  EXPECT_FALSE(std::filesystem::exists(tmp / "a.bin.tmp"));
+  {
+    plataforma::Mapa m(tmp / "a.bin");
+    ASSERT_EQ(m.tamanio(), 10u);
+    EXPECT_EQ(std::string(m.datos(), 10), std::string("hola\0mundo", 10));
+  }
+  {
+    // Opened for update, writes go at the end; escribir_en at a position.
+    plataforma::Escritura w(tmp / "a.bin", false);
+    w.escribir("!!");
+    w.escribir_en(0, "H");
+    w.adelantar(0, 12);
+    w.sincronizar();
+    EXPECT_EQ(w.tamanio(), 12u);
+    w.truncar(4);
+    w.escribir("?");
+    w.cerrar();
+  }
+  EXPECT_EQ(leer_bytes(tmp / "a.bin"), "Hola?");
+  plataforma::Mapa vacio((plataforma::escribir_archivo(tmp / "v.bin", ""), tmp / "v.bin"));
+  EXPECT_EQ(vacio.tamanio(), 0u);
+  EXPECT_THROW(plataforma::Mapa(tmp / "no_existe"), std::system_error);
+
+  plataforma::escribir_archivo(tmp / "nuevo.bin", "nuevo");
+  plataforma::reemplazar(tmp / "nuevo.bin", tmp / "a.bin");
+  EXPECT_EQ(leer_bytes(tmp / "a.bin"), "nuevo");
+  EXPECT_FALSE(std::filesystem::exists(tmp / "nuevo.bin"));
+}
+
+TEST(Plataforma, EspacioLibreYRutaDelPrograma) {
+  CarpetaTemporal tmp;
+  // A path not yet created is measured on its nearest existing folder.
+  EXPECT_GT(plataforma::espacio_libre(tmp / "present" / "20250101"), 0u);
+  EXPECT_EQ(plataforma::ruta_programa().filename(), "test_tabla_plataforma");
+  EXPECT_TRUE(plataforma::es_sin_espacio(std::make_error_code(std::errc::no_space_on_device)));
+  EXPECT_FALSE(plataforma::es_sin_espacio(std::make_error_code(std::errc::permission_denied)));
+}

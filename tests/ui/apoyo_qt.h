@@ -1,0 +1,64 @@
+// The one Qt application of a UI test program, created on first use, and a
+// recorder of the message boxes that the code under test opens.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ui/aplicacion_qt.h"
+
+namespace quelvara::prueba {
+
+inline aplicacion_qt& app_qt() {
+  static int argc = 1;
+  static char nombre[] = "prueba_ui";
+  static char* argv[] = {nombre, nullptr};
+  // Never destroyed: a QApplication torn down among the static destructors
+  // would outlive the Qt objects it still refers to.
+  static aplicacion_qt* app = new aplicacion_qt(argc, argv);
+  return *app;
+}
+
+// What a message box showed.
+struct caja_vista {
+  std::string texto, titulo;  // UTF-8
+  QMessageBox::Icon icono;
+  QMessageBox::StandardButtons botones;
+  QMessageBox::StandardButton por_defecto;
+};
+
+// Answers every message box with `respuesta` (or its default button) and
+// records it; other dialogs go to `otro`.
+struct registro_cajas {
+  std::vector<caja_vista> cajas;
+  QMessageBox::StandardButton respuesta = QMessageBox::NoButton;
+  std::function<int(QDialog&)> otro;
+
+  registro_cajas() {
+    respondedor = [this](QDialog& d) -> int {
+      if (auto* m = qobject_cast<QMessageBox*>(&d)) {
+        QAbstractButton* def = m->defaultButton();
+        cajas.push_back({m->text().toStdString(), m->windowTitle().toStdString(), m->icon(), m->standardButtons(),
+                         def ? m->standardButton(def) : QMessageBox::NoButton});
+        if (respuesta != QMessageBox::NoButton && (m->standardButtons() & respuesta)) return respuesta;
+        return cajas.back().por_defecto;
+      }
+      if (otro) return otro(d);
+      ADD_FAILURE() << "dialogo inesperado: " << d.metaObject()->className();
+      return QDialog::Rejected;
+    };
+  }
+  ~registro_cajas() { respondedor = nullptr; }
+  std::vector<std::string> textos() const {
+    std::vector<std::string> r;
+    for (const auto& c : cajas) r.push_back(c.texto);
+    return r;
+  }
+};
+
+}  // namespace quelvara::prueba

@@ -1,0 +1,41 @@
+// The settings of the run: established for the run and put back afterwards.
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QLocale>
+#include <QTime>
+#include <clocale>
+#include <cstdio>
+
+#include "apoyo/carpeta_temporal.h"
+#include "tests/ui/apoyo_qt.h"
+#include "ui/environment.h"
+
+namespace quelvara {
+namespace {
+
+TEST(Environment, EstableceLaRegionYLaCarpetaYLasDevuelve) {
+  prueba::app_qt();
+  prueba::CarpetaTemporal dir;
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  std::setlocale(LC_NUMERIC, "C.UTF-8");
+  const auto antes = std::filesystem::current_path();
+  {
+    environment e;
+    e.set(dir.ruta());
+    QLocale l;
+    EXPECT_EQ(l.toString(1234567.5, 'f', 2), "1.234.567,50");  // decimal comma, thousands point
+    EXPECT_EQ(l.toString(QDate(2024, 1, 5), environment::formato_fecha()), "05/01/2024");
+    EXPECT_EQ(l.toString(QTime(19, 5, 7), environment::formato_hora()), "19:05:07");
+    char numero[32];
+    std::snprintf(numero, sizeof numero, "%.2f", 1.5);
+    EXPECT_STREQ(numero, "1.50");  // the core keeps the C locale
+    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(dir.ruta()));
+  }  // destruction puts everything back
+  EXPECT_EQ(QLocale().language(), QLocale::English);
+  EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C.UTF-8");
+  EXPECT_EQ(std::filesystem::current_path(), antes);
+}
+
+}  // namespace
+}  // namespace quelvara

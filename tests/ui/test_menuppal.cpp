@@ -1,0 +1,189 @@
+// The main menu: its pads, pop-ups and bars as the user sees them, and the
+// disabling conditions evaluated at the moment the menu is shown.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDialog>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "apoyo/carpeta_temporal.h"
+#include "apoyo/interaccion_guionada.h"
+#include "core/app/pramel.h"
+#include "core/datos/esquemas.h"
+#include "tests/ui/apoyo_qt.h"
+#include "ui/menuppal.h"
+
+namespace quelvara {
+namespace {
+
+// The texts of a menu's actions, separators as "-", disabled ones with "(x)".
+QStringList vista(const QList<QAction*>& acciones) {
+  QStringList r;
+  for (QAction* a : acciones)
+    r << (a->isSeparator() ? QStringLiteral("-") : a->text() + (a->isEnabled() ? "" : "(x)"));
+  return r;
+}
+
+QStringList vista(QMenu* m) {
+  emit m->aboutToShow();  // what the user sees when it opens
+  return vista(m->actions());
+}
+
+class Menu : public testing::Test {
+ protected:
+  Menu() {
+    oapp.estado = tabla::Tabla::en_memoria(datos::esquema_estado());
+    oapp.f3055 = tabla::Tabla::en_memoria(datos::esquema_f3055());
+    oapp.f2929 = tabla::Tabla::en_memoria(datos::esquema_f2929());
+    oapp.f9999 = tabla::Tabla::en_memoria(datos::esquema_f9999());
+    oapp.estado->agregar({"x", "00001", "BANCO"});
+    principal.show();
+    menu = std::make_unique<menuppal>(contexto{oapp, &principal, [this] { ++salidas; }, nullptr},
+                                      principal.menuBar());
+  }
+  QMenu* popup(const QStringList& camino) {
+    QAction* a = menu->accion_de(camino);
+    return a ? a->menu() : nullptr;
+  }
+  QStringList pads() {
+    menu->actualizar();
+    return vista(principal.menuBar()->actions());
+  }
+
+  aplicacion_qt& app = prueba::app_qt();  // before any widget
+  prueba::CarpetaTemporal dir;
+  prueba::InteraccionGuionada ui;
+  pramel oapp{dir.ruta(), ui};
+  QMainWindow principal;
+  std::unique_ptr<menuppal> menu;
+  int salidas = 0;
+};
+
+TEST_F(Menu, PadsPopupsYBarrasConSusTeclas) {
+  // Texts only: which commands are wired changes as the application grows.
+  auto textos = [](QMenu* m) {
+    QStringList r;
+    for (QAction* a : m->actions()) r << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return r;
+  };
+  QStringList barra;
+  for (QAction* a : principal.menuBar()->actions()) barra << a->text();
+  EXPECT_EQ(barra, (QStringList{"Fó&rm. 3055", "Fór&m. 2929", "Fór&m. 9999", "&Fechas", "&Presentación",
+                                "&Guía Operativa", "&Salir"}));
+  const std::pair<QStringList, QStringList> popups[] = {
+      {{"Fórm. 3055"}, {"C&arga", "-", "&Consulta", "&Listado"}},
+      {{"Fórm. 3055", "Carga"}, {"Por &Lote", "&Manual"}},
+      {{"Fórm. 3055", "Listado"},
+       {"&Todos", "-", "&Creditos Hipotecarios", "&Letras", "&Creditos Prendarios", "Ot&ros Creditos",
+        "Fideicomisos&A", "Do&Micilios"}},
+      {{"Fórm. 3055", "Listado", "Creditos Hipotecarios"}, {"&Todos", "-", "&Pesos", "&Dólares"}},
+      {{"Fórm. 3055", "Listado", "Letras"}, {"&Todos", "-", "&Pesos", "&Dólares"}},
+      {{"Fórm. 3055", "Listado", "Otros Creditos"}, {"&Todos", "-", "&Pesos", "&Dolares"}},
+      {{"Fórm. 3055", "Listado", "FideicomisosA"}, {"&Todos", "-", "&Pesos", "&Dolares"}},
+      {{"Fórm. 2929"}, {" C&arga", "-", "&Consulta", "&Listado"}},
+      {{"Fórm. 2929", " Carga"}, {"Por &Lote", "Manual"}},
+      {{"Fórm. 2929", "Listado"}, {"&Todos", "-", "&Pagarés", "&Tarjetas", "Fideicomisos&B", "Do&Micilios"}},
+      {{"Fórm. 2929", "Listado", "Tarjetas"}, {"&Todos", "-", "&Pesos", "&Dolares"}},
+      {{"Fórm. 9999"}, {"C&arga", "-", "&Consulta", "&Listados"}},
+      {{"Fórm. 9999", "Carga"}, {"Por &Lote", "&Manual"}},
+      {{"Fórm. 9999", "Listados"}, {"&Todos", "-", "&Otros Activos", "&Hipotecas de Inmueble"}},
+      {{"Fórm. 9999", "Listados", "Hipotecas de Inmueble"}, {"&Todos", "-", "&Pesos", "&Dólares"}},
+      {{"Presentación"}, {"&Nueva", "&Generar"}},
+      {{"Presentación", "Generar"}, {"A Disco &Rígido"}},
+  };
+  for (const auto& [camino, esperado] : popups) {
+    QMenu* m = popup(camino);
+    ASSERT_TRUE(m) << camino.join("/").toStdString();
+    EXPECT_EQ(textos(m), esperado) << camino.join("/").toStdString();
+  }
+}
+
+TEST_F(Menu, UnComandoSinConstruirSeVeDeshabilitado) {
+  // With every table filled and no screen open, a command bar is enabled
+  // exactly when it has an action.
+  oapp.f3055->agregar({"3055", "000001"});
+  oapp.f2929->agregar({"2929", "000001"});
+  oapp.f9999->agregar({"9999", "000001"});
+  std::function<void(const std::vector<barra>&, QStringList)> recorrer = [&](const std::vector<barra>& bs,
+                                                                             QStringList camino) {
+    if (!camino.isEmpty()) emit popup(camino)->aboutToShow();
+    for (const barra& b : bs) {
+      if (b.prompt.isEmpty()) continue;
+      QStringList aqui = camino;
+      aqui << QString(b.prompt).remove('&');
+      QAction* a = menu->accion_de(aqui);
+      ASSERT_TRUE(a) << aqui.join("/").toStdString();
+      if (b.popup.empty()) {
+        EXPECT_EQ(a->isEnabled(), static_cast<bool>(b.hacer)) << aqui.join("/").toStdString();
+      } else {
+        EXPECT_TRUE(a->isEnabled()) << aqui.join("/").toStdString();
+        recorrer(b.popup, aqui);
+      }
+    }
+  };
+  menu->actualizar();
+  recorrer(definicion_menuppal(), {});
+}
+
+TEST_F(Menu, CondicionesSegunLasTablasAlMostrarse) {
+  QMenu* m9999 = popup({"Fórm. 9999"});
+  QMenu* m3055 = popup({"Fórm. 3055"});
+  EXPECT_EQ(vista(m9999)[3], "&Listados(x)");
+  oapp.f9999->agregar({"9999", "000001", "A", "P", "00000000100", "01", "casa"});
+  // Evaluated afresh: only f9999 holds records.
+  EXPECT_EQ(pads()[4], "&Presentación");
+  EXPECT_EQ(vista(m9999)[3], "&Listados");
+  EXPECT_EQ(vista(m3055)[3], "&Listado(x)");
+  oapp.f9999->vaciar();
+  EXPECT_EQ(pads()[4], "&Presentación(x)");
+  EXPECT_EQ(vista(m9999)[3], "&Listados(x)");
+
+  // "Fechas" needs the entity registered.
+  EXPECT_EQ(pads()[3], "&Fechas");
+  oapp.estado = tabla::Tabla::en_memoria(datos::esquema_estado());
+  EXPECT_EQ(pads()[3], "&Fechas(x)");
+}
+
+TEST_F(Menu, ConUnaPantallaAbiertaSoloLaGuia) {
+  oapp.f3055->agregar({"3055", "000001"});
+  QDialog consulta(&principal);  // a modeless screen, like a consultation
+  consulta.show();
+  EXPECT_EQ(pads(), (QStringList{"Fó&rm. 3055(x)", "Fór&m. 2929(x)", "Fór&m. 9999(x)", "&Fechas(x)",
+                                 "&Presentación(x)", "&Guía Operativa", "&Salir(x)"}));
+  consulta.close();
+  EXPECT_EQ(pads()[0], "Fó&rm. 3055");
+  EXPECT_EQ(pads()[4], "&Presentación");
+}
+
+TEST_F(Menu, SalirPreguntaYConNoSigue) {
+  QAction* salir = menu->accion_de({"Salir"});
+  ui.respuestas = {Respuesta::No, Respuesta::Si};
+  salir->trigger();
+  EXPECT_EQ(salidas, 0);
+  ASSERT_EQ(ui.de_tipo("pregunta").size(), 1u);
+  const auto p = ui.de_tipo("pregunta")[0];
+  EXPECT_EQ(p.texto, "¿ Está seguro que quiere abandonar la aplicación ?");
+  EXPECT_EQ(p.titulo, "Atención");
+  EXPECT_EQ(p.botones, Botones::SiNo);
+  EXPECT_EQ(p.por_defecto, Respuesta::No);
+  EXPECT_EQ(pads().size(), 7);  // the menu is intact
+  salir->trigger();
+  EXPECT_EQ(salidas, 1);
+}
+
+TEST_F(Menu, FechasAbreElPeriodoYLaGuiaFaltanteAvisa) {
+  ui.periodos = {false};
+  menu->accion_de({"Fechas"})->trigger();
+  ASSERT_EQ(ui.de_tipo("periodo").size(), 1u);
+  EXPECT_EQ(ui.de_tipo("periodo")[0].texto, "");  // without the parameter
+
+  menu->accion_de({"Guía Operativa"})->trigger();
+  ASSERT_EQ(ui.mensajes().size(), 1u);
+  EXPECT_NE(ui.mensajes()[0].find("No se encuentra la Guía Operativa"), std::string::npos);
+  EXPECT_NE(ui.mensajes()[0].find("guia_tolmira.pdf"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quelvara

@@ -1,0 +1,235 @@
+// The access screen, the period screen and the date box, driven as a user
+// would, with a scripted user answering the messages.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "apoyo/carpeta_temporal.h"
+#include "apoyo/interaccion_guionada.h"
+#include "core/app/pramel.h"
+#include "core/comun/texto.h"
+#include "core/cripto/cifrado.h"
+#include "core/datos/esquemas.h"
+#include "tests/ui/apoyo_qt.h"
+#include "ui/fclave.h"
+#include "ui/ffechas.h"
+#include "ui/txt_fecha8.h"
+
+namespace quelvara {
+namespace {
+
+class Pantallas : public testing::Test {
+ protected:
+  Pantallas() {
+    prueba::app_qt();
+    oapp.estado = tabla::Tabla::en_memoria(datos::esquema_estado());
+    oapp.clavecifrado = "asdfghjk";
+  }
+  void registrar(const std::string& clave, const std::string& desde = "", const std::string& hasta = "") {
+    oapp.estado->agregar({*cripto::cifrar(clave, oapp.clavecifrado), "00042", "BANCO DEL OESTE", desde, hasta});
+  }
+  std::string campo(const char* nombre) {
+    return std::string(texto::recortar(oapp.estado->valor(1, oapp.estado->estructura().posicion(nombre))));
+  }
+  // Typed key by key, accented letters included.
+  static void escribir(QLineEdit* caja, const QString& t) {
+    caja->setFocus();
+    caja->selectAll();
+    for (QChar c : t) QTest::sendKeyEvent(QTest::Click, caja, Qt::Key_unknown, QString(c), Qt::NoModifier);
+  }
+
+  prueba::CarpetaTemporal dir;
+  prueba::InteraccionGuionada ui;
+  pramel oapp{dir.ruta(), ui};
+};
+
+TEST_F(Pantallas, FclavePrimeraVezRegistraLoTecleado) {
+  fclave f(oapp);
+  ASSERT_TRUE(f.abierta());
+  EXPECT_EQ(f.windowTitle(), "Acceso al sistema");
+  EXPECT_FALSE(f.windowFlags() & Qt::WindowCloseButtonHint);
+  EXPECT_TRUE(f.txt_codent->isEnabled());
+  EXPECT_TRUE(f.txt_noment->isEnabled());
+  EXPECT_FALSE(f.txt_rclave->isHidden());
+  EXPECT_EQ(f.txt_codent->text(), "0");
+  EXPECT_EQ(f.txt_clave->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(f.txt_clave->maxLength(), 6);
+  EXPECT_EQ(f.cb_salir->toolTip(), QString::fromUtf8("Finaliza la aplicación"));
+  f.show();
+
+  // Code 0 is asked for first.
+  QTest::mouseClick(f.cb_aceptar, Qt::LeftButton);
+  EXPECT_EQ(ui.mensajes(), std::vector<std::string>{"Debe ingresar el Código de Entidad"});
+  EXPECT_EQ(f.focusWidget(), f.txt_codent);
+  EXPECT_TRUE(f.isVisible());
+
+  escribir(f.txt_codent, "1.2-3");
+  EXPECT_EQ(f.txt_codent->text(), "123");  // digits only
+  escribir(f.txt_noment, QString::fromUtf8("  banco señor "));
+  EXPECT_EQ(f.txt_noment->text(), QString::fromUtf8("  BANCO SEÑOR "));  // upper case as typed
+  escribir(f.txt_clave, "abc1234");
+  EXPECT_EQ(f.txt_clave->text(), "abc123");  // at most 6 characters
+  escribir(f.txt_rclave, "abc124");
+  QTest::mouseClick(f.cb_aceptar, Qt::LeftButton);
+  EXPECT_EQ(ui.mensajes().back(), "El valor ingresado no coincide con la clave de acceso");
+  EXPECT_EQ(f.focusWidget(), f.txt_rclave);
+  EXPECT_EQ(oapp.estado->cantidad(), 0u);
+
+  escribir(f.txt_rclave, "abc123");
+  QTest::mouseClick(f.cb_aceptar, Qt::LeftButton);
+  EXPECT_FALSE(f.isVisible());
+  EXPECT_EQ(f.result(), QDialog::Accepted);
+  EXPECT_FALSE(oapp.lsalir);
+  ASSERT_EQ(oapp.estado->cantidad(), 1u);
+  EXPECT_EQ(campo("codent"), "00123");
+  EXPECT_EQ(texto::utf8(campo("noment")), "BANCO SEÑOR");
+  EXPECT_EQ(cripto::descifrar(campo("clave"), oapp.clavecifrado), "abc123");
+}
+
+TEST_F(Pantallas, FclaveSegundaVezMuestraLaEntidadYTerminaAlTercerError) {
+  registrar("Clave1");
+  fclave f(oapp);
+  ASSERT_TRUE(f.abierta());
+  EXPECT_FALSE(f.txt_codent->isEnabled());
+  EXPECT_FALSE(f.txt_noment->isEnabled());
+  EXPECT_TRUE(f.txt_rclave->isHidden());
+  EXPECT_EQ(f.txt_codent->text(), "42");
+  EXPECT_EQ(f.txt_noment->text(), "BANCO DEL OESTE");
+  f.show();
+  QTest::keyClick(&f, Qt::Key_Escape);  // Escape does not close it
+  EXPECT_TRUE(f.isVisible());
+  for (const char* c : {"clave1", "CLAVE1", "otra"}) {
+    escribir(f.txt_clave, c);
+    QTest::mouseClick(f.cb_aceptar, Qt::LeftButton);
+  }
+  EXPECT_FALSE(f.isVisible());
+  EXPECT_TRUE(oapp.lsalir);
+  EXPECT_EQ(ui.mensajes().back(), "Clave inválida, denegado el acceso al sistema");
+}
+
+TEST_F(Pantallas, FclaveSalirTerminaYSinCifradoNoSeMuestra) {
+  registrar("Clave1");
+  {
+    fclave f(oapp);
+    f.show();
+    QTest::mouseClick(f.cb_salir, Qt::LeftButton);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(f.result(), QDialog::Rejected);
+    EXPECT_TRUE(oapp.lsalir);
+  }
+  oapp.lsalir = false;
+  oapp.clavecifrado.clear();
+  respondedor = [](QDialog&) {
+    ADD_FAILURE() << "la pantalla no debe abrirse";
+    return 0;
+  };
+  fclave::mostrar(oapp, nullptr);
+  respondedor = nullptr;
+  EXPECT_TRUE(oapp.lsalir);
+  EXPECT_EQ(ui.mensajes().back(), "Problema de instalación de biblioteca de encriptado.");
+}
+
+TEST_F(Pantallas, FfechasMuestraElPeriodoYSalirNoCambiaNada) {
+  registrar("a", "20240105", "20240131");
+  ffechas f(oapp, false);
+  EXPECT_EQ(f.windowTitle(), "Ingreso de Fechas");
+  EXPECT_EQ(f.txt_reddes->displayText(), "05/01/2024");
+  EXPECT_EQ(f.txt_redhas->displayText(), "31/01/2024");
+  EXPECT_EQ(f.cb_salir->toolTip(), QString::fromUtf8("Vuelve al menú"));
+  f.show();
+  escribir(f.txt_redhas, "01012024");
+  QTest::mouseClick(f.cb_salir, Qt::LeftButton);
+  EXPECT_FALSE(f.isVisible());
+  EXPECT_FALSE(f.resultado());
+  EXPECT_EQ(campo("redhas"), "20240131");
+  EXPECT_TRUE(ui.mensajes().empty());
+}
+
+TEST_F(Pantallas, FfechasAceptaElMismoDiaYRechazaElAnterior) {
+  registrar("a");
+  ffechas f(oapp, false);
+  EXPECT_TRUE(f.txt_reddes->vacia());
+  f.show();
+  QTest::mouseClick(f.btn_aceptar, Qt::LeftButton);
+  EXPECT_EQ(ui.mensajes().back(), "Debe ingresar Fecha desde");
+  EXPECT_EQ(f.focusWidget(), f.txt_reddes);
+  escribir(f.txt_reddes, "05012024");
+  QTest::mouseClick(f.btn_aceptar, Qt::LeftButton);
+  EXPECT_EQ(ui.mensajes().back(), "Debe ingresar Fecha hasta");
+  EXPECT_EQ(f.focusWidget(), f.txt_redhas);
+  escribir(f.txt_redhas, "04012024");
+  QTest::mouseClick(f.btn_aceptar, Qt::LeftButton);
+  EXPECT_EQ(ui.mensajes().back(), "Fecha hasta menor a Fecha desde");
+  EXPECT_TRUE(f.isVisible());
+  escribir(f.txt_redhas, "05012024");
+  QTest::mouseClick(f.btn_aceptar, Qt::LeftButton);
+  EXPECT_FALSE(f.isVisible());
+  EXPECT_TRUE(f.resultado());
+  EXPECT_EQ(campo("reddes"), "20240105");
+  EXPECT_EQ(campo("redhas"), "20240105");
+  EXPECT_EQ(oapp.c_redhas, "20240105");
+}
+
+TEST_F(Pantallas, FfechasConParametroBlanqueaAlAbrir) {
+  registrar("a", "20240105", "20240131");
+  ffechas f(oapp, true);
+  EXPECT_TRUE(f.txt_reddes->vacia());
+  EXPECT_TRUE(f.txt_redhas->vacia());
+  EXPECT_EQ(campo("reddes"), "");  // blank already, before any button
+  EXPECT_EQ(campo("redhas"), "");
+}
+
+TEST(Fecha8, RechazaLasFechasImposiblesAlTeclearlas) {
+  prueba::app_qt();
+  // A partly typed date gives no YYYYMMDD ("" only for an empty box).
+  struct Caso {
+    const char *tecleado, *mostrado, *aaaammdd;
+  };
+  const Caso casos[] = {
+      {"05012024", "05/01/2024", "20240105"},
+      {"29022024", "29/02/2024", "20240229"},
+      {"29022023", "29/02/202 ", nullptr},  // the last digit is refused
+      {"31042024", "31/0 /    ", nullptr},  // April has no 31st: 4 refused, then 2 and 0 too
+      {"00", "0 /  /    ", nullptr},
+      {"1513", "15/1 /    ", nullptr},
+      {"4", "  /  /    ", ""},
+  };
+  for (const Caso& c : casos) {
+    txt_fecha8 caja;
+    caja.show();
+    caja.setFocus();
+    caja.setCursorPosition(0);
+    QTest::keyClicks(&caja, c.tecleado);
+    EXPECT_EQ(caja.displayText().toStdString(), c.mostrado) << c.tecleado;
+    if (c.aaaammdd)
+      EXPECT_EQ(caja.aaaammdd(), c.aaaammdd) << c.tecleado;
+    else
+      EXPECT_TRUE(!caja.vacia() && caja.aaaammdd().size() < 8) << c.tecleado;
+  }
+  txt_fecha8 caja;
+  caja.fijar("20230229");
+  EXPECT_TRUE(caja.vacia());
+  caja.fijar("20231231");
+  EXPECT_EQ(caja.displayText(), "31/12/2023");
+  EXPECT_EQ(caja.maxLength(), 10);
+}
+
+TEST(Fecha8, SeleccionaTodoAlRecibirElFoco) {
+  prueba::app_qt();
+  QWidget w;
+  auto* a = new QLineEdit(&w);
+  auto* caja = new txt_fecha8(&w);
+  caja->move(0, 40);
+  caja->fijar("20240105");
+  w.show();
+  QApplication::setActiveWindow(&w);
+  a->setFocus();
+  QTest::keyClick(a, Qt::Key_Tab);
+  QTest::qWait(20);
+  EXPECT_EQ(caja->selectedText(), "05/01/2024");
+}
+
+}  // namespace
+}  // namespace quelvara

@@ -1,0 +1,88 @@
+// The Qt side of the application: the QApplication that hands every exception
+// escaping an event handler to the error handler, the Qt implementation of the
+// interaction with the user, and the way every modal dialog is run (which
+// tests replace so that nothing waits for a user).
+#pragma once
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <exception>
+#include <functional>
+#include <string>
+
+#include "core/app/interaccion.h"
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace quelvara {
+
+class pramel;
+
+class aplicacion_qt : public QApplication {
+  Q_OBJECT
+ public:
+  aplicacion_qt(int& argc, char** argv);
+  bool notify(QObject* receptor, QEvent* evento) override;
+
+  // The run-time error handler; unset, exceptions are left to Qt.
+  std::function<void(std::exception_ptr, const std::string& programa)> manejador_errores;
+};
+
+// Runs a modal dialog and returns its result. When `respondedor` is set (tests)
+// it is called instead of waiting for the user: it may inspect and fill the
+// dialog and returns the result (a QMessageBox::StandardButton for a message
+// box, QDialog::Accepted / Rejected otherwise).
+int ejecutar_dialogo(QDialog& d);
+extern std::function<int(QDialog&)> respondedor;
+
+// Centres a window on the screen (or over its parent).
+void centrar(QWidget& w);
+
+// Windows that are not screens: the status window and the like carry this
+// property set to true.
+inline constexpr const char* propiedad_transitoria = "qv_transitoria";
+
+class interaccion_qt : public Interaccion {
+ public:
+  interaccion_qt();
+  ~interaccion_qt() override;
+
+  void fijar_app(pramel* oapp) { oapp_ = oapp; }
+  void fijar_ventana(QWidget* principal) { principal_ = principal; }
+
+  void mensaje(std::string_view texto, std::string_view titulo, Icono icono) override;
+  Respuesta pregunta(std::string_view texto, std::string_view titulo, Botones botones,
+                     Respuesta por_defecto) override;
+  std::optional<std::filesystem::path> abrir_archivo(std::string_view titulo, std::string_view tipo,
+                                                     std::string_view etiqueta) override;
+  std::optional<std::filesystem::path> guardar_archivo(std::string_view titulo, std::string_view nombre,
+                                                       std::string_view extension) override;
+  void aviso(std::string_view texto) override;
+  bool progreso(uint64_t hecho, uint64_t total) override;
+  void lista_errores(std::string_view formula) override;
+  bool periodo(bool blanquear) override;
+
+  // The status window (nullptr while none was shown).
+  QWidget* ventana_aviso() const { return aviso_; }
+  // For tests: as if the user pressed "Cancelar" on the progress window.
+  void pedir_cancelacion() { cancelado_ = true; }
+
+ private:
+  QWidget* padre() const;
+  void preparar_aviso();
+
+  pramel* oapp_ = nullptr;
+  QPointer<QWidget> principal_;
+  QPointer<QWidget> aviso_;
+  QLabel* aviso_texto_ = nullptr;
+  QProgressBar* aviso_barra_ = nullptr;
+  QPushButton* aviso_cancelar_ = nullptr;
+  QElapsedTimer reloj_;
+  bool cancelado_ = false;
+};
+
+}  // namespace quelvara

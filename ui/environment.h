@@ -1,0 +1,40 @@
+// The settings of the run: saved when the object is created, established by
+// set(), put back by reset() (also on destruction).
+//
+// What they mean here: the Spanish (Argentina) locale for everything shown
+// (dates dd/mm/yyyy with the century, decimal comma, thousands point, 24-hour
+// time); the C locale for the core's number formatting; the working folder.
+#pragma once
+
+#include <QLocale>
+#include <QString>
+#include <filesystem>
+#include <locale>
+#include <string>
+
+namespace quelvara {
+
+class environment {
+ public:
+  environment();
+  ~environment();
+  environment(const environment&) = delete;
+  environment& operator=(const environment&) = delete;
+
+  void set(const std::filesystem::path& carpeta);
+  void reset();
+
+  // The formats the screens use.
+  static QString formato_fecha() { return QStringLiteral("dd/MM/yyyy"); }
+  static QString formato_hora() { return QStringLiteral("HH:mm:ss"); }
+
+ private:
+  QLocale locale_qt_;
+  std::locale locale_cpp_;
+  std::string locale_c_;
+  std::string ctype_c_;
+  std::filesystem::path carpeta_;
+  bool puesto_ = false;
+};
+
+}  // namespace quelvara

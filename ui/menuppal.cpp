@@ -1,0 +1,289 @@
+#include "ui/menuppal.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+#include <QUrl>
+#include <filesystem>
+
+#include "core/app/pramel.h"
+#include "core/comun/texto.h"
+#include "ui/aplicacion_qt.h"
+
+namespace quelvara {
+
+namespace {
+
+QString u(const char* utf8) { return QString::fromUtf8(utf8); }
+
+constexpr auto nunca = condicion::nunca;
+
+// A currency pop-up: "Todos", a separator, "Pesos" and the dollar bar.
+std::vector<barra> monedas(const char* dolares) {
+  return {
+      {u("&Todos"), nunca, nullptr},
+      {},
+      {u("&Pesos"), nunca, nullptr},
+      {u(dolares), nunca, nullptr},
+  };
+}
+
+}  // namespace
+
+std::vector<barra> definicion_menuppal() {
+  const auto pantalla = condicion::pantalla_abierta;
+  return {
+      {u("Fó&rm. 3055"), pantalla, nullptr, {
+           {u("C&arga"), nunca, nullptr, {
+                {u("Por &Lote"), nunca, [](contexto& c) {
+                   if (c.oapp.preparar_carga("f3055")) c.oapp.valida_lote3055();
+                 }},
+                {u("&Manual"), nunca, nullptr},    // preparar_carga("f3055") then the screen fact3055n
+            }},
+           {},
+           {u("&Consulta"), condicion::f3055_vacia, nullptr},  // the screen fcon3055
+           {u("&Listado"), condicion::f3055_vacia, nullptr, {
+                {u("&Todos"), nunca, nullptr},  // listados_3055()
+                {},
+                {u("&Creditos Hipotecarios"), nunca, nullptr, monedas("&Dólares")},  // "H" [, "P" | "D"]
+                {u("&Letras"), nunca, nullptr, monedas("&Dólares")},                 // "M"
+                {u("&Creditos Prendarios"), nunca, nullptr, monedas("&Dolares")},    // "P"
+                {u("Ot&ros Creditos"), nunca, nullptr, monedas("&Dolares")},         // "N"
+                {u("Fideicomisos&A"), nunca, nullptr, monedas("&Dolares")},          // "E"
+                {u("Do&Micilios"), nunca, nullptr},  // listados_3055("X")
+            }},
+       }},
+      {u("Fór&m. 2929"), pantalla, nullptr, {
+           {u(" C&arga"), nunca, nullptr, {
+                {u("Por &Lote"), nunca, [](contexto& c) {
+                   if (c.oapp.preparar_carga("f2929")) c.oapp.valida_lote2929();
+                 }},
+                {u("Manual"), nunca, nullptr},     // preparar_carga("f2929") then the screen fact2929
+            }},
+           {},
+           {u("&Consulta"), condicion::f2929_vacia, nullptr},  // the screen fcon2929
+           {u("&Listado"), condicion::f2929_vacia, nullptr, {
+                {u("&Todos"), nunca, nullptr},  // listados_2929()
+                {},
+                // Form 2929 takes the currency first: listados_2929("P", "G").
+                {u("&Pagarés"), nunca, nullptr, monedas("&Dolares")},       // "G"
+                {u("&Tarjetas"), nunca, nullptr, monedas("&Dolares")},      // "T"
+                {u("Fideicomisos&B"), nunca, nullptr, monedas("&Dolares")}, // "F"
+                {u("Do&Micilios"), nunca, nullptr},  // listados_2929("M")
+            }},
+       }},
+      {u("Fór&m. 9999"), pantalla, nullptr, {
+           {u("C&arga"), nunca, nullptr, {
+                {u("Por &Lote"), nunca, [](contexto& c) {
+                   if (c.oapp.preparar_carga("f9999")) c.oapp.valida_lote9999();
+                 }},
+                {u("&Manual"), nunca, nullptr},    // preparar_carga("f9999") then the screen fact9999
+            }},
+           {},
+           {u("&Consulta"), condicion::f9999_vacia, nullptr},  // the screen fcon9999
+           {u("&Listados"), condicion::f9999_vacia, nullptr, {
+                {u("&Todos"), nunca, nullptr},  // listados_9999()
+                {},
+                {u("&Otros Activos"), nunca, nullptr, monedas("&Dólares")},          // "A"
+                {u("&Hipotecas de Inmueble"), nunca, nullptr, monedas("&Dólares")},  // "I"
+            }},
+       }},
+      {u("&Fechas"), condicion::pantalla_o_sin_estado, [](contexto& c) { c.oapp.ui.periodo(false); }},
+      {u("&Presentación"), condicion::pantalla_o_sin_registros, nullptr, {
+           {u("&Nueva"), nunca, [](contexto& c) { c.oapp.nueva_presentacion(); }},
+           {u("&Generar"), nunca, nullptr, {
+                {u("A Disco &Rígido"), nunca, [](contexto& c) { c.oapp.genera_presentacion('R'); }},
+            }},
+       }},
+      {u("&Guía Operativa"), nunca, abrir_guia},
+      {u("&Salir"), pantalla, [](contexto& c) {
+         if (c.oapp.ui.pregunta(texto::latin1("¿ Está seguro que quiere abandonar la aplicación ?"),
+                                texto::latin1("Atención"), Botones::SiNo, Respuesta::No) == Respuesta::Si)
+           c.salir();
+       }},
+  };
+}
+
+int pantallas_abiertas(const QWidget* principal) {
+  int n = 0;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w == principal || !w->isVisible() || qobject_cast<QMenu*>(w)) continue;
+    if (w->property(propiedad_transitoria).toBool()) continue;
+    const Qt::WindowType tipo = w->windowType();
+    if (tipo == Qt::Window || tipo == Qt::Dialog || tipo == Qt::Sheet) ++n;
+  }
+  return n;
+}
+
+bool deshabilitada(condicion c, const pramel& oapp, int pantallas) {
+  auto vacia = [](const std::unique_ptr<tabla::Tabla>& t) { return !t || t->vacia(); };
+  switch (c) {
+    case condicion::nunca: return false;
+    case condicion::pantalla_abierta: return pantallas > 0;
+    case condicion::pantalla_o_sin_estado: return pantallas > 0 || vacia(oapp.estado);
+    case condicion::pantalla_o_sin_registros:
+      return pantallas > 0 || (vacia(oapp.f3055) && vacia(oapp.f2929) && vacia(oapp.f9999));
+    case condicion::f3055_vacia: return vacia(oapp.f3055);
+    case condicion::f2929_vacia: return vacia(oapp.f2929);
+    case condicion::f9999_vacia: return vacia(oapp.f9999);
+  }
+  return true;
+}
+
+void abrir_guia(contexto& c) {
+  const std::filesystem::path guia = c.oapp.carpeta / "guia_tolmira.pdf";
+  const std::string ruta = texto::latin1(guia.string());
+  const std::string titulo = texto::latin1("Atención");
+  if (!std::filesystem::is_regular_file(guia)) {
+    c.oapp.ui.mensaje(texto::latin1("No se encuentra la Guía Operativa: ") + ruta, titulo, Icono::Advertencia);
+    return;
+  }
+  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdWString(guia.wstring()))))
+    c.oapp.ui.mensaje(texto::latin1("No hay un programa para ver documentos PDF que pueda abrir la Guía "
+                                    "Operativa: ") + ruta,
+                      titulo, Icono::Advertencia);
+}
+
+menuppal::menuppal(contexto c, QMenuBar* barra_menu)
+    : c_(std::move(c)), barra_menu_(barra_menu), def_(definicion_menuppal()) {
+  setObjectName(QStringLiteral("menuppal"));
+  barra_menu->clear();
+  for (const barra& b : def_) {
+    QAction* a;
+    if (!b.popup.empty()) {
+      QMenu* m = barra_menu->addMenu(b.prompt);
+      menus_.emplace_back(m);
+      auto& lista = popups_.emplace_back();
+      construir(m, b.popup, lista);
+      connect(m, &QMenu::aboutToShow, this, [this, &lista] { evaluar(lista); });
+      a = m->menuAction();
+    } else {
+      a = barra_menu->addAction(b.prompt);
+      connect(a, &QAction::triggered, this, [this, &b] { ejecutar(b); });
+    }
+    pads_.push_back({a, &b});
+  }
+  barra_menu->show();
+  barra_menu->installEventFilter(this);
+  qApp->installEventFilter(this);
+  actualizar();
+}
+
+menuppal::~menuppal() { desinstalar(); }
+
+void menuppal::desinstalar() {
+  if (!activo_) return;
+  activo_ = false;
+  if (qApp) qApp->removeEventFilter(this);
+  if (barra_menu_) {
+    barra_menu_->removeEventFilter(this);
+    barra_menu_->clear();
+  }
+  for (auto& m : menus_)
+    if (m) m->deleteLater();
+  menus_.clear();
+  pads_.clear();
+  popups_.clear();
+}
+
+void menuppal::construir(QMenu* menu, const std::vector<barra>& bars, std::vector<elemento>& hijos) {
+  for (const barra& b : bars) {
+    if (b.prompt.isEmpty()) {
+      menu->addSeparator();
+      continue;
+    }
+    if (!b.popup.empty()) {
+      QMenu* sub = menu->addMenu(b.prompt);
+      auto& lista = popups_.emplace_back();
+      construir(sub, b.popup, lista);
+      connect(sub, &QMenu::aboutToShow, this, [this, &lista] { evaluar(lista); });
+      hijos.push_back({sub->menuAction(), &b});
+    } else {
+      QAction* a = menu->addAction(b.prompt);
+      connect(a, &QAction::triggered, this, [this, &b] { ejecutar(b); });
+      hijos.push_back({a, &b});
+    }
+  }
+  evaluar(hijos);
+}
+
+void menuppal::evaluar(const std::vector<elemento>& elems) {
+  if (!activo_) return;
+  const int pantallas = pantallas_abiertas(c_.principal);
+  for (const elemento& e : elems) {
+    const bool construida = e.def->hacer || !e.def->popup.empty();
+    e.accion->setEnabled(construida && !deshabilitada(e.def->deshabilitada, c_.oapp, pantallas));
+  }
+}
+
+void menuppal::actualizar() {
+  pendiente_ = false;
+  evaluar(pads_);
+}
+
+void menuppal::ejecutar(const barra& b) {
+  if (!activo_ || !b.hacer) return;
+  QPointer<menuppal> vivo(this);
+  auto hacer = [this, &b] { b.hacer(c_); };
+  if (c_.proteger)
+    c_.proteger(hacer, QString(b.prompt).remove(QLatin1Char('&')));
+  else
+    hacer();
+  if (vivo) actualizar();
+}
+
+QAction* menuppal::accion_de(const QStringList& camino) const {
+  const std::vector<elemento>* nivel = &pads_;
+  QAction* encontrada = nullptr;
+  for (const QString& paso : camino) {
+    encontrada = nullptr;
+    const std::vector<elemento>* siguiente = nullptr;
+    for (const elemento& e : *nivel) {
+      if (QString(e.def->prompt).remove(QLatin1Char('&')) != paso) continue;
+      encontrada = e.accion;
+      if (QMenu* m = e.accion->menu()) {
+        // The bars of that pop-up are the list whose first action belongs to it.
+        for (const auto& lista : popups_)
+          if (!lista.empty() && m->actions().contains(lista.front().accion)) siguiente = &lista;
+      }
+      break;
+    }
+    if (!encontrada) return nullptr;
+    nivel = siguiente ? siguiente : nivel;
+  }
+  return encontrada;
+}
+
+bool menuppal::eventFilter(QObject* o, QEvent* e) {
+  if (!activo_) return false;
+  switch (e->type()) {
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::Close:
+      // A screen opened or closed: the pads are evaluated once the change is done.
+      if (o->isWidgetType() && static_cast<QWidget*>(o)->isWindow() && !qobject_cast<QMenu*>(o) && !pendiente_) {
+        pendiente_ = true;
+        QTimer::singleShot(0, this, [this] { if (activo_) actualizar(); });
+      }
+      break;
+    case QEvent::MouseButtonPress:
+    case QEvent::Enter:
+      if (o == barra_menu_) actualizar();
+      break;
+    case QEvent::KeyPress:
+    case QEvent::ShortcutOverride:
+      if (static_cast<QKeyEvent*>(e)->modifiers() & Qt::AltModifier) actualizar();
+      break;
+    default:
+      break;
+  }
+  return false;
+}
+
+}  // namespace quelvara

@@ -1,0 +1,84 @@
+#include "ui/modelo_tabla.h"
+
+#include <algorithm>
+
+#include "core/comun/texto.h"
+
+namespace quelvara {
+
+namespace {
+
+QString q(std::string_view latin1) {
+  return QString::fromLatin1(latin1.data(), static_cast<qsizetype>(latin1.size()));
+}
+
+}  // namespace
+
+modelo_tabla::Columna modelo_tabla::columna(const tabla::Tabla& t, std::string_view nombre, const QString& titulo,
+                                            std::function<QString(std::string_view)> formato) {
+  int p = t.estructura().posicion(nombre);
+  if (p < 0)
+    throw tabla::ErrorTabla(texto::latin1("La tabla no tiene el campo «") + std::string(nombre) +
+                            texto::latin1("»."));
+  return {p, titulo, std::move(formato)};
+}
+
+modelo_tabla::modelo_tabla(const tabla::Tabla& t, std::vector<Columna> columnas, tabla::Tabla::Filtro filtro,
+                           QObject* parent)
+    : QAbstractTableModel(parent), t_(t), columnas_(std::move(columnas)), filtro_(std::move(filtro)) {
+  recnos_ = t_.recorrido(filtro_);
+}
+
+void modelo_tabla::recargar() {
+  beginResetModel();
+  recnos_ = t_.recorrido(filtro_);
+  endResetModel();
+}
+
+void modelo_tabla::fijar_filtro(tabla::Tabla::Filtro filtro) {
+  filtro_ = std::move(filtro);
+  recargar();
+}
+
+uint32_t modelo_tabla::recno(int fila) const {
+  return fila >= 0 && static_cast<size_t>(fila) < recnos_.size() ? recnos_[static_cast<size_t>(fila)] : 0;
+}
+
+int modelo_tabla::fila_de(uint32_t r) const {
+  auto it = std::find(recnos_.begin(), recnos_.end(), r);
+  return it == recnos_.end() ? -1 : static_cast<int>(it - recnos_.begin());
+}
+
+int modelo_tabla::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(recnos_.size());
+}
+
+int modelo_tabla::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(columnas_.size());
+}
+
+QVariant modelo_tabla::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) return {};
+  const Columna& c = columnas_[static_cast<size_t>(index.column())];
+  bool numerico = t_.estructura().campos[static_cast<size_t>(c.campo)].tipo == tabla::Tipo::Numerico;
+  if (role == Qt::TextAlignmentRole)
+    return QVariant::fromValue(Qt::Alignment((numerico ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
+  if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
+  uint32_t r = recnos_[static_cast<size_t>(index.row())];
+  std::string_view v = t_.valor(r, c.campo);
+  if (c.formato) return c.formato(v);
+  return q(numerico ? texto::recortar(v) : texto::recortar_der(v));
+}
+
+QVariant modelo_tabla::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (role != Qt::DisplayRole || orientation != Qt::Horizontal) return {};
+  if (section < 0 || section >= columnCount()) return {};
+  return columnas_[static_cast<size_t>(section)].titulo;
+}
+
+Qt::ItemFlags modelo_tabla::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::NoItemFlags;
+  return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}
+
+}  // namespace quelvara

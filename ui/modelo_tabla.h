@@ -1,0 +1,54 @@
+// A read-only grid model over an open table: the records that pass a filter,
+// in the table's current order. It keeps only their record numbers and reads
+// each value when the view asks for it, so a large table opens at once.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "core/tabla/tabla.h"
+
+namespace quelvara {
+
+class modelo_tabla : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  struct Columna {
+    int campo = 0;   // field index, from 0
+    QString titulo;  // header
+    // Display text of a stored value (ISO 8859-1); when empty, the value
+    // without trailing blanks (and, in N fields, without leading ones).
+    std::function<QString(std::string_view)> formato;
+  };
+
+  // A column by field name; throws tabla::ErrorTabla for a name the table lacks.
+  static Columna columna(const tabla::Tabla& t, std::string_view nombre, const QString& titulo,
+                         std::function<QString(std::string_view)> formato = nullptr);
+
+  modelo_tabla(const tabla::Tabla& t, std::vector<Columna> columnas, tabla::Tabla::Filtro filtro = nullptr,
+               QObject* parent = nullptr);
+
+  // Takes the records again (after the table, its order or the filter changed).
+  void recargar();
+  void fijar_filtro(tabla::Tabla::Filtro filtro);
+
+  uint32_t recno(int fila) const;        // 0 for a row out of range
+  int fila_de(uint32_t recno) const;     // -1 when not listed
+  const tabla::Tabla& tabla() const { return t_; }
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+ private:
+  const tabla::Tabla& t_;
+  std::vector<Columna> columnas_;
+  tabla::Tabla::Filtro filtro_;
+  std::vector<uint32_t> recnos_;
+};
+
+}  // namespace quelvara
