@@ -14,6 +14,8 @@ mkdir -p "$d"
 "$bin/bench/importar_generar" "$d/lote3055.txt" 999999
 "$bin/bench/presentar_generar" 2929 "$d/lote2929.txt" 100000
 "$bin/bench/presentar_generar" 9999 "$d/lote9999.txt" 100000
+# The generated files reach the disk first, so that neither run pays for them.
+sync
 
 segundos() { date +%s.%N; }
 calentar() { cat "$d/lote2929.txt" "$d/lote3055.txt" "$d/lote9999.txt" > /dev/null; }
@@ -25,6 +27,17 @@ cat "$d/lote2929.txt" > "$d/copia/p2929.txt"
 cat "$d/lote3055.txt" > "$d/copia/p3055.txt"
 cat "$d/lote9999.txt" > "$d/copia/p9999.txt"
 t1=$(segundos)
+rm -rf "$d/copia"
+
+# For reference: the same copy made durable, as the presentation files are.
+calentar
+mkdir -p "$d/copia"
+t4=$(segundos)
+cat "$d/lote2929.txt" > "$d/copia/p2929.txt"
+cat "$d/lote3055.txt" > "$d/copia/p3055.txt"
+cat "$d/lote9999.txt" > "$d/copia/p9999.txt"
+sync "$d/copia/p2929.txt" "$d/copia/p3055.txt" "$d/copia/p9999.txt"
+t5=$(segundos)
 rm -rf "$d/copia"
 
 calentar
@@ -56,4 +69,5 @@ copia=$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')
 printf 'presentar_1299999: %.3f s\n' "$producto"
 printf 'presentar_cat: %.3f s\n' "$copia"
 printf 'presentar_ratio: %.3f\n' "$(awk -v p="$producto" -v q="$copia" 'BEGIN { print p / q }')"
+printf 'presentar_cat_sync: %.3f s\n' "$(awk -v a="$t4" -v b="$t5" 'BEGIN { print b - a }')"
 rm -rf "$d"

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <new>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -102,7 +103,9 @@ void imprimir_errores(tabla::Tabla& berror) {
 
 }  // namespace
 
-int presentar(const std::vector<std::string>& args) {
+namespace {
+
+int presentar_pedido(const std::vector<std::string>& args) {
   Pedido p;
   try {
     p = leer_pedido(args);
@@ -126,9 +129,13 @@ int presentar(const std::vector<std::string>& args) {
   // empty form table; the errors of all of them are listed together.
   for (const auto& [formula, archivo] : p.archivos) {
     std::unique_ptr<tabla::Tabla> trabajo;
+    std::error_code ec;
     try {
-      trabajo = carga::leer_lote(formula, archivo);
+      if (fs::is_regular_file(archivo, ec)) trabajo = carga::leer_lote(formula, archivo);
     } catch (const std::exception&) {
+      trabajo.reset();
+    }
+    if (!trabajo) {
       std::cerr << "quelvara-cli presentar: no se puede leer el archivo " << archivo.string() << "\n";
       return 2;
     }
@@ -161,6 +168,19 @@ int presentar(const std::vector<std::string>& args) {
     return 2;
   }
   return 0;
+}
+
+}  // namespace
+
+int presentar(const std::vector<std::string>& args) {
+  try {
+    return presentar_pedido(args);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "quelvara-cli presentar: no hay memoria suficiente para los lotes; no se escribió nada\n";
+  } catch (const std::exception& e) {
+    std::cerr << "quelvara-cli presentar: error inesperado: " << e.what() << "\n";
+  }
+  return 2;
 }
 
 }  // namespace quelvara::cli

@@ -2,10 +2,15 @@
 // batch-mode scan that validates every record and stores those that pass.
 #include "core/carga/importacion.h"
 
+#include <algorithm>
 #include <array>
+#include <exception>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/app/pramel.h"
@@ -76,20 +81,55 @@ void escribir_aforado(long long h, std::string& destino) {
   if (h < 0) destino[0] = '-';
 }
 
-// The stored record formed from the record array, into `almacenado` (reusing its strings).
-void formar(const Forma& fm, const tabla::Estructura& almacen, const std::vector<std::string>& r,
-            Coeficientes& coef, pramel& oapp, std::vector<std::string>& almacenado) {
+// Latin-1 upper case, byte by byte.
+const std::array<char, 256>& tabla_mayusculas() {
+  static const std::array<char, 256> t = [] {
+    std::array<char, 256> m{};
+    for (int c = 0; c < 256; ++c) m[static_cast<size_t>(c)] = texto::mayuscula(static_cast<char>(c));
+    return m;
+  }();
+  return t;
+}
+
+// The stored record formed in place from the record array that was validated
+// (its fields at full width, less impafor, Form 9999's description already
+// cleaned): the upper-cased fields, impafor blank.
+void formar_campos(const Forma& fm, const tabla::Estructura& almacen, std::vector<std::string>& almacenado) {
+  const size_t leidos = almacenado.size();
   almacenado.resize(almacen.campos.size());
-  for (size_t i = 0; i < r.size() && i < almacenado.size(); ++i) almacenado[i].assign(r[i]);
+  for (size_t i = leidos; i < almacenado.size(); ++i)
+    almacenado[i].assign(static_cast<size_t>(almacen.campos[i].ancho), ' ');
+  const std::array<char, 256>& may = tabla_mayusculas();
   for (int n : fm.mayusculas)
-    for (char& c : almacenado[static_cast<size_t>(n - 1)]) c = texto::mayuscula(c);
+    for (char& c : almacenado[static_cast<size_t>(n - 1)]) c = may[static_cast<unsigned char>(c)];
+}
+
+// impafor of a formed record, the coefficient left in oapp.ncoef_aforo.
+void formar_aforo(const Forma& fm, Coeficientes& coef, pramel& oapp, std::vector<std::string>& almacenado) {
   if (fm.importe == 0) return;
-  const std::string& ins = r[4];
+  const std::string& ins = almacenado[4];
   oapp.ncoef_aforo = ins.empty() ? 0.0 : coef.de(ins[0]);
   const long long centesimos = validacion::en_centesimos(oapp.ncoef_aforo);
-  const long long h =
-      validacion::importe_aforado(texto::valor_numerico(r[static_cast<size_t>(fm.importe - 1)]), centesimos);
+  const long long h = validacion::importe_aforado(
+      texto::valor_numerico(almacenado[static_cast<size_t>(fm.importe - 1)]), centesimos);
   escribir_aforado(h, almacenado.back());
+}
+
+void formar(const Forma& fm, const tabla::Estructura& almacen, Coeficientes& coef, pramel& oapp,
+            std::vector<std::string>& almacenado) {
+  formar_campos(fm, almacen, almacenado);
+  formar_aforo(fm, coef, oapp, almacenado);
+}
+
+// Asks the memory for a work-table record a few steps ahead of the scan,
+// which visits the records in tag order rather than where they lie.
+inline void anticipar(const tabla::Tabla& t, uint32_t recno, size_t bytes) {
+#if defined(__GNUC__)
+  const char* p = t.valor(recno, 0).data();
+  for (size_t i = 0; i < bytes; i += 64) __builtin_prefetch(p + i);
+#else
+  (void)t, (void)recno, (void)bytes;
+#endif
 }
 
 void en_blanco(const tabla::Estructura& e, std::vector<std::string>& a) {
@@ -117,15 +157,198 @@ std::unique_ptr<tabla::Tabla> leer_lote(Formula f, const std::filesystem::path& 
   return t;
 }
 
+namespace {
+
+constexpr size_t kAdelanto = 8;      // records read ahead of the scan
+constexpr size_t kParaHilos = 32768;  // from this many records the rules run on several threads
+
+// What both ways of scanning share.
+struct Escaneo {
+  pramel& oapp;
+  Formula f;
+  const Forma& fm;
+  const tabla::Estructura& almacen;
+  const tabla::Tabla& trabajo;
+  const std::vector<uint32_t>& orden;
+  std::optional<tabla::Tabla::Lote>& altas;
+  const std::function<bool(uint64_t, uint64_t)>& progreso;
+  Coeficientes coef;
+  bool con_errores = false;
+  bool cancelado = false;
+
+  size_t ancho() const { return static_cast<size_t>(trabajo.estructura().ancho_registro()); }
+  // After each record: true when the scan is to stop.
+  bool avisar(uint64_t hecho) {
+    if (progreso && hecho % kCadaProgreso == 0 && !progreso(hecho, orden.size())) cancelado = true;
+    return cancelado;
+  }
+  void avisar_final(uint64_t hecho) {
+    if (!cancelado && progreso && hecho % kCadaProgreso != 0) cancelado = !progreso(hecho, orden.size());
+  }
+};
+
+// One record after the other through the form's validation operation.
+void escanear(Escaneo& e) {
+  std::vector<std::string>& r = e.oapp.*e.fm.registro;
+  std::vector<std::string>& ant = e.oapp.*e.fm.anterior;
+  const size_t ancho = e.ancho();
+  uint64_t hecho = 0;
+  for (size_t i = 0; i < e.orden.size(); ++i) {
+    if (i + kAdelanto < e.orden.size()) anticipar(e.trabajo, e.orden[i + kAdelanto], ancho);
+    const uint32_t recno = e.orden[i];
+    e.trabajo.leer(recno, r);
+    e.oapp.nroreg = recno;
+    if (e.fm.valida(e.oapp, 'L')) {
+      // The record that passed becomes the previous one, as stored; the
+      // arrays trade places, so nothing is copied.
+      r.swap(ant);
+      formar(e.fm, e.almacen, e.coef, e.oapp, ant);
+      if (e.altas) e.altas->agregar(ant);
+    } else {
+      e.con_errores = true;
+    }
+    if (e.avisar(++hecho)) return;
+  }
+  e.avisar_final(hecho);
+}
+
+// A stretch of the scan order validated by one thread on the guess that each
+// record's previous one is the record just before it, stored. The guess is
+// right for every record that follows a record that passed.
+struct Tramo {
+  size_t desde = 0, hasta = 0;
+  std::vector<uint8_t> pasa;
+  std::vector<std::pair<size_t, validacion::Falla>> fallas;  // scan position, failure
+  std::exception_ptr error;
+};
+
+void supuesto(const Escaneo& e, Tramo& t) {
+  try {
+    std::vector<std::string> r, ant;
+    std::vector<validacion::Falla> fallas;
+    if (t.desde == 0) {
+      en_blanco(e.almacen, ant);
+    } else {
+      e.trabajo.leer(e.orden[t.desde - 1], ant);
+      validacion::limpiar_registro(e.f, ant);
+      formar_campos(e.fm, e.almacen, ant);
+    }
+    t.pasa.assign(t.hasta - t.desde, 0);
+    const size_t ancho = e.ancho();
+    for (size_t i = t.desde; i < t.hasta; ++i) {
+      if (i + kAdelanto < t.hasta) anticipar(e.trabajo, e.orden[i + kAdelanto], ancho);
+      e.trabajo.leer(e.orden[i], r);
+      fallas.clear();
+      t.pasa[i - t.desde] = validacion::aplicar_reglas(e.oapp, e.f, r, ant, 'L', fallas);
+      for (const auto& x : fallas) t.fallas.emplace_back(i, x);
+      r.swap(ant);
+      formar_campos(e.fm, e.almacen, ant);
+    }
+  } catch (...) {
+    t.error = std::current_exception();
+  }
+}
+
+// The rules run on several threads over stretches of the scan order; then,
+// in order, each record takes its guessed result when the record before it
+// passed, and is validated again against the record stored last otherwise.
+// The rows, the stored records and the previous record come out exactly as
+// one record after the other would give them.
+void escanear_en_paralelo(Escaneo& e, unsigned hilos) {
+  validacion::preparar_catalogos(e.oapp);
+  const size_t n = e.orden.size();
+  std::vector<Tramo> tramos(hilos);
+  for (unsigned h = 0; h < hilos; ++h) {
+    tramos[h].desde = n * h / hilos;
+    tramos[h].hasta = n * (h + 1) / hilos;
+  }
+  {
+    std::vector<std::thread> trabajadores;
+    for (unsigned h = 1; h < hilos; ++h) {
+      try {
+        trabajadores.emplace_back(supuesto, std::cref(e), std::ref(tramos[h]));
+      } catch (const std::system_error&) {
+        supuesto(e, tramos[h]);  // no thread to be had: this one does it
+      }
+    }
+    supuesto(e, tramos[0]);
+    for (auto& t : trabajadores) t.join();
+  }
+  for (const Tramo& t : tramos)
+    if (t.error) std::rethrow_exception(t.error);
+
+  std::vector<std::string>& r = e.oapp.*e.fm.registro;
+  std::vector<std::string>& ant = e.oapp.*e.fm.anterior;
+  std::vector<std::string> guardado;  // the record stored last, formed, when needed
+  std::vector<validacion::Falla> fallas;
+  long long ultimo = -1;              // scan position of the record stored last
+  long long ant_de = -1;              // position whose stored form `ant` holds (-1: blank)
+  en_blanco(e.almacen, ant);
+  uint64_t hecho = 0;
+  for (const Tramo& t : tramos) {
+    size_t k = 0;
+    for (size_t i = t.desde; i < t.hasta; ++i) {
+      const uint32_t recno = e.orden[i];
+      e.oapp.nroreg = recno;
+      bool ok;
+      fallas.clear();
+      const size_t primera = k;
+      while (k < t.fallas.size() && t.fallas[k].first == i) ++k;
+      if (i == 0 || ultimo == static_cast<long long>(i) - 1) {
+        ok = t.pasa[i - t.desde] != 0;
+        for (size_t j = primera; j < k; ++j) fallas.push_back(t.fallas[j].second);
+      } else {
+        // The guess was wrong: the record before failed.
+        if (ant_de != ultimo) {
+          e.trabajo.leer(e.orden[static_cast<size_t>(ultimo)], ant);
+          validacion::limpiar_registro(e.f, ant);
+          formar(e.fm, e.almacen, e.coef, e.oapp, ant);
+          ant_de = ultimo;
+        }
+        e.trabajo.leer(recno, r);
+        ok = validacion::aplicar_reglas(e.oapp, e.f, r, ant, 'L', fallas);
+      }
+      if (!fallas.empty()) validacion::anotar(e.oapp, e.f, e.trabajo.valor(recno, 1), fallas);
+      if (ok) {
+        ultimo = static_cast<long long>(i);
+        if (e.altas) {
+          e.trabajo.leer(recno, guardado);
+          validacion::limpiar_registro(e.f, guardado);
+          formar(e.fm, e.almacen, e.coef, e.oapp, guardado);
+          e.altas->agregar(guardado);
+        }
+      } else {
+        e.con_errores = true;
+      }
+      if (e.avisar(++hecho)) return;
+    }
+  }
+  e.avisar_final(hecho);
+  // The arrays as one record after the other leaves them: the last record
+  // read, and the record stored last as stored.
+  if (n > 0) {
+    if (ultimo >= 0 && ant_de != ultimo) {
+      e.trabajo.leer(e.orden[static_cast<size_t>(ultimo)], ant);
+      validacion::limpiar_registro(e.f, ant);
+      formar(e.fm, e.almacen, e.coef, e.oapp, ant);
+    }
+    e.trabajo.leer(e.orden[n - 1], r);
+    validacion::limpiar_registro(e.f, r);
+  }
+}
+
+unsigned hilos_disponibles() {
+  const unsigned h = std::thread::hardware_concurrency();
+  return h == 0 ? 1 : std::min(h, 16u);
+}
+
+}  // namespace
+
 Resultado importar(pramel& oapp, Formula f, const tabla::Tabla& trabajo, tabla::Tabla* destino,
                    const std::function<bool(uint64_t, uint64_t)>& progreso) {
   if (!oapp.berror) throw std::logic_error("berror no está abierta");
   const datos::Formulario& form = datos::formulario(f);
   const Forma& fm = forma(f);
-  const tabla::Estructura& almacen = form.esquema();
-  std::vector<std::string>& r = oapp.*fm.registro;
-  std::vector<std::string>& ant = oapp.*fm.anterior;
-  Coeficientes coef(oapp.aforo.get());
 
   std::optional<tabla::Tabla::Lote> altas;
   if (destino) altas.emplace(*destino);
@@ -134,32 +357,17 @@ Resultado importar(pramel& oapp, Formula f, const tabla::Tabla& trabajo, tabla::
   oapp.berror_lote = &errores;
 
   // The previous record is the one this import stored last, as stored; blank until then.
-  en_blanco(almacen, ant);
+  en_blanco(form.esquema(), oapp.*fm.anterior);
   const std::vector<uint32_t> orden = trabajo.recorrido();
-  const uint64_t total = orden.size();
-  bool con_errores = false, cancelado = false;
-  uint64_t hecho = 0;
-  for (uint32_t recno : orden) {
-    trabajo.leer(recno, r);
-    oapp.nroreg = recno;
-    if (fm.valida(oapp, 'L')) {
-      formar(fm, almacen, r, coef, oapp, ant);
-      if (altas) altas->agregar(ant);
-    } else {
-      con_errores = true;
-    }
-    ++hecho;
-    if (progreso && hecho % kCadaProgreso == 0 && !progreso(hecho, total)) {
-      cancelado = true;
-      break;
-    }
-  }
-  if (!cancelado && progreso && hecho % kCadaProgreso != 0) cancelado = !progreso(hecho, total);
+  Escaneo e{oapp, f, fm, form.esquema(), trabajo, orden, altas, progreso, Coeficientes(oapp.aforo.get())};
+  const unsigned hilos = hilos_disponibles();
+  if (orden.size() >= kParaHilos && hilos > 1) escanear_en_paralelo(e, hilos);
+  else escanear(e);
 
   errores.confirmar();
   oapp.berror_lote = nullptr;
-  if (cancelado) return Resultado::Cancelado;
-  if (con_errores) return Resultado::ConErrores;
+  if (e.cancelado) return Resultado::Cancelado;
+  if (e.con_errores) return Resultado::ConErrores;
   if (altas) altas->confirmar();
   return Resultado::Valido;
 }

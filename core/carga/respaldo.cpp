@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <string>
+#include <system_error>
 
 #include "platform/plataforma.h"
 
@@ -17,7 +18,11 @@ std::filesystem::path volumen_de(const std::filesystem::path& ruta, bool windows
 }
 
 bool hay_espacio(const std::filesystem::path& ruta, uint64_t registros, uint64_t bytes_registro) {
-  return plataforma::espacio_libre(volumen_de(ruta)) > registros * bytes_registro;
+  try {
+    return plataforma::espacio_libre(volumen_de(ruta)) > registros * bytes_registro;
+  } catch (const std::system_error&) {
+    return false;  // a volume that cannot be asked offers no known room
+  }
 }
 
 uint64_t escribir_respaldo(const tabla::Tabla& t, const datos::Formulario& f, const std::filesystem::path& destino) {

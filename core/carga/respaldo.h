@@ -24,7 +24,8 @@ inline constexpr bool rutas_windows = false;
 std::filesystem::path volumen_de(const std::filesystem::path& ruta, bool windows = rutas_windows);
 
 // True when the volume that holds `ruta` has more free bytes than
-// `registros` records of `bytes_registro` bytes each.
+// `registros` records of `bytes_registro` bytes each; false also when the
+// volume cannot be asked.
 bool hay_espacio(const std::filesystem::path& ruta, uint64_t registros, uint64_t bytes_registro);
 
 // Writes the backup of a form table to `destino`, replacing any file of that

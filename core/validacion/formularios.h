@@ -6,14 +6,41 @@
 // these.
 #pragma once
 
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/validacion/reglas.h"
+
 namespace quelvara {
 class pramel;
+namespace datos {
+enum class Formula;
 }
+}  // namespace quelvara
 
 namespace quelvara::validacion {
 
 bool valida_f2929(pramel& oapp, char modo);
 bool valida_f3055(pramel& oapp, char modo);
 bool valida_f9999(pramel& oapp, char modo);
+
+// The two halves of those operations, for the batch scan.
+//
+// The form's rules on `r` against `ant`, with oapp's catalogues and period:
+// the failures appended to `fallas`, Form 9999's description cleaned in `r`;
+// true when none failed. Writes nothing else in batch mode, so that several
+// threads may call it at once over arrays of their own (the catalogues' tags
+// must have been built before: see preparar_catalogos).
+bool aplicar_reglas(pramel& oapp, datos::Formula f, std::vector<std::string>& r,
+                    const std::vector<std::string>& ant, char modo, std::vector<Falla>& fallas);
+// The error rows of one record: form code, oapp.nroreg, field number, and the
+// rule's text with "   Nro. Ref. " and the reference, cut at 100 characters.
+void anotar(pramel& oapp, datos::Formula f, std::string_view referencia, const std::vector<Falla>& fallas);
+// Form 9999's cleaning of the description in a record array, when it is not
+// blank (the last step of the form's operation); nothing for the other forms.
+void limpiar_registro(datos::Formula f, std::vector<std::string>& r);
+// Builds whatever the catalogues' searches build on first use.
+void preparar_catalogos(const pramel& oapp);
 
 }  // namespace quelvara::validacion

@@ -1,4 +1,6 @@
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/comun/texto.h"
 #include "core/datos/catalogos.h"
@@ -9,10 +11,35 @@ namespace quelvara::validacion {
 
 namespace {
 
-bool aplica(const Reglamento& rg, const Contexto& c, const Aplica& a) {
-  if (a.letras.empty() || rg.campo_instrumento == 0) return true;
+// Exact comparison of short texts, without a library call per field.
+inline bool mismo(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+inline bool blancos(std::string_view s) {
+  for (char c : s)
+    if (c != ' ') return false;
+  return true;
+}
+
+inline bool una_de(char c, std::string_view letras) {
+  for (char l : letras)
+    if (l == c) return true;
+  return false;
+}
+
+// The instrument of the record: its one character, or 0 when the field is not one character wide.
+inline char instrumento(const Reglamento& rg, const Contexto& c) {
   const std::string_view ins = c.campo(rg.campo_instrumento);
-  const bool esta = ins.size() == 1 && a.letras.find(ins[0]) != std::string_view::npos;
+  return ins.size() == 1 ? ins[0] : '\0';
+}
+
+inline bool aplica(const Aplica& a, bool hay_instrumento, char ins) {
+  if (a.letras.empty()) return true;
+  const bool esta = hay_instrumento && una_de(ins, a.letras);
   return esta != a.excepto;
 }
 
@@ -23,17 +50,47 @@ bool duplicado(const Contexto& c) {
   return true;
 }
 
+// The province codes of a catalogue as a set of two-character keys, taken
+// from its rows in the order of tag codigo once per catalogue table: the
+// catalogues are built at start-up and never change, and a search per record
+// would cost more than all the other rules together.
+bool provincia_en(const tabla::Tabla& t, std::string_view codigo) {
+  struct Conjunto {
+    const tabla::Tabla* tabla = nullptr;
+    uint32_t total = 0;
+    std::vector<bool> validos;
+  };
+  static thread_local Conjunto c;
+  if (c.tabla != &t || c.total != t.total()) {
+    c.tabla = &t;
+    c.total = t.total();
+    c.validos.assign(1u << 16, false);
+    const int campo = t.estructura().posicion("codprov");
+    for (uint32_t n : t.recorrido()) {
+      const std::string_view v = t.valor(n, campo);
+      if (v.size() == 2 && datos::provincia_valida(t, v))
+        c.validos[(static_cast<unsigned>(static_cast<unsigned char>(v[0])) << 8) | static_cast<unsigned char>(v[1])] =
+            true;
+    }
+  }
+  return codigo.size() == 2 &&
+         c.validos[(static_cast<unsigned>(static_cast<unsigned char>(codigo[0])) << 8) |
+                   static_cast<unsigned char>(codigo[1])];
+}
+
 }  // namespace
 
 bool aplicar(const Reglamento& rg, const Contexto& c, std::vector<Falla>& fallas) {
   static const std::string registro_duplicado = "Registro duplicado.";
   const size_t antes = fallas.size();
   if (duplicado(c)) fallas.push_back({0, &registro_duplicado});
+  const bool hay_instrumento = rg.campo_instrumento != 0 && c.campo(rg.campo_instrumento).size() == 1;
+  const char ins = hay_instrumento ? instrumento(rg, c) : '\0';
   bool cadena_fallida = false;
   for (const Regla& r : rg.reglas) {
     if (r.enlace == Enlace::Nueva) cadena_fallida = false;
     else if (cadena_fallida) continue;
-    if (!aplica(rg, c, r.aplica)) continue;
+    if (rg.campo_instrumento != 0 && !aplica(r.aplica, hay_instrumento, ins)) continue;
     if (r.prueba(c, r)) {
       fallas.push_back({r.campo, &r.mensaje});
       cadena_fallida = true;
@@ -44,16 +101,16 @@ bool aplicar(const Reglamento& rg, const Contexto& c, std::vector<Falla>& fallas
 
 namespace prueba {
 
-bool blanco(const Contexto& c, const Regla& r) { return texto::en_blanco(c.campo(r.campo)); }
+bool blanco(const Contexto& c, const Regla& r) { return blancos(c.campo(r.campo)); }
 bool no_blanco(const Contexto& c, const Regla& r) { return !blanco(c, r); }
 bool no_numerico(const Contexto& c, const Regla& r) { return !valida_numero(c.campo(r.campo)); }
 bool cero(const Contexto& c, const Regla& r) { return texto::valor_numerico(c.campo(r.campo)) == 0; }
-bool distinto(const Contexto& c, const Regla& r) { return c.campo(r.campo) != r.arg; }
-bool igual(const Contexto& c, const Regla& r) { return c.campo(r.campo) == r.arg; }
+bool distinto(const Contexto& c, const Regla& r) { return !mismo(c.campo(r.campo), r.arg); }
+bool igual(const Contexto& c, const Regla& r) { return mismo(c.campo(r.campo), r.arg); }
 
 bool ninguno_de(const Contexto& c, const Regla& r) {
   const std::string_view v = c.campo(r.campo);
-  return v.size() != 1 || r.arg.find(v[0]) == std::string_view::npos;
+  return v.size() != 1 || !una_de(v[0], r.arg);
 }
 
 bool ni_arg_ni_blanco(const Contexto& c, const Regla& r) { return !igual(c, r) && !blanco(c, r); }
@@ -61,7 +118,7 @@ bool cuit_erroneo(const Contexto& c, const Regla& r) { return !valida_cuit(c.cam
 bool codpos_erroneo(const Contexto& c, const Regla& r) { return !valida_codpos(c.campo(r.campo)); }
 
 bool provincia_erronea(const Contexto& c, const Regla& r) {
-  return c.e.provincias == nullptr || !datos::provincia_valida(*c.e.provincias, c.campo(r.campo));
+  return c.e.provincias == nullptr || !provincia_en(*c.e.provincias, c.campo(r.campo));
 }
 
 bool fecha_erronea(const Contexto& c, const Regla& r) { return !fecha_valida(c.campo(r.campo)); }
@@ -69,7 +126,7 @@ bool no_posterior(const Contexto& c, const Regla& r) { return !(c.campo(r.campo)
 
 bool referencia_repetida(const Contexto& c, const Regla&) {
   for (int n = 2; n <= 5; ++n)
-    if (c.campo(n) != c.anterior(n)) return false;
+    if (!mismo(c.campo(n), c.anterior(n))) return false;
   return true;
 }
 

@@ -181,6 +181,8 @@ TEST_F(CliPresentar, LlamadasErroneas) {
        ok.string(), "--f2929", ok.string()},
       {"presentar", "--entidad", "123", "--desde", "20260101", "--hasta", "20261231", "--salida", s, "--f2929",
        ok.string(), "--f3055", (dir / "no_existe.txt").string()},
+      {"presentar", "--entidad", "123", "--desde", "20260101", "--hasta", "20261231", "--salida", s, "--f9999",
+       dir.ruta().string()},  // a folder
   };
   for (const auto& c : casos) {
     std::string todo;

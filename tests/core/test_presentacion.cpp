@@ -11,6 +11,7 @@
 
 #include "apoyo/instalacion.h"
 #include "core/presentacion/carpeta.h"
+#include "platform/plataforma.h"
 
 namespace quelvara {
 namespace {
@@ -27,6 +28,10 @@ class Presentacion : public ::testing::Test, public prueba::Instalacion {
   uint64_t libre = uint64_t{1} << 40;
 
   void SetUp() override {
+    // The files go under the installation folder only when the program's path
+    // names no Quelvara_nordo folder.
+    if (presentacion::carpeta_base(plataforma::ruta_programa().string()))
+      GTEST_SKIP() << "el programa de prueba está dentro de una carpeta Quelvara_nordo";
     oapp->codent = "00123";
     oapp->espacio_libre = [this](const fs::path& p) {
       consultas.push_back(p);
@@ -231,6 +236,22 @@ TEST_F(Presentacion, ImporteAforadoCambiadoDetieneLaGeneracion) {
     EXPECT_EQ(tabla::Tabla::abrir(oapp->datos() / "p3055.dbf")->cantidad(), 0u);
     ui.eventos.clear();
   }
+}
+
+TEST_F(Presentacion, UnLoteCargadoDosVecesSeDetectaEnElOrdenDeReferencia) {
+  // The second import of the same file stores the records again (recnos 3
+  // and 4); in reference order each copy follows its original.
+  cargar(Formula::F3055, {prueba::registro_3055(1), prueba::registro_3055(2)});
+  cargar(Formula::F3055, {prueba::registro_3055(1), prueba::registro_3055(2)});
+  oapp->genera_presentacion('R');
+  EXPECT_EQ(textos("errores"), (std::vector<std::string>{"3055"}));
+  std::vector<std::string> duplicados;
+  for (const auto& f : contenido(*oapp->berror))
+    if (texto::valor_numerico(f[2]) == 0)
+      duplicados.push_back(std::to_string(texto::valor_numerico(f[1])) + " " + utf8(texto::recortar_der(f[3])));
+  EXPECT_EQ(duplicados, (std::vector<std::string>{"3 Registro duplicado.   Nro. Ref. 000001",
+                                                  "4 Registro duplicado.   Nro. Ref. 000002"}));
+  EXPECT_TRUE(carpetas_del_dia().empty());
 }
 
 TEST_F(Presentacion, DosVecesElMismoDia) {
