@@ -27,6 +27,19 @@ class validador_latin1 : public QValidator {
   }
 };
 
+// The code box: a number that the typed digits replace (the 0 it starts with
+// included), so its whole content is selected on entry, by Tab or by a click.
+class txt_numero : public QLineEdit {
+ public:
+  using QLineEdit::QLineEdit;
+
+ protected:
+  void focusInEvent(QFocusEvent* e) override {
+    QLineEdit::focusInEvent(e);
+    QTimer::singleShot(0, this, &QLineEdit::selectAll);
+  }
+};
+
 }  // namespace
 
 txt_clave_acceso::txt_clave_acceso(QWidget* parent) : QLineEdit(parent) {
@@ -46,7 +59,7 @@ fclave::fclave(pramel& oapp, QWidget* parent)
   setWindowTitle(QStringLiteral("Acceso al sistema"));
   setModal(true);
 
-  txt_codent = new QLineEdit(this);
+  txt_codent = new txt_numero(this);
   txt_codent->setObjectName(QStringLiteral("txt_codent"));
   txt_codent->setMaxLength(5);
   // Digits only: a locale-aware number box would also take "1.234".

@@ -160,7 +160,9 @@ int ppal::ejecutar() {
 }
 
 void ppal::domenu() {
-  contexto c{*oapp_, principal_, [this] { SALIR(); },
+  // The menu's exit: clean-up ends the event loop, and the start-up then
+  // releases the application object and ends.
+  contexto c{*oapp_, principal_, [this] { cleanup(); },
              [this](const std::function<void()>& f, const QString& programa) {
                try {
                  f();
@@ -202,13 +204,12 @@ bool ppal::cleanup() {
 }
 
 void ppal::SALIR() {
-  if (oapp_ && !cleanup()) {
-    o_.terminar(0);
-    return;
-  }
-  // With the event loop running the start-up releases everything once the
-  // loop has ended; otherwise it is done here.
-  if (!en_bucle_) liberar();
+  // Clean-up and the release of the application object, then the end at once,
+  // whatever clean-up returned: a command still under way below a screen that
+  // clean-up closed (the session ending during a dialog) must not go on over
+  // the closed tables.
+  if (oapp_ && cleanup()) liberar();
+  o_.terminar(0);
 }
 
 void ppal::ERRO_RES(std::exception_ptr e, const std::string& programa) {

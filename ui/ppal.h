@@ -65,7 +65,8 @@ class ppal {
   // Closes every screen and table, ends the event loop, takes the menu off and
   // puts the caption back. False when a screen refused to close.
   bool cleanup();
-  // The exit routine: clean-up, then the application ends.
+  // The exit routine (closing the main window from outside, the end of the
+  // session): clean-up, then the application ends at once.
   void SALIR();
   // The run-time error handler: the row in errores, the message, clean-up, end.
   void ERRO_RES(std::exception_ptr e, const std::string& programa);

@@ -2,7 +2,9 @@
 // import: the previous record as stored, the stored record, all or nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -217,6 +219,154 @@ TEST_F(Lote, ProgresoYCancelacion) {
             carga::Resultado::Cancelado);
   EXPECT_EQ(g->cantidad(), 0u);
   EXPECT_EQ(oapp.berror_lote, nullptr);
+}
+
+}  // namespace
+}  // namespace quelvara
+
+namespace quelvara {
+namespace {
+
+// Large batches go through the rules on several threads; the rows and the
+// stored records must be exactly those of one record after the other, which
+// the reference below does with the form's own operation.
+class LoteGrande : public Lote {
+ protected:
+  struct Fila {
+    long long nroreg, campo;
+    std::string mensaje;
+    bool operator==(const Fila&) const = default;
+  };
+
+  std::vector<Fila> filas_escritas() {
+    std::vector<Fila> r;
+    oapp.berror->fijar_orden("");
+    for (uint32_t n : oapp.berror->recorrido())
+      r.push_back({oapp.berror->numero(n, 1), oapp.berror->numero(n, 2), std::string(oapp.berror->valor(n, 3))});
+    return r;
+  }
+
+  // One record after the other: the previous record is the one stored last,
+  // as stored (the upper-cased fields of the batch import, impafor ignored by
+  // the rules in batch mode).
+  std::vector<std::vector<std::string>> referencia(Formula f, const tabla::Tabla& t) {
+    static const std::vector<int> may2929 = {5, 7, 8, 9, 10, 12, 16, 19};
+    static const std::vector<int> may3055 = {7, 8, 9, 10, 12, 13, 14, 15, 16, 17, 19, 23, 26};
+    const std::vector<int> vacio;
+    const std::vector<int>& may = f == Formula::F2929 ? may2929 : f == Formula::F3055 ? may3055 : vacio;
+    auto& r = f == Formula::F2929 ? oapp.r2929 : f == Formula::F3055 ? oapp.r3055 : oapp.r9999;
+    auto& ant = f == Formula::F2929 ? oapp.r2929ant : f == Formula::F3055 ? oapp.r3055ant : oapp.r9999ant;
+    ant.clear();
+    for (const auto& c : datos::formulario(f).esquema().campos) ant.emplace_back(static_cast<size_t>(c.ancho), ' ');
+    std::vector<std::vector<std::string>> guardados;
+    for (uint32_t n : t.recorrido()) {
+      t.leer(n, r);
+      oapp.nroreg = n;
+      const bool ok = f == Formula::F2929 ? oapp.valida_f2929('L')
+                      : f == Formula::F3055 ? oapp.valida_f3055('L')
+                                            : oapp.valida_f9999('L');
+      if (!ok) continue;
+      std::vector<std::string> g = r;
+      for (int m : may) g[static_cast<size_t>(m - 1)] = texto::mayusculas(g[static_cast<size_t>(m - 1)]);
+      guardados.push_back(g);
+      g.resize(ant.size(), std::string(11, ' '));
+      ant = g;
+    }
+    return guardados;
+  }
+
+  void comparar(Formula f, const std::vector<std::string>& lineas, bool con_errores) {
+    std::string bytes;
+    for (const auto& l : lineas) bytes += l + "\r\n";
+    auto t = leer(f, bytes);
+    ASSERT_GE(t->cantidad(), 33000u);  // enough to be scanned on several threads
+
+    oapp.berror->vaciar();
+    const auto guardados = referencia(f, *t);
+    const std::vector<Fila> esperadas = filas_escritas();
+    EXPECT_EQ(!esperadas.empty(), con_errores);
+
+    oapp.berror->vaciar();
+    auto destino = tabla::Tabla::en_memoria(datos::formulario(f).esquema());
+    const carga::Resultado res = carga::importar(oapp, f, *t, destino.get());
+    EXPECT_EQ(res, con_errores ? carga::Resultado::ConErrores : carga::Resultado::Valido);
+    const std::vector<Fila> filas = filas_escritas();
+    ASSERT_EQ(filas.size(), esperadas.size());
+    for (size_t i = 0; i < filas.size(); ++i) ASSERT_EQ(filas[i], esperadas[i]) << "fila " << i;
+    if (!con_errores) {
+      ASSERT_EQ(destino->cantidad(), guardados.size());
+      std::vector<std::string> g;
+      for (uint32_t n = 1; n <= destino->cantidad(); ++n) {
+        destino->leer(n, g);
+        g.resize(guardados[n - 1].size());
+        ASSERT_EQ(g, guardados[n - 1]) << "registro " << n;
+      }
+    }
+  }
+};
+
+// A line with `valor` written over columns desde..desde+ancho-1 (1-based).
+std::string con(std::string linea, size_t desde, size_t ancho, const std::string& valor) {
+  linea.replace(desde - 1, ancho, texto::ajustar(valor, ancho));
+  return linea;
+}
+
+TEST_F(LoteGrande, Formula3055ConErroresComoUnoTrasOtro) {
+  // References from a small range, so that repeated references, duplicates
+  // (upper-case copies) and records whose previous one failed are frequent.
+  std::vector<std::string> base;
+  for (char ins : std::string("HPMNE")) {
+    base.push_back(prueba::registro_3055(1, ins).linea());
+    std::string mayus = base.back();
+    for (size_t i = 24; i < mayus.size(); ++i) mayus[i] = texto::mayuscula(mayus[i]);
+    base.push_back(mayus);
+  }
+  std::mt19937 azar(12345);
+  std::vector<std::string> lineas;
+  for (int i = 0; i < 30000; ++i) {
+    std::string l = con(base[azar() % base.size()], 5, 6, texto::ceros(1 + azar() % 6000, 6));
+    switch (azar() % 8) {
+      case 0: l = con(l, 25, 50, ""); break;              // blank name: fails
+      case 1: l = con(l, 256, 11, "00000000000"); break;  // zero amount: fails
+      default: break;
+    }
+    lineas.push_back(l);
+    if (azar() % 6 == 0) lineas.push_back(l);  // an identical line after it
+  }
+  comparar(Formula::F3055, lineas, true);
+}
+
+TEST_F(LoteGrande, Formula9999ValidaYConErrores) {
+  const std::string base = prueba::registro_9999(1, 1, "").linea();
+  std::vector<std::string> validas, malas;
+  std::mt19937 azar(777);
+  for (int ref = 1; ref <= 11000; ++ref) {
+    for (int s = 1; s <= 3; ++s) {
+      const std::string desc = latin1(s == 2 ? "Córdoba (pieza) ñandú " : "casa quinta ") + std::to_string(ref);
+      validas.push_back(con(con(con(base, 5, 6, texto::ceros(ref, 6)), 24, 2, texto::ceros(s, 2)), 26, 250, desc));
+      const int sec = azar() % 5 == 0 ? static_cast<int>(azar() % 4) : s;
+      std::string m = con(con(con(base, 5, 6, texto::ceros(ref % 4000 + 1, 6)), 24, 2, texto::ceros(sec, 2)), 26, 250,
+                          azar() % 7 == 0 ? "01" : desc);
+      if (azar() % 9 == 0) m = con(m, 13, 11, "00000150001");
+      malas.push_back(m);
+    }
+  }
+  comparar(Formula::F9999, validas, false);
+  comparar(Formula::F9999, malas, true);
+}
+
+TEST_F(LoteGrande, Formula2929Valida) {
+  const std::string g = prueba::registro_2929(1, 'G').linea(), f = prueba::registro_2929(1, 'F').linea();
+  std::vector<std::string> lineas;
+  for (int i = 1; i <= 26000; ++i) {
+    lineas.push_back(con(g, 5, 6, texto::ceros(i, 6)));
+    if (i % 3 == 0) {
+      const std::string l = con(f, 5, 6, texto::ceros(i, 6));
+      lineas.push_back(l);
+      lineas.push_back(l);  // an "F" record repeated in lower case: stored twice
+    }
+  }
+  comparar(Formula::F2929, lineas, false);
 }
 
 }  // namespace

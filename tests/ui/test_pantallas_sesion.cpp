@@ -88,6 +88,27 @@ TEST_F(Pantallas, FclavePrimeraVezRegistraLoTecleado) {
   EXPECT_EQ(cripto::descifrar(campo("clave"), oapp.clavecifrado), "abc123");
 }
 
+TEST_F(Pantallas, FclaveElCodigoTecleadoReemplazaAlCeroInicial) {
+  // Typed as a user would, without clearing the box first: the initial 0 must
+  // not eat a digit of a 5-digit code, nor stay after a typed one.
+  fclave f(oapp);
+  f.show();
+  QApplication::setActiveWindow(&f);
+  QTest::qWait(20);
+  ASSERT_EQ(f.focusWidget(), f.txt_codent);
+  QTest::keyClicks(f.txt_codent, "12345");
+  EXPECT_EQ(f.txt_codent->text(), "12345");
+
+  for (int x : {2, f.txt_codent->width() - 2}) {  // a click before or after the 0
+    f.txt_codent->setText("0");
+    f.txt_noment->setFocus();
+    QTest::mouseClick(f.txt_codent, Qt::LeftButton, Qt::NoModifier, QPoint(x, f.txt_codent->height() / 2));
+    QTest::qWait(20);
+    QTest::keyClicks(f.txt_codent, "123");
+    EXPECT_EQ(f.txt_codent->text(), "123") << x;
+  }
+}
+
 TEST_F(Pantallas, FclaveSegundaVezMuestraLaEntidadYTerminaAlTercerError) {
   registrar("Clave1");
   fclave f(oapp);

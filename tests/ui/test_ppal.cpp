@@ -167,6 +167,7 @@ TEST_F(Arranque, PrimeraVezHastaElMenuYSalidaConElTituloRepuesto) {
   EXPECT_EQ(p->principal()->windowTitle(), QString());  // the caption found at start
   EXPECT_TRUE(p->principal()->menuBar()->actions().isEmpty());
   EXPECT_EQ(p->oapp(), nullptr);
+  EXPECT_EQ(terminado, -1);  // the start-up ends normally
   auto estado = tabla::Tabla::abrir(dir / "datos/estado.dbf");  // closed by the exit, so it opens again
   ASSERT_EQ(estado->cantidad(), 1u);
   EXPECT_EQ(estado->valor(1, 1), "00077");
@@ -198,6 +199,7 @@ TEST_F(Arranque, CerrarLaVentanaDesdeAfueraEjecutaLaSalida) {
   EXPECT_EQ(p->oapp(), nullptr);
   EXPECT_EQ(p->principal()->windowTitle(), QString());
   EXPECT_TRUE(cajas.cajas.empty());  // no question: the exit routine runs at once
+  EXPECT_EQ(terminado, 0);           // and ends the application there
   consulta.reset();
 }
 
