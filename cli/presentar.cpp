@@ -77,15 +77,6 @@ Pedido leer_pedido(const std::vector<std::string>& args) {
   return p;
 }
 
-std::unique_ptr<tabla::Tabla>& tabla_de(pramel& oapp, Formula f) {
-  switch (f) {
-    case Formula::F2929: return oapp.f2929;
-    case Formula::F3055: return oapp.f3055;
-    case Formula::F9999: return oapp.f9999;
-  }
-  throw std::logic_error("formulario desconocido");
-}
-
 // The error rows in the order of tag arc, one a line: archivo, nroreg,
 // nrocampo and the message without its trailing blanks, in UTF-8.
 void imprimir_errores(tabla::Tabla& berror) {
@@ -121,8 +112,8 @@ int presentar_pedido(const std::vector<std::string>& args) {
   oapp.c_redhas = p.hasta;
   preparar_sin_instalacion(oapp);
   for (const datos::Formulario* const* f = datos::formularios(); f != datos::formularios() + 3; ++f) {
-    tabla_de(oapp, (*f)->formula) = tabla::Tabla::en_memoria((*f)->esquema());
-    tabla_de(oapp, (*f)->formula)->fijar_orden((*f)->orden_inicial);
+    oapp.tabla_formulario((*f)->formula) = tabla::Tabla::en_memoria((*f)->esquema());
+    oapp.tabla_formulario((*f)->formula)->fijar_orden((*f)->orden_inicial);
   }
 
   // Every batch file given is imported, as the application imports it into an
@@ -139,7 +130,7 @@ int presentar_pedido(const std::vector<std::string>& args) {
       std::cerr << "quelvara-cli presentar: no se puede leer el archivo " << archivo.string() << "\n";
       return 2;
     }
-    carga::importar(oapp, formula, *trabajo, tabla_de(oapp, formula).get());
+    carga::importar(oapp, formula, *trabajo, oapp.tabla_formulario(formula).get());
   }
   if (!oapp.berror->vacia()) {
     imprimir_errores(*oapp.berror);
@@ -147,7 +138,7 @@ int presentar_pedido(const std::vector<std::string>& args) {
   }
 
   for (const datos::Formulario* const* f = datos::formularios(); f != datos::formularios() + 3; ++f) {
-    if (tabla_de(oapp, (*f)->formula)->vacia()) continue;
+    if (oapp.tabla_formulario((*f)->formula)->vacia()) continue;
     if (!oapp.verifica_presentacion((*f)->formula)) {
       imprimir_errores(*oapp.berror);
       return 1;
@@ -158,7 +149,7 @@ int presentar_pedido(const std::vector<std::string>& args) {
   try {
     fs::create_directories(p.salida);
     for (const datos::Formulario* const* f = datos::formularios(); f != datos::formularios() + 3; ++f) {
-      auto& form = tabla_de(oapp, (*f)->formula);
+      auto& form = oapp.tabla_formulario((*f)->formula);
       presentacion::escribir_desde_formulario(*form, **f, sello, p.salida);
       form.reset();  // its memory is not needed any more
     }

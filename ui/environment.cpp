@@ -1,5 +1,8 @@
 #include "ui/environment.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
+
 #include <clocale>
 #include <system_error>
 
@@ -25,6 +28,15 @@ void environment::set(const std::filesystem::path& carpeta) {
   QLocale es(QLocale::Spanish, QLocale::Argentina);
   es.setNumberOptions(QLocale::DefaultNumberOptions);
   QLocale::setDefault(es);
+  // The standard buttons and dialogs of Qt speak Spanish too, when the
+  // translation is installed.
+  if (QCoreApplication::instance() && !traductor_) {
+    auto t = std::make_unique<QTranslator>();
+    if (t->load(es, QStringLiteral("qtbase"), QStringLiteral("_"),
+                QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+        QCoreApplication::installTranslator(t.get()))
+      traductor_ = std::move(t);
+  }
   // The core formats and reads numbers with a decimal point and compares bytes;
   // only the character classification follows the user's setting.
   std::setlocale(LC_ALL, "C");
@@ -38,6 +50,10 @@ void environment::set(const std::filesystem::path& carpeta) {
 void environment::reset() {
   if (!puesto_) return;
   QLocale::setDefault(locale_qt_);
+  if (traductor_) {
+    if (QCoreApplication::instance()) QCoreApplication::removeTranslator(traductor_.get());
+    traductor_.reset();
+  }
   std::locale::global(locale_cpp_);
   std::setlocale(LC_ALL, locale_c_.c_str());
   std::error_code ec;

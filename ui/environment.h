@@ -3,13 +3,15 @@
 //
 // What they mean here: the Spanish (Argentina) locale for everything shown
 // (dates dd/mm/yyyy with the century, decimal comma, thousands point, 24-hour
-// time); the C locale for the core's number formatting; the working folder.
+// time) and Qt's own texts in Spanish (Sí, No, Cancelar...); the C locale for the core's number formatting; the working folder.
 #pragma once
 
 #include <QLocale>
 #include <QString>
+#include <QTranslator>
 #include <filesystem>
 #include <locale>
+#include <memory>
 #include <string>
 
 namespace quelvara {
@@ -34,6 +36,7 @@ class environment {
   std::string locale_c_;
   std::string ctype_c_;
   std::filesystem::path carpeta_;
+  std::unique_ptr<QTranslator> traductor_;
   bool puesto_ = false;
 };
 

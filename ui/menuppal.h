@@ -45,7 +45,7 @@ enum class condicion {
 struct contexto {
   pramel& oapp;
   QMainWindow* principal;
-  std::function<void()> salir;  // the exit routine (clean-up and end)
+  std::function<void()> salir;  // the exit: clean-up, which ends the event loop
   // Runs an action with the error handler around it (set by the start-up).
   std::function<void(const std::function<void()>&, const QString& programa)> proteger;
 };

@@ -39,4 +39,30 @@ class Interaccion {
   virtual bool periodo(bool blanquear) = 0;
 };
 
+// The transient status text, removed however the operation ends.
+class AvisoTemporal {
+ public:
+  explicit AvisoTemporal(Interaccion& ui) : ui_(ui) {}
+  ~AvisoTemporal() {
+    try {
+      quitar();
+    } catch (...) {
+    }
+  }
+  void mostrar(std::string_view texto) {
+    activo_ = true;
+    ui_.aviso(texto);
+  }
+  void quitar() {
+    if (activo_) {
+      activo_ = false;
+      ui_.aviso("");
+    }
+  }
+
+ private:
+  Interaccion& ui_;
+  bool activo_ = false;
+};
+
 }  // namespace quelvara

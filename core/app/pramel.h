@@ -69,6 +69,8 @@ class pramel : public aplicacion {
 
   // Tables and catalogues.
   bool controlar_archivos();
+  // The open stored table of a form (f2929, f3055 or f9999).
+  std::unique_ptr<tabla::Tabla>& tabla_formulario(datos::Formula f);
 
   // Field checks.
   static bool valida_cuit(std::string_view texto);

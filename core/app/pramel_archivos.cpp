@@ -1,5 +1,6 @@
 // The application object's life and its start-up table check.
 #include <filesystem>
+#include <stdexcept>
 
 #include "core/app/pramel.h"
 #include "core/comun/texto.h"
@@ -76,6 +77,15 @@ bool pramel::controlar_archivos() {
   }
   if (berror_nueva && berror) berror->fijar_orden("arc");
   return ok;
+}
+
+std::unique_ptr<tabla::Tabla>& pramel::tabla_formulario(datos::Formula f) {
+  switch (f) {
+    case datos::Formula::F2929: return f2929;
+    case datos::Formula::F3055: return f3055;
+    case datos::Formula::F9999: return f9999;
+  }
+  throw std::logic_error("formulario desconocido");
 }
 
 }  // namespace quelvara

@@ -18,17 +18,8 @@ namespace {
 using datos::Formula;
 using texto::latin1;
 
-std::unique_ptr<tabla::Tabla>& tabla_de(pramel& oapp, Formula f) {
-  switch (f) {
-    case Formula::F2929: return oapp.f2929;
-    case Formula::F3055: return oapp.f3055;
-    case Formula::F9999: return oapp.f9999;
-  }
-  throw std::logic_error("formulario desconocido");
-}
-
 tabla::Tabla& abierta(pramel& oapp, Formula f) {
-  auto& t = tabla_de(oapp, f);
+  auto& t = oapp.tabla_formulario(f);
   if (!t) throw std::logic_error("la tabla del formulario no está abierta");
   return *t;
 }
@@ -84,31 +75,6 @@ const std::string& atencion() {
   return t;
 }
 
-// The transient status text, removed however the operation ends.
-class AvisoTemporal {
- public:
-  explicit AvisoTemporal(Interaccion& ui) : ui_(ui) {}
-  ~AvisoTemporal() {
-    try {
-      quitar();
-    } catch (...) {
-    }
-  }
-  void mostrar(std::string_view texto) {
-    activo_ = true;
-    ui_.aviso(texto);
-  }
-  void quitar() {
-    if (activo_) {
-      activo_ = false;
-      ui_.aviso("");
-    }
-  }
-
- private:
-  Interaccion& ui_;
-  bool activo_ = false;
-};
 
 void valida_lote(pramel& oapp, Formula formula) {
   const datos::Formulario& f = datos::formulario(formula);

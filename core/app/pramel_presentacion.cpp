@@ -12,6 +12,7 @@
 #include "core/presentacion/carpeta.h"
 #include "core/presentacion/escritura.h"
 #include "core/presentacion/espacio.h"
+#include "core/validacion/formularios.h"
 #include "platform/plataforma.h"
 
 namespace quelvara {
@@ -22,7 +23,6 @@ using datos::Formula;
 using texto::latin1;
 
 struct Formas {
-  std::unique_ptr<tabla::Tabla> pramel::*tabla;
   std::vector<std::string> pramel::*registro;
   std::vector<std::string> pramel::*anterior;
   bool (pramel::*valida)(char);
@@ -30,44 +30,19 @@ struct Formas {
 
 Formas formas_de(Formula f) {
   switch (f) {
-    case Formula::F2929: return {&pramel::f2929, &pramel::r2929, &pramel::r2929ant, &pramel::valida_f2929};
-    case Formula::F3055: return {&pramel::f3055, &pramel::r3055, &pramel::r3055ant, &pramel::valida_f3055};
-    case Formula::F9999: return {&pramel::f9999, &pramel::r9999, &pramel::r9999ant, &pramel::valida_f9999};
+    case Formula::F2929: return {&pramel::r2929, &pramel::r2929ant, &pramel::valida_f2929};
+    case Formula::F3055: return {&pramel::r3055, &pramel::r3055ant, &pramel::valida_f3055};
+    case Formula::F9999: return {&pramel::r9999, &pramel::r9999ant, &pramel::valida_f9999};
   }
   throw std::logic_error("formulario desconocido");
 }
 
 tabla::Tabla& tabla_de(pramel& oapp, Formula f) {
-  auto& t = oapp.*(formas_de(f).tabla);
+  auto& t = oapp.tabla_formulario(f);
   if (!t) throw std::logic_error("la tabla del formulario no está abierta");
   return *t;
 }
 
-// The transient status text, removed however the operation ends.
-class AvisoTemporal {
- public:
-  explicit AvisoTemporal(Interaccion& ui) : ui_(ui) {}
-  ~AvisoTemporal() {
-    try {
-      quitar();
-    } catch (...) {
-    }
-  }
-  void mostrar(std::string_view texto) {
-    activo_ = true;
-    ui_.aviso(texto);
-  }
-  void quitar() {
-    if (activo_) {
-      activo_ = false;
-      ui_.aviso("");
-    }
-  }
-
- private:
-  Interaccion& ui_;
-  bool activo_ = false;
-};
 
 // The base folder of the presentation: from the program's path, or the
 // installation folder when that path holds no Quelvara_nordo folder.
@@ -83,7 +58,6 @@ bool pramel::verifica_presentacion(Formula formula) {
   const datos::Formulario& f = datos::formulario(formula);
   const Formas x = formas_de(formula);
   tabla::Tabla& t = tabla_de(*this, formula);
-  std::vector<std::string>& r = this->*x.registro;
   std::vector<std::string>& ant = this->*x.anterior;
 
   if (!berror) {
@@ -106,16 +80,10 @@ bool pramel::verifica_presentacion(Formula formula) {
       ~Soltar() { oapp.berror_lote = nullptr; }
     } soltar{*this};
     berror_lote = &filas;
-    const bool limpia = formula == Formula::F9999;
-    for (uint32_t n : t.recorrido()) {
-      t.leer(n, r);
-      nroreg = n;
-      (this->*x.valida)('P');
-      // The previous record is the stored one: Form 9999's cleaning of the
-      // description touches only the record array, so it is read again.
-      std::swap(r, ant);
-      if (limpia) t.leer(n, ant);
-    }
+    // Every record through the form's operation ('P') in the tag's order; the
+    // previous record is the stored one (Form 9999's cleaning of the
+    // description touches only the record array).
+    validacion::verificar_presentacion(*this, formula, t);
     berror_lote = nullptr;
     filas.confirmar();
   }

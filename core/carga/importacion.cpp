@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <exception>
 #include <optional>
 #include <stdexcept>
@@ -71,14 +72,19 @@ class Coeficientes {
 };
 
 // impafor as 11 characters: 11 digits, or a minus sign and 10 digits.
-void escribir_aforado(long long h, std::string& destino) {
-  destino.assign(11, '0');
+void escribir_aforado(long long h, char* destino) {
+  std::memset(destino, '0', 11);
   unsigned long long v = h < 0 ? 0ULL - static_cast<unsigned long long>(h) : static_cast<unsigned long long>(h);
   for (size_t i = 11; i-- > (h < 0 ? 1u : 0u) && v;) {
     destino[i] = static_cast<char>('0' + v % 10);
     v /= 10;
   }
   if (h < 0) destino[0] = '-';
+}
+
+void escribir_aforado(long long h, std::string& destino) {
+  destino.assign(11, '0');
+  escribir_aforado(h, destino.data());
 }
 
 // Latin-1 upper case, byte by byte.
@@ -120,6 +126,93 @@ void formar(const Forma& fm, const tabla::Estructura& almacen, Coeficientes& coe
   formar_campos(fm, almacen, almacenado);
   formar_aforo(fm, coef, oapp, almacenado);
 }
+
+// The stored record formed straight from a work-table record's bytes, with
+// the same bytes as reading it into an array, cleaning Form 9999's
+// description, formar() and the append's layout of each field (N fields
+// right-aligned), so that the scan's threads store records without an array
+// of strings per record. The coefficients are taken from the catalogue
+// beforehand: several threads may form records at once.
+class Formador {
+ public:
+  Formador(Formula f, const Forma& fm, const tabla::Estructura& trabajo, const tabla::Estructura& almacen,
+           Coeficientes& coef) {
+    const auto& ct = trabajo.campos;
+    const auto& ca = almacen.campos;
+    valido_ = ct.size() <= ca.size() && (fm.importe == 0 || ct.size() < ca.size()) &&
+              fm.importe <= static_cast<int>(ct.size());
+    for (size_t i = 0; valido_ && i < ct.size(); ++i)
+      valido_ = ct[i].ancho == ca[i].ancho && ct[i].tipo == ca[i].tipo;
+    for (int n : fm.mayusculas) valido_ = valido_ && n >= 1 && static_cast<size_t>(n) <= ct.size();
+    if (!valido_) return;
+    std::vector<size_t> desde(ca.size() + 1, 1);
+    for (size_t i = 0; i < ca.size(); ++i) desde[i + 1] = desde[i] + static_cast<size_t>(ca[i].ancho);
+    ancho_trabajo_ = desde[ct.size()] - 1;
+    ancho_almacen_ = desde[ca.size()];
+    auto tramo = [&](int nro) {
+      return Tramo{desde[static_cast<size_t>(nro - 1)], static_cast<size_t>(ca[static_cast<size_t>(nro - 1)].ancho)};
+    };
+    if (f == Formula::F9999 && ct.size() >= 7) {
+      limpia_ = true;
+      descripcion_ = tramo(7);
+    }
+    for (int n : fm.mayusculas) mayusculas_.push_back(tramo(n));
+    for (size_t i = 0; i < ca.size(); ++i)
+      if (ca[i].tipo == tabla::Tipo::Numerico) numericos_.push_back(tramo(static_cast<int>(i) + 1));
+    if (fm.importe != 0) {
+      con_aforo_ = true;
+      instrumento_ = tramo(5);
+      importe_ = tramo(fm.importe);
+      aforo_ = tramo(static_cast<int>(ca.size()));
+      for (int c = 0; c < 256; ++c) coeficientes_[static_cast<size_t>(c)] = coef.de(static_cast<char>(c));
+    }
+  }
+  bool valido() const { return valido_; }
+  // Bytes of a stored record, deletion mark included.
+  size_t ancho() const { return ancho_almacen_; }
+
+  // `trabajo`: the work record less its deletion mark; `destino`: ancho()
+  // bytes. Leaves the coefficient used in `ncoef` (untouched for a form
+  // without impafor).
+  void formar(const char* trabajo, char* d, double& ncoef) const {
+    d[0] = ' ';
+    std::memcpy(d + 1, trabajo, ancho_trabajo_);
+    std::memset(d + 1 + ancho_trabajo_, ' ', ancho_almacen_ - 1 - ancho_trabajo_);
+    if (limpia_ && !texto::en_blanco(std::string_view(d + descripcion_.desde, descripcion_.ancho)))
+      validacion::limpiar_descripcion(d + descripcion_.desde, descripcion_.ancho);
+    const std::array<char, 256>& may = tabla_mayusculas();
+    for (const Tramo& t : mayusculas_)
+      for (char *c = d + t.desde, *fin = c + t.ancho; c < fin; ++c) *c = may[static_cast<unsigned char>(*c)];
+    if (con_aforo_) {
+      ncoef = coeficientes_[static_cast<unsigned char>(d[instrumento_.desde])];
+      const long long h =
+          validacion::importe_aforado(texto::valor_numerico(std::string_view(d + importe_.desde, importe_.ancho)),
+                                      validacion::en_centesimos(ncoef));
+      char cifras[11];
+      escribir_aforado(h, cifras);
+      std::memcpy(d + aforo_.desde, cifras, std::min(sizeof cifras, aforo_.ancho));
+    }
+    for (const Tramo& t : numericos_) {
+      char* f = d + t.desde;
+      if (f[t.ancho - 1] != ' ') continue;  // ends in a non-blank: already where the append puts it
+      const std::string_view v = texto::recortar(std::string_view(f, t.ancho));
+      if (v.empty()) continue;
+      std::memmove(f + t.ancho - v.size(), v.data(), v.size());
+      std::memset(f, ' ', t.ancho - v.size());
+    }
+  }
+
+ private:
+  struct Tramo {
+    size_t desde = 0, ancho = 0;  // within the record, the deletion mark at 0
+  };
+  bool valido_ = false;
+  size_t ancho_trabajo_ = 0, ancho_almacen_ = 0;
+  bool limpia_ = false, con_aforo_ = false;
+  Tramo descripcion_, instrumento_, importe_, aforo_;
+  std::vector<Tramo> mayusculas_, numericos_;
+  std::array<double, 256> coeficientes_{};
+};
 
 // Asks the memory for a work-table record a few steps ahead of the scan,
 // which visits the records in tag order rather than where they lie.
@@ -222,8 +315,30 @@ struct Tramo {
   std::exception_ptr error;
 };
 
-void supuesto(const Escaneo& e, Tramo& t) {
+// Where the threads store the records: the append's room reserved for every
+// record of the scan, record i of the scan order at batch position base + i.
+// Only a batch in which every record passed is confirmed, and then every
+// guess was right and every record is stored where it would have been one
+// after the other; any other batch is discarded whole.
+struct Almacenaje {
+  tabla::Tabla::Lote* altas = nullptr;  // null: the records are not stored by the threads
+  const Formador* formador = nullptr;
+  uint32_t base = 0;
+};
+
+constexpr size_t kBloqueHilo = 1u << 20;  // bytes of stored records a thread gathers per write
+
+void supuesto(const Escaneo& e, const Almacenaje& a, Tramo& t) {
   try {
+    std::string bloque;
+    size_t bloque_desde = t.desde;
+    double ncoef = 0;
+    auto volcar = [&](size_t hasta) {
+      if (!bloque.empty()) a.altas->escribir_reservados(a.base + static_cast<uint32_t>(bloque_desde), bloque);
+      bloque.clear();
+      bloque_desde = hasta;
+    };
+    if (a.altas) bloque.reserve(kBloqueHilo + a.formador->ancho());
     std::vector<std::string> r, ant;
     std::vector<validacion::Falla> fallas;
     if (t.desde == 0) {
@@ -241,19 +356,27 @@ void supuesto(const Escaneo& e, Tramo& t) {
       fallas.clear();
       t.pasa[i - t.desde] = validacion::aplicar_reglas(e.oapp, e.f, r, ant, 'L', fallas);
       for (const auto& x : fallas) t.fallas.emplace_back(i, x);
+      if (a.altas) {
+        const size_t p = bloque.size();
+        bloque.resize(p + a.formador->ancho());
+        a.formador->formar(e.trabajo.valor(e.orden[i], 0).data(), bloque.data() + p, ncoef);
+        if (bloque.size() >= kBloqueHilo) volcar(i + 1);
+      }
       r.swap(ant);
       formar_campos(e.fm, e.almacen, ant);
     }
+    if (a.altas) volcar(t.hasta);
   } catch (...) {
     t.error = std::current_exception();
   }
 }
 
-// The rules run on several threads over stretches of the scan order; then,
-// in order, each record takes its guessed result when the record before it
-// passed, and is validated again against the record stored last otherwise.
-// The rows, the stored records and the previous record come out exactly as
-// one record after the other would give them.
+// The rules run on several threads over stretches of the scan order, which
+// also lay out every record's stored form in the append's reserved room;
+// then, in order, each record takes its guessed result when the record
+// before it passed, and is validated again against the record stored last
+// otherwise. The rows, the stored records and the previous record come out
+// exactly as one record after the other would give them.
 void escanear_en_paralelo(Escaneo& e, unsigned hilos) {
   validacion::preparar_catalogos(e.oapp);
   const size_t n = e.orden.size();
@@ -262,16 +385,23 @@ void escanear_en_paralelo(Escaneo& e, unsigned hilos) {
     tramos[h].desde = n * h / hilos;
     tramos[h].hasta = n * (h + 1) / hilos;
   }
+  const Formador formador(e.f, e.fm, e.trabajo.estructura(), e.almacen, e.coef);
+  Almacenaje a;
+  if (e.altas && formador.valido() && n > 0) {
+    a.altas = &*e.altas;
+    a.formador = &formador;
+    a.base = e.altas->reservar(static_cast<uint32_t>(n));
+  }
   {
     std::vector<std::thread> trabajadores;
     for (unsigned h = 1; h < hilos; ++h) {
       try {
-        trabajadores.emplace_back(supuesto, std::cref(e), std::ref(tramos[h]));
+        trabajadores.emplace_back(supuesto, std::cref(e), std::cref(a), std::ref(tramos[h]));
       } catch (const std::system_error&) {
-        supuesto(e, tramos[h]);  // no thread to be had: this one does it
+        supuesto(e, a, tramos[h]);  // no thread to be had: this one does it
       }
     }
-    supuesto(e, tramos[0]);
+    supuesto(e, a, tramos[0]);
     for (auto& t : trabajadores) t.join();
   }
   for (const Tramo& t : tramos)
@@ -279,7 +409,7 @@ void escanear_en_paralelo(Escaneo& e, unsigned hilos) {
 
   std::vector<std::string>& r = e.oapp.*e.fm.registro;
   std::vector<std::string>& ant = e.oapp.*e.fm.anterior;
-  std::vector<std::string> guardado;  // the record stored last, formed, when needed
+  std::vector<std::string> guardado;  // a record to store, when the threads did not
   std::vector<validacion::Falla> fallas;
   long long ultimo = -1;              // scan position of the record stored last
   long long ant_de = -1;              // position whose stored form `ant` holds (-1: blank)
@@ -311,7 +441,7 @@ void escanear_en_paralelo(Escaneo& e, unsigned hilos) {
       if (!fallas.empty()) validacion::anotar(e.oapp, e.f, e.trabajo.valor(recno, 1), fallas);
       if (ok) {
         ultimo = static_cast<long long>(i);
-        if (e.altas) {
+        if (e.altas && !a.altas) {
           e.trabajo.leer(recno, guardado);
           validacion::limpiar_registro(e.f, guardado);
           formar(e.fm, e.almacen, e.coef, e.oapp, guardado);

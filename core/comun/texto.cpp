@@ -1,6 +1,7 @@
 #include "core/comun/texto.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 namespace quelvara::texto {
@@ -73,16 +74,30 @@ bool en_blanco(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return c == ' '; });
 }
 
-char mayuscula(char ch) {
-  unsigned char c = static_cast<unsigned char>(ch);
-  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 0x20);
-  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<char>(c - 0x20);
-  return ch;
+namespace {
+
+// The upper case of every byte, computed once.
+const std::array<char, 256>& tabla_mayusculas() {
+  static const std::array<char, 256> t = [] {
+    std::array<char, 256> m{};
+    for (int i = 0; i < 256; ++i) {
+      const unsigned char c = static_cast<unsigned char>(i);
+      const bool sube = (c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7);
+      m[static_cast<size_t>(i)] = static_cast<char>(sube ? c - 0x20 : c);
+    }
+    return m;
+  }();
+  return t;
 }
 
+}  // namespace
+
+char mayuscula(char ch) { return tabla_mayusculas()[static_cast<unsigned char>(ch)]; }
+
 std::string mayusculas(std::string_view s) {
+  const std::array<char, 256>& t = tabla_mayusculas();
   std::string r(s);
-  for (char& c : r) c = mayuscula(c);
+  for (char& c : r) c = t[static_cast<unsigned char>(c)];
   return r;
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
+#include <thread>
 #include <system_error>
 #include <string_view>
 #include <vector>
@@ -42,6 +44,19 @@ class Molde {
     }
     molde_.assign(static_cast<size_t>(despl), ' ');
     for (const Origen& o : sellos_) copiar(molde_.data() + o.destino, o.ancho, *o.sello);
+    // The copies as runs of bytes of the stored record (field 0 at 0): fields
+    // next to each other in both records go in one copy.
+    for (const Origen& o : campos_) {
+      const size_t ancho_origen = static_cast<size_t>(form.campos[static_cast<size_t>(o.campo)].ancho);
+      const size_t largo = std::min(ancho_origen, static_cast<size_t>(o.ancho));
+      const size_t desde = static_cast<size_t>(form.desplazamiento(o.campo) - 1);
+      if (largo == 0) continue;
+      if (!tramos_.empty() && tramos_.back().desde + tramos_.back().largo == desde &&
+          tramos_.back().destino + tramos_.back().largo == static_cast<size_t>(o.destino))
+        tramos_.back().largo += largo;
+      else
+        tramos_.push_back({desde, static_cast<size_t>(o.destino), largo});
+    }
   }
 
   size_t ancho() const { return molde_.size(); }
@@ -49,7 +64,9 @@ class Molde {
   // Lays out record n of the form table at `destino` (ancho() bytes).
   void formar(const tabla::Tabla& form, uint32_t n, char* destino) const {
     std::memcpy(destino, molde_.data(), molde_.size());
-    for (const Origen& o : campos_) copiar(destino + o.destino, o.ancho, form.valor(n, o.campo));
+    if (campos_.empty()) return;
+    const char* registro = form.valor(n, 0).data();
+    for (const Tramo& t : tramos_) std::memcpy(destino + t.destino, registro + t.desde, t.largo);
   }
 
  private:
@@ -57,12 +74,47 @@ class Molde {
     std::memcpy(destino, valor.data(), std::min(valor.size(), static_cast<size_t>(ancho)));
   }
 
+  struct Tramo {
+    size_t desde, destino, largo;
+  };
   std::vector<Origen> campos_, sellos_;
+  std::vector<Tramo> tramos_;
   std::string molde_;
 };
 
 constexpr size_t kBloque = size_t{1} << 20;
 constexpr uint64_t kAdelanto = uint64_t{8} << 20;
+constexpr uint32_t kParaHilos = 32768;  // records from which a file is formed on several threads
+
+unsigned hilos_disponibles() {
+  const unsigned h = std::thread::hardware_concurrency();
+  return std::clamp(h, 1u, 8u);
+}
+
+// Runs una(0) .. una(cuantas-1), each on a thread of its own but the first
+// (here when no thread can be had); rethrows the first failure.
+template <class F>
+void en_hilos(unsigned cuantas, const F& una) {
+  std::vector<std::exception_ptr> fallas(cuantas);
+  auto protegida = [&](unsigned k) {
+    try {
+      una(k);
+    } catch (...) {
+      fallas[k] = std::current_exception();
+    }
+  };
+  std::vector<std::thread> hilos;
+  unsigned k = 1;
+  try {
+    for (; k < cuantas; ++k) hilos.emplace_back(protegida, k);
+  } catch (const std::system_error&) {
+  }
+  if (cuantas > 0) protegida(0);
+  for (unsigned j = k; j < cuantas; ++j) protegida(j);
+  for (auto& h : hilos) h.join();
+  for (auto& f : fallas)
+    if (f) std::rethrow_exception(f);
+}
 
 }  // namespace
 
@@ -89,18 +141,28 @@ std::filesystem::path escribir_desde_formulario(const tabla::Tabla& formulario, 
   try {
     plataforma::Escritura w(temporal, true);
     const size_t largo = molde.ancho() + 2;
-    std::string bufer;
-    bufer.reserve(kBloque + largo);
-    uint64_t escrito = 0, adelantado = 0;
-    for (uint32_t n = 1; n <= formulario.total(); ++n) {
-      if (formulario.borrado(n)) continue;
-      const size_t p = bufer.size();
-      bufer.resize(p + largo);
-      molde.formar(formulario, n, bufer.data() + p);
-      bufer[p + largo - 2] = '\r';
-      bufer[p + largo - 1] = '\n';
-      if (bufer.size() >= kBloque) {
-        w.escribir(bufer);
+    // Stretches of the records, each formed and written by a thread of its
+    // own at the place its lines take in the file (after the lines of the
+    // records before it that are not deleted).
+    const uint32_t total = formulario.total();
+    const unsigned hilos = total >= kParaHilos ? hilos_disponibles() : 1;
+    std::vector<uint32_t> desde(hilos + 1);
+    for (unsigned h = 0; h <= hilos; ++h) desde[h] = 1 + static_cast<uint32_t>(uint64_t{total} * h / hilos);
+    std::vector<uint64_t> posicion(hilos + 1, 0);
+    for (unsigned h = 0; h < hilos; ++h) {
+      uint64_t vivos = 0;
+      if (formulario.cantidad() == total)
+        vivos = desde[h + 1] - desde[h];
+      else
+        for (uint32_t n = desde[h]; n < desde[h + 1]; ++n) vivos += !formulario.borrado(n);
+      posicion[h + 1] = posicion[h] + vivos * largo;
+    }
+    en_hilos(hilos, [&](unsigned h) {
+      std::string bufer;
+      bufer.reserve(kBloque + largo);
+      uint64_t escrito = posicion[h], adelantado = posicion[h];
+      auto volcar = [&]() {
+        w.escribir_en(escrito, bufer);
         escrito += bufer.size();
         bufer.clear();
         // The disk starts on what is written while the rest is formed.
@@ -108,9 +170,18 @@ std::filesystem::path escribir_desde_formulario(const tabla::Tabla& formulario, 
           w.adelantar(adelantado, escrito - adelantado);
           adelantado = escrito;
         }
+      };
+      for (uint32_t n = desde[h]; n < desde[h + 1]; ++n) {
+        if (formulario.borrado(n)) continue;
+        const size_t p = bufer.size();
+        bufer.resize(p + largo);
+        molde.formar(formulario, n, bufer.data() + p);
+        bufer[p + largo - 2] = '\r';
+        bufer[p + largo - 1] = '\n';
+        if (bufer.size() >= kBloque) volcar();
       }
-    }
-    w.escribir(bufer);
+      if (!bufer.empty()) volcar();
+    });
     w.sincronizar();
     w.cerrar();
     plataforma::reemplazar(temporal, destino);

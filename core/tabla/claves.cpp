@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "core/comun/texto.h"
 #include "core/tabla/tabla.h"
@@ -94,6 +98,43 @@ void Expresion::clave(const char* registro, char* destino) const {
   std::memset(d, ' ', static_cast<size_t>(destino + ancho_ - d));
 }
 
+namespace {
+
+// Runs una(0) .. una(cuantas-1), each on a thread of its own but the first;
+// whatever cannot get a thread runs here.
+template <class F>
+void en_hilos(unsigned cuantas, const F& una) {
+  std::vector<std::thread> hilos;
+  std::vector<std::exception_ptr> fallas(cuantas);
+  auto protegida = [&](unsigned k) {
+    try {
+      una(k);
+    } catch (...) {
+      fallas[k] = std::current_exception();
+    }
+  };
+  unsigned k = 1;
+  try {
+    for (; k < cuantas; ++k) hilos.emplace_back(protegida, k);
+  } catch (const std::system_error&) {
+  }
+  if (cuantas > 0) protegida(0);
+  for (unsigned j = k; j < cuantas; ++j) protegida(j);
+  for (auto& h : hilos) h.join();
+  for (auto& f : fallas)
+    if (f) std::rethrow_exception(f);
+}
+
+constexpr size_t kParaHilos = 100000;  // records from which a sort runs on several threads
+
+unsigned hilos_de_orden(size_t m) {
+  if (m < kParaHilos) return 1;
+  const unsigned h = std::thread::hardware_concurrency();
+  return std::clamp(h, 1u, 8u);
+}
+
+}  // namespace
+
 std::vector<uint32_t> ordenar(const char* base, size_t largo_registro, const Expresion& x, uint32_t desde,
                               uint32_t hasta) {
   std::vector<uint32_t> r;
@@ -102,7 +143,6 @@ std::vector<uint32_t> ordenar(const char* base, size_t largo_registro, const Exp
   const size_t kw = x.ancho();
   // Whole keys are kept only when they are longer than the prefixes.
   std::vector<char> claves(kw > 16 ? m * kw : 0);
-  std::vector<char> una(kw);
   // The first 16 key bytes as two big-endian numbers settle most comparisons
   // without touching the key buffer.
   struct Item {
@@ -110,28 +150,56 @@ std::vector<uint32_t> ordenar(const char* base, size_t largo_registro, const Exp
     uint32_t i;
   };
   std::vector<Item> items(m);
-  for (size_t i = 0; i < m; ++i) {
-    char* k = kw > 16 ? &claves[i * kw] : una.data();
-    x.clave(base + (desde - 1 + i) * largo_registro, k);
-    uint64_t p[2] = {0, 0};
-    for (size_t b = 0; b < 16; ++b)
-      p[b / 8] = (p[b / 8] << 8) | static_cast<unsigned char>(b < kw ? k[b] : ' ');
-    items[i] = {p[0], p[1], static_cast<uint32_t>(i)};
-  }
   const char* cl = claves.data();
-  if (kw <= 16) {
-    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-      if (a.alto != b.alto) return a.alto < b.alto;
-      return a.bajo != b.bajo ? a.bajo < b.bajo : a.i < b.i;
-    });
-  } else {
-    const size_t resto = kw - 16;
-    std::sort(items.begin(), items.end(), [cl, kw, resto](const Item& a, const Item& b) {
-      if (a.alto != b.alto) return a.alto < b.alto;
-      if (a.bajo != b.bajo) return a.bajo < b.bajo;
+  const size_t resto = kw > 16 ? kw - 16 : 0;
+  // A total order (equal keys by position), so that stretches sorted apart
+  // and merged give exactly what one sort gives.
+  auto menor = [cl, kw, resto](const Item& a, const Item& b) {
+    if (a.alto != b.alto) return a.alto < b.alto;
+    if (a.bajo != b.bajo) return a.bajo < b.bajo;
+    if (resto) {
       int c = std::memcmp(cl + a.i * kw + 16, cl + b.i * kw + 16, resto);
-      return c != 0 ? c < 0 : a.i < b.i;
-    });
+      if (c != 0) return c < 0;
+    }
+    return a.i < b.i;
+  };
+  // Stretches of the records: their keys taken and sorted, each on a thread.
+  const unsigned h = hilos_de_orden(m);
+  std::vector<size_t> limites(h + 1);
+  for (unsigned k = 0; k <= h; ++k) limites[k] = m * k / h;
+  en_hilos(h, [&](unsigned k) {
+    std::vector<char> una(kw);
+    for (size_t i = limites[k]; i < limites[k + 1]; ++i) {
+      char* c = kw > 16 ? &claves[i * kw] : una.data();
+      x.clave(base + (desde - 1 + i) * largo_registro, c);
+      uint64_t p[2] = {0, 0};
+      for (size_t b = 0; b < 16; ++b)
+        p[b / 8] = (p[b / 8] << 8) | static_cast<unsigned char>(b < kw ? c[b] : ' ');
+      items[i] = {p[0], p[1], static_cast<uint32_t>(i)};
+    }
+    std::sort(items.begin() + static_cast<std::ptrdiff_t>(limites[k]),
+              items.begin() + static_cast<std::ptrdiff_t>(limites[k + 1]), menor);
+  });
+  // Sorted stretches merged two by two until one is left.
+  if (limites.size() > 2) {
+    std::vector<Item> otro(m);
+    while (limites.size() > 2) {
+      const unsigned pares = static_cast<unsigned>((limites.size() - 1) / 2);
+      const bool suelto = (limites.size() - 1) % 2 != 0;
+      en_hilos(pares + (suelto ? 1 : 0), [&](unsigned k) {
+        auto ini = [&](size_t j) { return items.begin() + static_cast<std::ptrdiff_t>(limites[j]); };
+        auto dst = otro.begin() + static_cast<std::ptrdiff_t>(limites[2 * k]);
+        if (k < pares)
+          std::merge(ini(2 * k), ini(2 * k + 1), ini(2 * k + 1), ini(2 * k + 2), dst, menor);
+        else
+          std::copy(ini(2 * k), ini(2 * k + 1), dst);
+      });
+      items.swap(otro);
+      std::vector<size_t> nuevos;
+      for (size_t j = 0; j < limites.size(); j += 2) nuevos.push_back(limites[j]);
+      if (nuevos.back() != m) nuevos.push_back(m);
+      limites.swap(nuevos);
+    }
   }
   r.resize(m);
   for (size_t i = 0; i < m; ++i) r[i] = desde + items[i].i;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "core/comun/texto.h"
 #include "core/tabla/claves.h"
@@ -92,6 +93,42 @@ struct Tabla::Impl {
   int actual = -1;
   std::string nombre_orden;
   bool con_lote = false;
+  // A batch's block being written past the end on a thread of its own while
+  // the next one fills; waited for before anything else touches the file.
+  std::thread escritor;
+  std::string enviado;
+  std::exception_ptr falla_escritor;
+
+  // Waits for the block in flight; rethrows what its write raised.
+  void esperar_escritor() {
+    if (escritor.joinable()) escritor.join();
+    if (falla_escritor) std::rethrow_exception(std::exchange(falla_escritor, nullptr));
+  }
+  // Writes `bloque` at `posicion` on the writer thread (here when no thread
+  // can be had), after the block before it; the caller's buffer comes back
+  // empty, reusing the memory of the block written before.
+  void escribir_aparte(uint64_t posicion, std::string& bloque) {
+    esperar_escritor();
+    plataforma::Escritura& w = escritura();
+    enviado.swap(bloque);
+    bloque.clear();
+    auto tarea = [this, &w, posicion]() {
+      try {
+        w.escribir_en(posicion, enviado);
+        w.adelantar(posicion, enviado.size());
+      } catch (...) {
+        falla_escritor = std::current_exception();
+      }
+    };
+    try {
+      escritor = std::thread(tarea);
+    } catch (const std::system_error&) {
+      tarea();
+    }
+  }
+  ~Impl() {
+    if (escritor.joinable()) escritor.join();
+  }
 
   bool persistente() const { return !archivo.empty(); }
   void fijar_campos() {
@@ -456,6 +493,7 @@ struct Tabla::Lote::Estado {
   size_t largo_memoria = 0;  // size of a work table's buffer before the batch
   uint32_t cantidad = 0;
   bool abierto = true;
+  std::vector<std::pair<uint32_t, uint32_t>> reservas;  // batch positions [desde, hasta) of reserved room
 };
 
 Tabla::Lote::Lote(Tabla& t) : t_(t), e_(std::make_unique<Estado>()) {
@@ -502,15 +540,63 @@ void Tabla::Lote::agregar_crudo(std::string_view registro) {
 void Tabla::Lote::volcar() {
   Impl& d = *t_.d_;
   d.exigir_abierta();
+  const size_t largo = e_->bufer.size();
   try {
-    auto& w = d.escritura();
-    w.escribir_en(e_->inicio + e_->escrito, e_->bufer);
-    w.adelantar(e_->inicio + e_->escrito, e_->bufer.size());
+    d.escribir_aparte(e_->inicio + e_->escrito, e_->bufer);
   } catch (const std::system_error& x) {
     fallo_disco(x, "agregar a la tabla " + nombre_de(d.archivo));
   }
-  e_->escrito += e_->bufer.size();
-  e_->bufer.clear();
+  e_->escrito += largo;
+}
+
+uint32_t Tabla::Lote::reservar(uint32_t cantidad) {
+  Impl& d = *t_.d_;
+  if (!e_->abierto) throw ErrorTabla("Lote de altas ya cerrado.");
+  const uint32_t primera = e_->cantidad;
+  if (cantidad == 0) return primera;
+  if (static_cast<uint64_t>(d.n) + e_->cantidad + cantidad > UINT32_MAX)
+    throw ErrorTabla("Demasiados registros para la tabla.");
+  const size_t bytes = static_cast<size_t>(cantidad) * d.largo_registro;
+  if (d.persistente()) {
+    // What is buffered goes first, so that batch positions and file offsets agree.
+    if (!e_->bufer.empty()) volcar();
+    try {
+      d.esperar_escritor();
+      d.escritura();
+    } catch (const std::system_error& x) {
+      fallo_disco(x, "agregar a la tabla " + nombre_de(d.archivo));
+    }
+    e_->escrito += bytes;
+  } else {
+    d.memoria.resize(d.memoria.size() + bytes, ' ');
+  }
+  e_->cantidad += cantidad;
+  e_->reservas.emplace_back(primera, primera + cantidad);
+  return primera;
+}
+
+void Tabla::Lote::escribir_reservados(uint32_t desde, std::string_view registros) {
+  Impl& d = *t_.d_;
+  if (!e_->abierto) throw ErrorTabla("Lote de altas ya cerrado.");
+  const size_t lr = d.largo_registro;
+  const uint64_t hasta = desde + static_cast<uint64_t>(registros.size() / lr);
+  bool dentro = false;
+  for (const auto& [a, b] : e_->reservas) dentro = dentro || (desde >= a && hasta <= b);
+  if (registros.size() % lr != 0 || !dentro) throw ErrorTabla("Registros fuera del lugar reservado.");
+  for (size_t k = 0; k < registros.size(); k += lr)
+    if (registros[k] != ' ') throw ErrorTabla("Registro reservado con marca de borrado.");
+  const uint64_t desplazamiento = static_cast<uint64_t>(desde) * lr;
+  if (d.persistente()) {
+    try {
+      // No early write-back here: a batch that is then discarded is cut away
+      // before it costs the disk anything.
+      d.esc->escribir_en(e_->inicio + desplazamiento, registros);
+    } catch (const std::system_error& x) {
+      fallo_disco(x, "agregar a la tabla " + nombre_de(d.archivo));
+    }
+  } else {
+    std::memcpy(d.memoria.data() + e_->largo_memoria + desplazamiento, registros.data(), registros.size());
+  }
 }
 
 uint32_t Tabla::Lote::cantidad() const { return e_->cantidad; }
@@ -521,11 +607,14 @@ void Tabla::Lote::confirmar() {
   d.exigir_abierta();
   if (d.persistente()) {
     try {
+      d.esperar_escritor();
       auto& w = d.escritura();
       if (!e_->bufer.empty()) w.escribir_en(e_->inicio + e_->escrito, e_->bufer);
       e_->escrito += e_->bufer.size();
       e_->bufer.clear();
       e_->bufer.shrink_to_fit();
+      d.enviado.clear();
+      d.enviado.shrink_to_fit();
       if (e_->cantidad > 0) d.sellar(e_->cantidad, e_->inicio + e_->escrito);
     } catch (const std::system_error& x) {
       fallo_disco(x, "agregar a la tabla " + nombre_de(d.archivo));
@@ -553,6 +642,13 @@ void Tabla::Lote::descartar() {
   d.con_lote = false;
   e_->bufer.clear();
   e_->bufer.shrink_to_fit();
+  try {
+    d.esperar_escritor();
+  } catch (...) {
+    // A block that could not be written is discarded with the rest.
+  }
+  d.enviado.clear();
+  d.enviado.shrink_to_fit();
   if (!d.persistente()) {
     d.memoria.resize(std::min(e_->largo_memoria, d.memoria.size()));
     return;
@@ -691,6 +787,17 @@ std::vector<uint32_t> Tabla::recorrido(const Filtro& filtro) const {
     if (filtro && !filtro(*this, rec)) return;
     r.push_back(rec);
   };
+  if (d.borrados == 0 && !filtro) {
+    // No deletion mark to read: the order as it is.
+    if (d.actual < 0) {
+      r.resize(d.n);
+      for (uint32_t rec = 1; rec <= d.n; ++rec) r[rec - 1] = rec;
+    } else {
+      const std::vector<uint32_t>& o = d.listo(d.actual).orden;
+      r.assign(o.begin(), o.end());
+    }
+    return r;
+  }
   if (d.actual < 0) {
     for (uint32_t rec = 1; rec <= d.n; ++rec) tomar(rec);
   } else {
@@ -798,6 +905,17 @@ uint32_t Tabla::agregar_desde_texto(const fs::path& origen,
     const char* fin = p + leidos;
     while (p < fin) {
       const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(fin - p)));
+      const size_t largo = nl ? static_cast<size_t>(nl - p) : 0;
+      if (nl && !hay_linea && (largo > ancho || (largo == ancho && ancho > 0 && p[ancho - 1] != '\r'))) {
+        // A whole line in the buffer that fills the record columns (the
+        // common case): what cerrar_linea() would make of it, without the
+        // copy through `linea`. A CR just past the record columns is the
+        // line end; anything else there is cut away.
+        const std::string_view registro(p, ancho);
+        if (!admitir || admitir(registro)) lote.agregar_crudo(registro);
+        p = nl + 1;
+        continue;
+      }
       const char* tramo_fin = nl ? nl : fin;
       size_t cabe = ancho + 1 - linea.size();
       linea.append(p, std::min(cabe, static_cast<size_t>(tramo_fin - p)));
@@ -816,6 +934,8 @@ uint32_t Tabla::agregar_desde_texto(const fs::path& origen,
 
 void Tabla::cerrar() {
   Impl& d = *d_;
+  if (d.escritor.joinable()) d.escritor.join();
+  d.falla_escritor = nullptr;
   d.esc.reset();
   d.mapa.reset();
   d.cerrojo.reset();

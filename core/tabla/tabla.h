@@ -93,6 +93,16 @@ class Tabla {
     // One record already laid out as in the file, without the deletion mark
     // (ancho_registro()-1 bytes).
     void agregar_crudo(std::string_view registro);
+    // Room for `cantidad` more records after those appended so far, laid out
+    // later by escribir_reservados(), for a caller that forms many records on
+    // several threads. They count in cantidad() from now on; every one must
+    // be written before confirmar(). Returns the batch position (from 0) of
+    // the first.
+    uint32_t reservar(uint32_t cantidad);
+    // Lays out reserved records from batch position `desde`: whole records as
+    // in the file, each with a blank deletion mark. Several threads may call it at
+    // once for different records (nothing else on the batch meanwhile).
+    void escribir_reservados(uint32_t desde, std::string_view registros);
     uint32_t cantidad() const;
     void confirmar();
     void descartar();

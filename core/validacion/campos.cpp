@@ -117,9 +117,11 @@ std::array<char, 256> tabla_limpieza() {
 
 }  // namespace
 
-void limpiar_descripcion(std::string& desc) {
+void limpiar_descripcion(char* desc, size_t largo) {
   static const std::array<char, 256> t = tabla_limpieza();
-  for (char& c : desc) c = t[static_cast<unsigned char>(c)];
+  for (char* fin = desc + largo; desc < fin; ++desc) *desc = t[static_cast<unsigned char>(*desc)];
 }
+
+void limpiar_descripcion(std::string& desc) { limpiar_descripcion(desc.data(), desc.size()); }
 
 }  // namespace quelvara::validacion

@@ -31,5 +31,6 @@ long long en_centesimos(double coeficiente);
 // the cedilla become plain letters of the same case, and every character
 // outside the allowed set becomes a blank. The length does not change.
 void limpiar_descripcion(std::string& desc);
+void limpiar_descripcion(char* desc, size_t largo);
 
 }  // namespace quelvara::validacion

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/tabla/tabla.h"
 #include "core/validacion/reglas.h"
 
 namespace quelvara {
@@ -34,6 +35,12 @@ bool valida_f9999(pramel& oapp, char modo);
 // must have been built before: see preparar_catalogos).
 bool aplicar_reglas(pramel& oapp, datos::Formula f, std::vector<std::string>& r,
                     const std::vector<std::string>& ant, char modo, std::vector<Falla>& fallas);
+// The same, leaving the haircut coefficient that presentation mode finds in
+// `ncoef_aforo` rather than in oapp, so that several threads may call it in
+// presentation mode too.
+bool aplicar_reglas(pramel& oapp, datos::Formula f, std::vector<std::string>& r,
+                    const std::vector<std::string>& ant, char modo, std::vector<Falla>& fallas,
+                    double* ncoef_aforo);
 // The error rows of one record: form code, oapp.nroreg, field number, and the
 // rule's text with "   Nro. Ref. " and the reference, cut at 100 characters.
 void anotar(pramel& oapp, datos::Formula f, std::string_view referencia, const std::vector<Falla>& fallas);
@@ -42,5 +49,15 @@ void anotar(pramel& oapp, datos::Formula f, std::string_view referencia, const s
 void limpiar_registro(datos::Formula f, std::vector<std::string>& r);
 // Builds whatever the catalogues' searches build on first use.
 void preparar_catalogos(const pramel& oapp);
+
+// The presentation-mode check of a stored form table in its current order,
+// with the results of the form's operation ('P') called record after record
+// over its arrays (r2929 and r2929ant, ...), `ant` holding the previous record
+// as read and, before the first, whatever the caller left in it: the same
+// error rows in the same order (through oapp.berror_lote while a scan holds
+// one), and oapp.nroreg, oapp.ncoef_aforo and both arrays as that loop leaves
+// them. Many records are checked on several threads: in this mode no
+// record's outcome depends on another's.
+void verificar_presentacion(pramel& oapp, datos::Formula f, const tabla::Tabla& t);
 
 }  // namespace quelvara::validacion

@@ -1,4 +1,6 @@
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,6 +80,27 @@ bool provincia_en(const tabla::Tabla& t, std::string_view codigo) {
                    static_cast<unsigned char>(codigo[1])];
 }
 
+// The catalogue's coefficient of a one-character instrument, kept per letter
+// once per catalogue table (built at start-up and never changed, like the
+// provinces): the search reads every catalogue row.
+std::optional<double> coeficiente_de(const tabla::Tabla& t, std::string_view instrumento) {
+  if (instrumento.size() != 1) return datos::coeficiente_aforo(t, texto::mayusculas(instrumento));
+  struct Letras {
+    const tabla::Tabla* tabla = nullptr;
+    uint32_t total = 0;
+    std::array<std::optional<std::optional<double>>, 256> coef;
+  };
+  static thread_local Letras c;
+  if (c.tabla != &t || c.total != t.total()) {
+    c.tabla = &t;
+    c.total = t.total();
+    c.coef.fill(std::nullopt);
+  }
+  auto& k = c.coef[static_cast<unsigned char>(instrumento[0])];
+  if (!k) k = datos::coeficiente_aforo(t, texto::mayusculas(instrumento));
+  return *k;
+}
+
 }  // namespace
 
 bool aplicar(const Reglamento& rg, const Contexto& c, std::vector<Falla>& fallas) {
@@ -132,7 +155,7 @@ bool referencia_repetida(const Contexto& c, const Regla&) {
 
 bool aforo_modificado(const Contexto& c, const Regla& r) {
   if (c.e.modo != 'P' || c.e.aforo == nullptr) return false;
-  const std::optional<double> coef = datos::coeficiente_aforo(*c.e.aforo, texto::mayusculas(c.campo(5)));
+  const std::optional<double> coef = coeficiente_de(*c.e.aforo, c.campo(5));
   if (!coef) return false;
   if (c.e.ncoef_aforo) *c.e.ncoef_aforo = *coef;
   const long long centesimos = en_centesimos(*coef);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "apoyo/cli.h"
 #include "apoyo/instalacion.h"
 #include "core/comun/texto.h"
 
@@ -18,33 +19,10 @@ namespace {
 namespace fs = std::filesystem;
 using datos::Formula;
 
-struct Corrida {
-  int estado = -1;
-  std::string salida;  // stdout
-  std::string errores; // stderr
-};
-
-std::string entre_comillas(const std::string& s) {
-  std::string r = "'";
-  for (char c : s) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return r + "'";
-}
+using prueba::Corrida;
 
 Corrida correr(const std::vector<std::string>& args, const fs::path& carpeta) {
-  std::string cmd = entre_comillas(QV_CLI);
-  for (const auto& a : args) cmd += " " + entre_comillas(a);
-  const fs::path err = carpeta / "stderr.txt";
-  cmd += " 2>" + entre_comillas(err.string());
-  Corrida c;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return c;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) c.salida.append(buf, n);
-  int st = pclose(p);
-  c.estado = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  c.errores = prueba::leer_archivo(err);
-  return c;
+  return prueba::correr_cli(args, carpeta);
 }
 
 // All text fields already in upper case, so that the stored record is the

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "apoyo/cli.h"
 #include "apoyo/carpeta_temporal.h"
 #include "apoyo/registros.h"
 #include "core/comun/texto.h"
@@ -16,32 +17,10 @@ namespace {
 namespace fs = std::filesystem;
 using prueba::Registro;
 
-struct Corrida {
-  int estado = -1;
-  std::string salida, errores;
-};
-
-std::string citar(const std::string& s) {
-  std::string r = "'";
-  for (char c : s) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return r + "'";
-}
+using prueba::Corrida;
 
 Corrida correr(const std::vector<std::string>& args, const fs::path& carpeta) {
-  std::string cmd = citar(QV_CLI);
-  for (const auto& a : args) cmd += " " + citar(a);
-  const fs::path err = carpeta / "stderr.txt";
-  cmd += " 2>" + citar(err.string());
-  Corrida c;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return c;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) c.salida.append(buf, n);
-  const int st = pclose(p);
-  c.estado = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  c.errores = prueba::leer_archivo(err);
-  return c;
+  return prueba::correr_cli(args, carpeta);
 }
 
 class CliValidar : public ::testing::Test {

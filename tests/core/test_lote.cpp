@@ -14,7 +14,10 @@
 #include "core/app/sin_instalacion.h"
 #include "core/carga/importacion.h"
 #include "core/comun/texto.h"
+#include "core/datos/catalogos.h"
 #include "core/datos/esquemas.h"
+#include "core/validacion/campos.h"
+#include "core/validacion/formularios.h"
 
 namespace quelvara {
 namespace {
@@ -268,11 +271,20 @@ class LoteGrande : public Lote {
       if (!ok) continue;
       std::vector<std::string> g = r;
       for (int m : may) g[static_cast<size_t>(m - 1)] = texto::mayusculas(g[static_cast<size_t>(m - 1)]);
-      guardados.push_back(g);
       g.resize(ant.size(), std::string(11, ' '));
       ant = g;
+      if (f != Formula::F9999) g.back() = impafor(f, g);
+      guardados.push_back(g);
     }
     return guardados;
+  }
+
+  // The amount divided by the catalogue's coefficient of the instrument.
+  std::string impafor(Formula f, const std::vector<std::string>& g) {
+    const double coef = datos::coeficiente_aforo(*oapp.aforo, g[4]).value_or(0.0);
+    const std::string& importe = g[f == Formula::F2929 ? 13 : 20];
+    return texto::ceros(validacion::importe_aforado(texto::valor_numerico(importe), validacion::en_centesimos(coef)),
+                        11);
   }
 
   void comparar(Formula f, const std::vector<std::string>& lineas, bool con_errores) {
@@ -298,7 +310,6 @@ class LoteGrande : public Lote {
       std::vector<std::string> g;
       for (uint32_t n = 1; n <= destino->cantidad(); ++n) {
         destino->leer(n, g);
-        g.resize(guardados[n - 1].size());
         ASSERT_EQ(g, guardados[n - 1]) << "registro " << n;
       }
     }
@@ -336,6 +347,20 @@ TEST_F(LoteGrande, Formula3055ConErroresComoUnoTrasOtro) {
   comparar(Formula::F3055, lineas, true);
 }
 
+TEST_F(LoteGrande, Formula3055ValidaConCadaInstrumento) {
+  // Every instrument (each its own coefficient), lower case and accents to
+  // upper-case, a negative amount.
+  std::vector<std::string> lineas;
+  const std::string instrumentos = "HPMNE";
+  for (int i = 1; i <= 34000; ++i) {
+    Registro r = prueba::registro_3055(i, instrumentos[static_cast<size_t>(i) % instrumentos.size()]);
+    r.con(7, latin1("josé ñuñez ") + std::to_string(i)).con(21, texto::ceros(i * 7919 % 100000 + 1, 11));
+    if (i % 11 == 0) r.con(26, latin1("obs. ç à ÿ ß"));
+    lineas.push_back(r.linea());
+  }
+  comparar(Formula::F3055, lineas, false);
+}
+
 TEST_F(LoteGrande, Formula9999ValidaYConErrores) {
   const std::string base = prueba::registro_9999(1, 1, "").linea();
   std::vector<std::string> validas, malas;
@@ -367,6 +392,112 @@ TEST_F(LoteGrande, Formula2929Valida) {
     }
   }
   comparar(Formula::F2929, lineas, false);
+}
+
+// The presentation-mode check of a large stored table, on several threads,
+// against the form's operation called record after record as the
+// presentation did: the same rows, record numbers, coefficient and arrays.
+class VerificacionGrande : public LoteGrande {
+ protected:
+  struct Estado {
+    std::vector<Fila> filas;
+    uint32_t nroreg;
+    double ncoef;
+    std::vector<std::string> r, ant;
+  };
+
+  std::vector<std::string>& registro(Formula f) {
+    return f == Formula::F2929 ? oapp.r2929 : f == Formula::F3055 ? oapp.r3055 : oapp.r9999;
+  }
+  std::vector<std::string>& anterior(Formula f) {
+    return f == Formula::F2929 ? oapp.r2929ant : f == Formula::F3055 ? oapp.r3055ant : oapp.r9999ant;
+  }
+
+  Estado verificar(Formula f, const tabla::Tabla& t, bool uno_tras_otro) {
+    oapp.berror->vaciar();
+    oapp.nroreg = 0;
+    oapp.ncoef_aforo = -1;
+    auto& ant = anterior(f);
+    ant.clear();
+    for (const auto& c : t.estructura().campos) ant.emplace_back(static_cast<size_t>(c.ancho), ' ');
+    registro(f).assign(1, "antes");
+    {
+      tabla::Tabla::Lote filas(*oapp.berror);
+      oapp.berror_lote = &filas;
+      if (uno_tras_otro) {
+        auto& r = registro(f);
+        for (uint32_t n : t.recorrido()) {
+          t.leer(n, r);
+          oapp.nroreg = n;
+          f == Formula::F2929 ? oapp.valida_f2929('P') : f == Formula::F3055 ? oapp.valida_f3055('P')
+                                                                             : oapp.valida_f9999('P');
+          std::swap(r, ant);
+          if (f == Formula::F9999) t.leer(n, ant);
+        }
+      } else {
+        validacion::verificar_presentacion(oapp, f, t);
+      }
+      oapp.berror_lote = nullptr;
+      filas.confirmar();
+    }
+    return {filas_escritas(), oapp.nroreg, oapp.ncoef_aforo, registro(f), anterior(f)};
+  }
+
+  void comparar_verificacion(Formula f, const tabla::Tabla& t) {
+    ASSERT_GE(t.cantidad(), 33000u);
+    const Estado esperado = verificar(f, t, true);
+    EXPECT_FALSE(esperado.filas.empty());
+    const Estado obtenido = verificar(f, t, false);
+    ASSERT_EQ(obtenido.filas.size(), esperado.filas.size());
+    for (size_t i = 0; i < obtenido.filas.size(); ++i) ASSERT_EQ(obtenido.filas[i], esperado.filas[i]) << "fila " << i;
+    EXPECT_EQ(obtenido.nroreg, esperado.nroreg);
+    EXPECT_EQ(obtenido.ncoef, esperado.ncoef);
+    EXPECT_EQ(obtenido.r, esperado.r);
+    EXPECT_EQ(obtenido.ant, esperado.ant);
+  }
+};
+
+TEST_F(VerificacionGrande, Formula3055ComoUnoTrasOtro) {
+  auto t = tabla::Tabla::en_memoria(datos::esquema_f3055());
+  std::mt19937 azar(99);
+  const std::string instrumentos = "HPMNE";
+  {
+    tabla::Tabla::Lote lote(*t);
+    std::vector<std::string> v;
+    for (int i = 0; i < 36000; ++i) {
+      Registro r = prueba::registro_3055(1 + static_cast<int>(azar() % 9000), instrumentos[azar() % 5]);
+      for (int n : {7, 8, 10}) r.con(n, texto::mayusculas(r.campo(n)));
+      v = r.campos;
+      v.push_back(impafor(Formula::F3055, v));
+      switch (azar() % 10) {
+        case 0: v[28] = "00000000001"; break;  // impafor changed
+        case 1: v[6] = ""; break;              // blank name
+        default: break;
+      }
+      lote.agregar(v);
+      if (azar() % 8 == 0) lote.agregar(v);  // the same record twice
+    }
+    lote.confirmar();
+  }
+  t->fijar_orden(datos::formulario(Formula::F3055).etiqueta_presentacion);
+  comparar_verificacion(Formula::F3055, *t);
+}
+
+TEST_F(VerificacionGrande, Formula9999ComoUnoTrasOtro) {
+  auto t = tabla::Tabla::en_memoria(datos::esquema_f9999());
+  std::mt19937 azar(3);
+  {
+    tabla::Tabla::Lote lote(*t);
+    for (int i = 0; i < 34000; ++i) {
+      const int ref = 1 + static_cast<int>(azar() % 12000);
+      Registro r = prueba::registro_9999(ref, 1 + static_cast<int>(azar() % 3),
+                                         azar() % 4 ? latin1("Córdoba ñandú ") + std::to_string(ref) : "01");
+      lote.agregar(r.campos);
+    }
+    lote.confirmar();
+  }
+  t->fijar_orden(datos::formulario(Formula::F9999).etiqueta_presentacion);
+  comparar_verificacion(Formula::F9999, *t);
 }
 
 }  // namespace

@@ -118,6 +118,30 @@ TEST_F(LineasPresentacion, Formula3055) {
   EXPECT_EQ(bytes.size(), 2u * 363u);
 }
 
+// Enough records for the file to be formed in stretches on several threads:
+// the same bytes as through the presentation table, with no deleted records,
+// with scattered ones and with a whole stretch of them.
+TEST_F(LineasPresentacion, MuchosRegistrosConYSinBorrados) {
+  const datos::Formulario& f = datos::formulario(Formula::F3055);
+  auto form = tabla::Tabla::en_memoria(f.esquema());
+  for (int i = 1; i <= 40000; ++i)
+    form->agregar(guardado(prueba::registro_3055(i, i % 2 ? 'H' : 'P'), texto::ceros(i, 11)));
+  for (int paso = 0; paso < 2; ++paso) {
+    SCOPED_TRACE(paso == 0 ? "sin borrados" : "con borrados");
+    if (paso == 1) {
+      for (uint32_t r = 1; r <= form->total(); r += 7) form->marcar_borrado(r);
+      for (uint32_t r = 12000; r <= 26000; ++r) form->marcar_borrado(r);
+    }
+    auto pres = tabla::Tabla::en_memoria(f.esquema_present());
+    ASSERT_EQ(presentacion::llenar_presentacion(*form, sello, *pres), form->cantidad());
+    const std::string bytes = prueba::leer_archivo(presentacion::escribir_presentacion(*pres, f, dir.ruta()));
+    ASSERT_EQ(bytes.size(), form->cantidad() * 363u);
+    std::filesystem::create_directories(dir / "directo");
+    EXPECT_TRUE(prueba::leer_archivo(presentacion::escribir_desde_formulario(*form, f, sello, dir / "directo")) ==
+                bytes);
+  }
+}
+
 TEST_F(LineasPresentacion, Formula9999YUnaTablaVaciaDaUnArchivoVacio) {
   auto a = prueba::registro_9999(4, 1, std::string(250, 'x'));
   auto b = prueba::registro_9999(4, 2);

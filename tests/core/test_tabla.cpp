@@ -9,6 +9,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <thread>
 
 #include "apoyo/carpeta_temporal.h"
 #include "core/comun/texto.h"
@@ -325,6 +326,118 @@ TEST(TablaCambios, OrdenesDeUnLoteGrande) {
   }
 }
 
+// Enough records for one order to be sorted in stretches on several threads
+// and merged: short keys (prefix only), long keys (past the prefix), ALLTRIM,
+// many equal keys (kept in recno order), with and without deleted records.
+TEST(TablaCambios, OrdenesDeMuchosRegistrosEnVariosHilos) {
+  Estructura e{{C("refer", 6), C("venc", 4), C("texto", 20)},
+               {{"refer", "refer"}, {"vtoref", "ALLTRIM(venc)+refer"}, {"largo", "texto+refer"}}};
+  auto t = Tabla::en_memoria(e);
+  std::vector<std::vector<std::string>> regs;
+  std::mt19937 azar(5);
+  {
+    Tabla::Lote lote(*t);
+    for (int i = 0; i < 150000; ++i) {
+      std::vector<std::string> v = {std::to_string(azar() % 3000), azar() % 5 ? std::to_string(azar() % 40) : "",
+                                    "prefijo-comun-" + std::to_string(azar() % 7)};
+      lote.agregar(v);
+      regs.push_back(v);
+    }
+    lote.confirmar();
+  }
+  auto verificar = [&](const std::string& paso) {
+    for (const char* etiqueta : {"refer", "vtoref", "largo"}) {
+      std::vector<uint32_t> esperado;
+      for (uint32_t r = 1; r <= regs.size(); ++r)
+        if (!t->borrado(r)) esperado.push_back(r);
+      std::vector<std::string> claves(regs.size() + 1);
+      for (uint32_t r : esperado) claves[r] = t->clave(etiqueta, r);
+      std::stable_sort(esperado.begin(), esperado.end(), [&](uint32_t a, uint32_t b) { return claves[a] < claves[b]; });
+      t->fijar_orden(etiqueta);
+      ASSERT_EQ(t->recorrido(), esperado) << paso << " " << etiqueta;
+    }
+  };
+  // The keys under test are the table's own: check one of each by hand.
+  EXPECT_EQ(t->clave("largo", 1), texto::ajustar(regs[0][2], 20) + texto::ajustar(regs[0][0], 6));
+  verificar("sin borrados");
+  for (uint32_t r = 3; r <= regs.size(); r += 7) t->marcar_borrado(r);
+  verificar("con borrados");
+}
+
+// Room reserved in a batch and written by several threads, between records
+// appended one by one: the same table as appending them in order, confirmed
+// all at once; discarded, the table as it was.
+TEST(TablaCambios, LoteConLugarReservado) {
+  for (bool persistente : {true, false}) {
+    SCOPED_TRACE(persistente ? "en disco" : "en memoria");
+    CarpetaTemporal tmp;
+    Estructura e{{C("refer", 6), C("texto", 5)}, {{"refer", "refer"}}};
+    auto t = persistente ? Tabla::crear(tmp / "t.dbf", e) : Tabla::en_memoria(e);
+    auto esperada = persistente ? Tabla::crear(tmp / "e.dbf", e) : Tabla::en_memoria(e);
+    t->agregar({"000009", "antes"});
+    esperada->agregar({"000009", "antes"});
+    const std::string antes = persistente ? leer_bytes(tmp / "t.dbf") : "";
+    auto registro = [](int i) { return " " + texto::ceros(i, 6) + texto::ajustar("r" + std::to_string(i % 10), 5); };
+    auto llenar = [&](Tabla::Lote& lote) {
+      lote.agregar({"000001", "uno"});
+      const uint32_t base = lote.reservar(6000);
+      EXPECT_EQ(base, 1u);
+      EXPECT_EQ(lote.cantidad(), 6001u);
+      // Each thread writes every other block of 100 records, the last first.
+      std::vector<std::thread> hilos;
+      for (int h = 0; h < 2; ++h)
+        hilos.emplace_back([&, h] {
+          for (int b = 59 - h; b >= 0; b -= 2) {
+            std::string bloque;
+            for (int i = b * 100; i < (b + 1) * 100; ++i) bloque += registro(6000 - i);
+            lote.escribir_reservados(base + static_cast<uint32_t>(b) * 100, bloque);
+          }
+        });
+      for (auto& h : hilos) h.join();
+      lote.agregar({"000002", "dos"});
+    };
+    {
+      Tabla::Lote lote(*t);
+      llenar(lote);
+      EXPECT_THROW(lote.escribir_reservados(6000, registro(1) + registro(2)), ErrorTabla);  // past the room
+      EXPECT_THROW(lote.escribir_reservados(1, registro(1).substr(1)), ErrorTabla);         // not whole records
+      EXPECT_THROW(lote.escribir_reservados(1, "*" + registro(1).substr(1)), ErrorTabla);   // a deletion mark
+    }
+    EXPECT_EQ(t->total(), 1u);
+    if (persistente) EXPECT_EQ(leer_bytes(tmp / "t.dbf"), antes);
+    {
+      Tabla::Lote lote(*t);
+      llenar(lote);
+      lote.confirmar();
+    }
+    {
+      Tabla::Lote lote(*esperada);
+      lote.agregar({"000001", "uno"});
+      for (int i = 0; i < 6000; ++i) lote.agregar_crudo(registro(6000 - i).substr(1));
+      lote.agregar({"000002", "dos"});
+      lote.confirmar();
+    }
+    ASSERT_EQ(t->total(), esperada->total());
+    ASSERT_EQ(t->cantidad(), esperada->cantidad());
+    std::vector<std::string> a, b;
+    for (uint32_t r = 1; r <= t->total(); ++r) {
+      t->leer(r, a);
+      esperada->leer(r, b);
+      ASSERT_EQ(a, b) << r;
+    }
+    t->fijar_orden("refer");
+    esperada->fijar_orden("refer");
+    EXPECT_EQ(t->recorrido(), esperada->recorrido());
+    if (persistente) {
+      t.reset();
+      esperada.reset();
+      std::string x = leer_bytes(tmp / "t.dbf"), y = leer_bytes(tmp / "e.dbf");
+      ASSERT_EQ(x.size(), y.size());
+      EXPECT_EQ(x.substr(4), y.substr(4));  // past the date of the last update
+    }
+  }
+}
+
 TEST(TablaCambios, DepurarConservaLosNoBorrados) {
   CarpetaTemporal tmp;
   auto t = Tabla::crear(tmp / "t.dbf", chica());
@@ -398,8 +511,9 @@ TEST(TablaTexto, LeeLineasDeCualquierFormaYEscribeConCrLf) {
   std::vector<std::string> esperados;
   for (int i = 0; i < 700000; ++i) {
     std::string l;
-    switch (azar() % 8) {
+    switch (azar() % 9) {
       case 0: l = ""; break;
+      case 7: l = "abcdef"; break;  // with CR LF, as long as the record
       case 1: l = "ab"; break;
       case 2: l = "abcdefg"; break;
       case 3: l = "abcdefghijklmnop"; break;

@@ -14,6 +14,14 @@ TEST(Texto, ConvierteEntreUtf8YLatin1) {
 
 TEST(Texto, MayusculasLatin1) {
   EXPECT_EQ(mayusculas(latin1("córdoba ñ ß")), latin1("CÓRDOBA Ñ ß"));
+  // The edges of the ranges that change, and bytes that stay.
+  struct Caso { unsigned char de, a; } casos[] = {
+      {'a', 'A'}, {'z', 'Z'}, {'`', '`'}, {'{', '{'}, {'A', 'A'}, {'0', '0'}, {0xE0, 0xC0}, {0xF6, 0xD6},
+      {0xF7, 0xF7}, {0xF8, 0xD8}, {0xFE, 0xDE}, {0xFF, 0xFF}, {0xDF, 0xDF}, {0xC0, 0xC0}, {0x00, 0x00}, {0x80, 0x80}};
+  for (const Caso& c : casos) {
+    EXPECT_EQ(static_cast<unsigned char>(mayuscula(static_cast<char>(c.de))), c.a) << int{c.de};
+    EXPECT_EQ(mayusculas(std::string(2, static_cast<char>(c.de))), std::string(2, static_cast<char>(c.a))) << int{c.de};
+  }
 }
 
 TEST(Texto, ValorNumerico) {

@@ -1,6 +1,7 @@
 // The settings of the run: established for the run and put back afterwards.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QLocale>
 #include <QTime>
@@ -31,10 +32,13 @@ TEST(Environment, EstableceLaRegionYLaCarpetaYLasDevuelve) {
     std::snprintf(numero, sizeof numero, "%.2f", 1.5);
     EXPECT_STREQ(numero, "1.50");  // the core keeps the C locale
     EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(dir.ruta()));
+    // Qt's standard buttons in Spanish.
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString::fromUtf8("Cancelar"));
   }  // destruction puts everything back
   EXPECT_EQ(QLocale().language(), QLocale::English);
   EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C.UTF-8");
   EXPECT_EQ(std::filesystem::current_path(), antes);
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
 }
 
 }  // namespace
