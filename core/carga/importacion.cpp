@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/comun/paralelo.h"
 #include "core/app/pramel.h"
 #include "core/comun/texto.h"
 #include "core/datos/catalogos.h"
@@ -467,10 +468,6 @@ void escanear_en_paralelo(Escaneo& e, unsigned hilos) {
   }
 }
 
-unsigned hilos_disponibles() {
-  const unsigned h = std::thread::hardware_concurrency();
-  return h == 0 ? 1 : std::min(h, 16u);
-}
 
 }  // namespace
 
@@ -490,7 +487,7 @@ Resultado importar(pramel& oapp, Formula f, const tabla::Tabla& trabajo, tabla::
   en_blanco(form.esquema(), oapp.*fm.anterior);
   const std::vector<uint32_t> orden = trabajo.recorrido();
   Escaneo e{oapp, f, fm, form.esquema(), trabajo, orden, altas, progreso, Coeficientes(oapp.aforo.get())};
-  const unsigned hilos = hilos_disponibles();
+  const unsigned hilos = paralelo::hilos(16);
   if (orden.size() >= kParaHilos && hilos > 1) escanear_en_paralelo(e, hilos);
   else escanear(e);
 

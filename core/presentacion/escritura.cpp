@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/comun/paralelo.h"
 #include "core/comun/texto.h"
 #include "platform/plataforma.h"
 
@@ -86,35 +87,7 @@ constexpr size_t kBloque = size_t{1} << 20;
 constexpr uint64_t kAdelanto = uint64_t{8} << 20;
 constexpr uint32_t kParaHilos = 32768;  // records from which a file is formed on several threads
 
-unsigned hilos_disponibles() {
-  const unsigned h = std::thread::hardware_concurrency();
-  return std::clamp(h, 1u, 8u);
-}
 
-// Runs una(0) .. una(cuantas-1), each on a thread of its own but the first
-// (here when no thread can be had); rethrows the first failure.
-template <class F>
-void en_hilos(unsigned cuantas, const F& una) {
-  std::vector<std::exception_ptr> fallas(cuantas);
-  auto protegida = [&](unsigned k) {
-    try {
-      una(k);
-    } catch (...) {
-      fallas[k] = std::current_exception();
-    }
-  };
-  std::vector<std::thread> hilos;
-  unsigned k = 1;
-  try {
-    for (; k < cuantas; ++k) hilos.emplace_back(protegida, k);
-  } catch (const std::system_error&) {
-  }
-  if (cuantas > 0) protegida(0);
-  for (unsigned j = k; j < cuantas; ++j) protegida(j);
-  for (auto& h : hilos) h.join();
-  for (auto& f : fallas)
-    if (f) std::rethrow_exception(f);
-}
 
 }  // namespace
 
@@ -145,7 +118,7 @@ std::filesystem::path escribir_desde_formulario(const tabla::Tabla& formulario, 
     // own at the place its lines take in the file (after the lines of the
     // records before it that are not deleted).
     const uint32_t total = formulario.total();
-    const unsigned hilos = total >= kParaHilos ? hilos_disponibles() : 1;
+    const unsigned hilos = total >= kParaHilos ? paralelo::hilos(8) : 1;
     std::vector<uint32_t> desde(hilos + 1);
     for (unsigned h = 0; h <= hilos; ++h) desde[h] = 1 + static_cast<uint32_t>(uint64_t{total} * h / hilos);
     std::vector<uint64_t> posicion(hilos + 1, 0);
@@ -157,7 +130,7 @@ std::filesystem::path escribir_desde_formulario(const tabla::Tabla& formulario, 
         for (uint32_t n = desde[h]; n < desde[h + 1]; ++n) vivos += !formulario.borrado(n);
       posicion[h + 1] = posicion[h] + vivos * largo;
     }
-    en_hilos(hilos, [&](unsigned h) {
+    paralelo::en_hilos(hilos, [&](unsigned h) {
       std::string bufer;
       bufer.reserve(kBloque + largo);
       uint64_t escrito = posicion[h], adelantado = posicion[h];

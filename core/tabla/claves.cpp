@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/comun/paralelo.h"
 #include "core/comun/texto.h"
 #include "core/tabla/tabla.h"
 
@@ -100,37 +101,12 @@ void Expresion::clave(const char* registro, char* destino) const {
 
 namespace {
 
-// Runs una(0) .. una(cuantas-1), each on a thread of its own but the first;
-// whatever cannot get a thread runs here.
-template <class F>
-void en_hilos(unsigned cuantas, const F& una) {
-  std::vector<std::thread> hilos;
-  std::vector<std::exception_ptr> fallas(cuantas);
-  auto protegida = [&](unsigned k) {
-    try {
-      una(k);
-    } catch (...) {
-      fallas[k] = std::current_exception();
-    }
-  };
-  unsigned k = 1;
-  try {
-    for (; k < cuantas; ++k) hilos.emplace_back(protegida, k);
-  } catch (const std::system_error&) {
-  }
-  if (cuantas > 0) protegida(0);
-  for (unsigned j = k; j < cuantas; ++j) protegida(j);
-  for (auto& h : hilos) h.join();
-  for (auto& f : fallas)
-    if (f) std::rethrow_exception(f);
-}
 
 constexpr size_t kParaHilos = 100000;  // records from which a sort runs on several threads
 
 unsigned hilos_de_orden(size_t m) {
   if (m < kParaHilos) return 1;
-  const unsigned h = std::thread::hardware_concurrency();
-  return std::clamp(h, 1u, 8u);
+  return paralelo::hilos(8);
 }
 
 }  // namespace
@@ -167,7 +143,7 @@ std::vector<uint32_t> ordenar(const char* base, size_t largo_registro, const Exp
   const unsigned h = hilos_de_orden(m);
   std::vector<size_t> limites(h + 1);
   for (unsigned k = 0; k <= h; ++k) limites[k] = m * k / h;
-  en_hilos(h, [&](unsigned k) {
+  paralelo::en_hilos(h, [&](unsigned k) {
     std::vector<char> una(kw);
     for (size_t i = limites[k]; i < limites[k + 1]; ++i) {
       char* c = kw > 16 ? &claves[i * kw] : una.data();
@@ -186,7 +162,7 @@ std::vector<uint32_t> ordenar(const char* base, size_t largo_registro, const Exp
     while (limites.size() > 2) {
       const unsigned pares = static_cast<unsigned>((limites.size() - 1) / 2);
       const bool suelto = (limites.size() - 1) % 2 != 0;
-      en_hilos(pares + (suelto ? 1 : 0), [&](unsigned k) {
+      paralelo::en_hilos(pares + (suelto ? 1 : 0), [&](unsigned k) {
         auto ini = [&](size_t j) { return items.begin() + static_cast<std::ptrdiff_t>(limites[j]); };
         auto dst = otro.begin() + static_cast<std::ptrdiff_t>(limites[2 * k]);
         if (k < pares)

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/comun/paralelo.h"
 #include "core/app/pramel.h"
 #include "core/comun/texto.h"
 #include "core/datos/catalogos.h"
@@ -158,10 +159,6 @@ void verificar_tramo(pramel& oapp, datos::Formula f, const tabla::Tabla& t, cons
   }
 }
 
-unsigned hilos_disponibles() {
-  const unsigned h = std::thread::hardware_concurrency();
-  return h == 0 ? 1 : std::min(h, 16u);
-}
 
 }  // namespace
 
@@ -170,7 +167,7 @@ void verificar_presentacion(pramel& oapp, datos::Formula f, const tabla::Tabla& 
   std::vector<std::string>& ant = anterior_de(oapp, f);
   const std::vector<uint32_t> orden = t.recorrido();
   const size_t n = orden.size();
-  const unsigned hilos = hilos_disponibles();
+  const unsigned hilos = paralelo::hilos(16);
   if (n < kParaHilos || hilos < 2) {
     for (size_t i = 0; i < n; ++i) {
       if (i + kAdelanto < n) anticipar(t, orden[i + kAdelanto]);
