@@ -13,8 +13,8 @@ rm -rf "$d"
 mkdir -p "$d"
 
 lineas=999999
-"$bin/importar_generar" "$d/lote3055.txt" "$lineas"
-"$bin/importar_generar" "$d/lote3055_error.txt" "$lineas" --error-final
+"$bin/generar_lote" 3055 "$d/lote3055.txt" "$lineas"
+"$bin/generar_lote" 3055 "$d/lote3055_error.txt" "$lineas" --error-final
 
 segundos() { date +%s.%N; }
 campo() { sed -n "s/^$1: //p" "$2"; }

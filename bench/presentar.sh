@@ -11,9 +11,9 @@ d="$work/presentar"
 rm -rf "$d"
 mkdir -p "$d"
 
-"$bin/bench/importar_generar" "$d/lote3055.txt" 999999
-"$bin/bench/presentar_generar" 2929 "$d/lote2929.txt" 100000
-"$bin/bench/presentar_generar" 9999 "$d/lote9999.txt" 100000
+"$bin/bench/generar_lote" 3055 "$d/lote3055.txt" 999999
+"$bin/bench/generar_lote" 2929 "$d/lote2929.txt" 100000
+"$bin/bench/generar_lote" 9999 "$d/lote9999.txt" 100000
 # The generated files reach the disk first, so that neither run pays for them.
 sync
 

@@ -14,7 +14,7 @@ mkdir -p "$d"
 lineas=999999
 lote="$d/lote3055.txt"
 # The same generator as the import benchmark: shuffled 6-digit references, CR LF.
-"$bin/bench/importar_generar" "$lote" "$lineas"
+"$bin/bench/generar_lote" 3055 "$lote" "$lineas"
 
 segundos() { date +%s.%N; }
 

@@ -158,22 +158,6 @@ paso periodo_asistencia::aceptar(std::string_view fdesde, std::string_view fhast
   return paso{true, foco::ninguno};
 }
 
-bool fecha_valida(std::string_view f) {
-  if (f.size() != 8) return false;
-  for (char c : f)
-    if (c < '0' || c > '9') return false;
-  auto num = [&](size_t p, size_t n) {
-    int v = 0;
-    for (size_t i = p; i < p + n; ++i) v = v * 10 + (f[i] - '0');
-    return v;
-  };
-  const int a = num(0, 4), m = num(4, 2), d = num(6, 2);
-  if (a < 1 || m < 1 || m > 12 || d < 1) return false;
-  static const int dias[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool bisiesto = (a % 4 == 0 && a % 100 != 0) || a % 400 == 0;
-  return d <= dias[m - 1] + (m == 2 && bisiesto ? 1 : 0);
-}
-
 void cerrar_tablas(pramel& oapp) {
   for (auto* t : {&oapp.estado, &oapp.errores, &oapp.berror, &oapp.f3055, &oapp.f2929, &oapp.f9999,
                   &oapp.provincias, &oapp.aforo}) {

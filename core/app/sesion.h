@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/validacion/campos.h"
+
 namespace quelvara {
 
 class pramel;
@@ -62,8 +64,9 @@ class periodo_asistencia {
   pramel& oapp_;
 };
 
-// True when the text is a calendar date YYYYMMDD (years 0001 to 9999).
-bool fecha_valida(std::string_view aaaammdd);
+// True when the text is a calendar date YYYYMMDD (years 0001 to 9999): the
+// same check as the record rules'.
+using validacion::fecha_valida;
 
 // Closes every table and catalogue of the application object.
 void cerrar_tablas(pramel& oapp);

@@ -146,6 +146,16 @@ struct Tabla::Impl {
   const char* registro(uint32_t r) const { return base() + static_cast<size_t>(r - 1) * largo_registro; }
   uint64_t fin_datos() const { return largo_cabecera + static_cast<uint64_t>(n) * largo_registro; }
 
+  // Forgets every record and every order (the file or buffer is emptied apart).
+  void sin_registros() {
+    n = 0;
+    borrados = 0;
+    for (auto& x : indices) {
+      x.orden.clear();
+      x.pendiente = false;
+    }
+  }
+
   // Changes need the table open (and so its lock held).
   void exigir_abierta() const {
     if (persistente() && !cerrojo) throw ErrorTabla("La tabla " + nombre_de(archivo) + texto::latin1(" está cerrada."));
@@ -749,12 +759,7 @@ void Tabla::vaciar() {
     d.reescribir(0, [](plataforma::Escritura&) {});
   else
     d.memoria.clear();
-  d.n = 0;
-  d.borrados = 0;
-  for (auto& x : d.indices) {
-    x.orden.clear();
-    x.pendiente = false;
-  }
+  d.sin_registros();
 }
 
 // ---- Orders
@@ -941,12 +946,7 @@ void Tabla::cerrar() {
   d.cerrojo.reset();
   d.memoria.clear();
   d.memoria.shrink_to_fit();
-  d.n = 0;
-  d.borrados = 0;
-  for (auto& x : d.indices) {
-    x.orden.clear();
-    x.pendiente = false;
-  }
+  d.sin_registros();
 }
 
 }  // namespace quelvara::tabla
