@@ -1,6 +1,6 @@
 #include "core/datos/catalogos.h"
 
-#include <cstdlib>
+#include <charconv>
 #include <string>
 
 #include "core/comun/texto.h"
@@ -83,8 +83,13 @@ std::optional<double> coeficiente_aforo(const tabla::Tabla& aforo, std::string_v
   const int instrumen = aforo.estructura().posicion("cinstrumen");
   const int naforo = aforo.estructura().posicion("naforo");
   for (uint32_t r : aforo.recorrido()) {
-    if (texto::recortar(aforo.valor(r, instrumen)) == buscada)
-      return std::strtod(std::string(texto::recortar(aforo.valor(r, naforo))).c_str(), nullptr);
+    if (texto::recortar(aforo.valor(r, instrumen)) == buscada) {
+      // from_chars reads the decimal point whatever the process's locale.
+      const std::string_view v = texto::recortar(aforo.valor(r, naforo));
+      double n = 0;
+      std::from_chars(v.data(), v.data() + v.size(), n);
+      return n;
+    }
   }
   return std::nullopt;
 }

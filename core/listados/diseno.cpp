@@ -44,6 +44,7 @@
 // report). Titles take the values of the first row of their page.
 #include "core/listados/diseno.h"
 
+#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -82,9 +83,9 @@ struct Interprete {
   }
 
   double numero(const std::string& v, double min, double max) const {
-    char* fin = nullptr;
-    double n = std::strtod(v.c_str(), &fin);
-    if (v.empty() || *fin != '\0' || !std::isfinite(n)) error(latin1("se esperaba un número y dice «") + v + latin1("»."));
+    double n = 0;
+    const auto [fin, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+    if (v.empty() || ec != std::errc() || fin != v.data() + v.size() || !std::isfinite(n)) error(latin1("se esperaba un número y dice «") + v + latin1("»."));
     if (n < min || n > max)
       error(latin1("el valor ") + v + latin1(" está fuera del rango admitido (") + std::to_string(static_cast<int>(min)) +
             " a " + std::to_string(static_cast<int>(max)) + ").");

@@ -1,3 +1,4 @@
+#include <clocale>
 #include <gtest/gtest.h>
 
 #include "apoyo/carpeta_temporal.h"
@@ -107,4 +108,21 @@ TEST(Catalogos, AforoYCoeficientePorLetra) {
                {"", std::nullopt}, {"  ", std::nullopt}, {"25", std::nullopt}, {"X", std::nullopt},
                {"EF", std::nullopt}};
   for (const auto& c : casos) EXPECT_EQ(coeficiente_aforo(*a, c.letra), c.coef) << '"' << c.letra << '"';
+}
+
+// The coefficient is read with a decimal point whatever the process's locale:
+// under a decimal-comma locale a C-library reading gave 1 for 1.25.
+TEST(Catalogos, CoeficienteConLocaleDeComaDecimal) {
+  const std::string antes = std::setlocale(LC_NUMERIC, nullptr);
+  const char* coma = nullptr;
+  for (const char* l : {"es_AR.UTF-8", "es_ES.UTF-8", "de_DE.UTF-8", "es_AR", "de_DE"})
+    if (std::setlocale(LC_NUMERIC, l)) {
+      coma = l;
+      break;
+    }
+  if (!coma) GTEST_SKIP() << "no hay una configuración regional con coma decimal instalada";
+  auto a = crear_aforo();
+  EXPECT_EQ(coeficiente_aforo(*a, "H"), 1.25);
+  EXPECT_EQ(coeficiente_aforo(*a, "G"), 1.50);
+  std::setlocale(LC_NUMERIC, antes.c_str());
 }
