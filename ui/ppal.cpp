@@ -92,7 +92,7 @@ int ppal::ejecutar() {
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, principal_, [this](QSessionManager&) { SALIR(); });
 #endif
     // Missing or malformed, it stays empty and the access screen ends the run.
-    if (auto frase = leer_clavecifrado(o_.carpeta)) oapp_->clavecifrado = *frase;
+    if (auto frase = leer_clavecifrado(o_.carpeta, &oapp_->problema_clavecifrado)) oapp_->clavecifrado = *frase;
     principal_->setWindowState(Qt::WindowMaximized);
 
     // One running copy per installation: an operating-system lock, released

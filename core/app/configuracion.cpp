@@ -1,5 +1,8 @@
 #include "core/app/configuracion.h"
 
+#include "core/comun/texto.h"
+#include "platform/propietario.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -36,11 +39,22 @@ bool solo_del_propietario(const std::filesystem::path& archivo) {
 #endif
 }
 
-std::optional<std::string> leer_archivo(const std::filesystem::path& archivo) {
+std::optional<std::string> leer_archivo(const std::filesystem::path& archivo, std::string& problema) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(archivo, ec)) return std::nullopt;
   const auto tamanio = std::filesystem::file_size(archivo, ec);
-  if (ec || tamanio > tamanio_maximo || !solo_del_propietario(archivo)) return std::nullopt;
+  if (ec || tamanio > tamanio_maximo) return std::nullopt;
+  const std::string nombre = texto::latin1(archivo.string());
+  if (!solo_del_propietario(archivo)) {
+    problema = "El archivo " + nombre + texto::latin1(" debe ser legible solo por su dueño (permisos 600).");
+    return std::nullopt;
+  }
+#ifndef _WIN32
+  if (!plataforma::del_usuario_actual(archivo)) {
+    problema = "El archivo " + nombre + texto::latin1(" debe pertenecer al usuario que ejecuta la aplicación.");
+    return std::nullopt;
+  }
+#endif
   std::ifstream f(archivo, std::ios::binary);
   if (!f) return std::nullopt;
   std::string contenido((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
@@ -57,14 +71,19 @@ bool clavecifrado_valida(std::string_view valor) {
   return true;
 }
 
-std::optional<std::string> leer_clavecifrado(const std::filesystem::path& carpeta_instalacion) {
+std::optional<std::string> leer_clavecifrado(const std::filesystem::path& carpeta_instalacion,
+                                             std::string* problema) {
+  std::string motivo;
+  if (!problema) problema = &motivo;
+  problema->clear();
+
   // A variable set to a wrong value is refused, not replaced by the file.
   if (const char* env = std::getenv(variable_clavecifrado); env && *env) {
     if (!clavecifrado_valida(env)) return std::nullopt;
     return std::string(env);
   }
 
-  auto contenido = leer_archivo(carpeta_instalacion / archivo_configuracion);
+  auto contenido = leer_archivo(carpeta_instalacion / archivo_configuracion, *problema);
   if (!contenido) return std::nullopt;
   // Lines "name=value", blanks around either allowed; blank lines, lines
   // beginning with '#' and other names are ignored.

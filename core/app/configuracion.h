@@ -20,7 +20,11 @@ inline constexpr const char* archivo_configuracion = "quelvara.conf";
 bool clavecifrado_valida(std::string_view valor);
 
 // The pass phrase, or nothing when it is missing, malformed, ambiguous (two
-// lines in the file) or the file is open to the group or to others.
-std::optional<std::string> leer_clavecifrado(const std::filesystem::path& carpeta_instalacion);
+// lines in the file), the file is open to the group or to others, or it
+// belongs to another user. For the last two, `problema` (when given) receives
+// what is wrong with the file, in ISO 8859-1, for the user; it is left empty
+// otherwise.
+std::optional<std::string> leer_clavecifrado(const std::filesystem::path& carpeta_instalacion,
+                                             std::string* problema = nullptr);
 
 }  // namespace quelvara

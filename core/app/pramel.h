@@ -51,6 +51,9 @@ class pramel : public aplicacion {
   bool lsalir = false;
   std::string gerencia_desarrollo = "Gerencia de Desarrollo de Sistemas";  // header label of the screens
   std::string clavecifrado;  // deployment setting; never shown, logged or written
+  // When the settings file was refused for its permissions or owner: what is
+  // wrong with it, shown instead of the general message of a missing phrase.
+  std::string problema_clavecifrado;
 
   // Record arrays of the validation (element i is field i+1).
   std::vector<std::string> r2929, r3055, r9999, r2929ant, r3055ant, r9999ant;

@@ -55,7 +55,8 @@ std::string leer(const pramel& oapp, uint32_t fila, const char* nombre) {
 
 bool acceso::abrir() {
   if (!cripto::disponible() || !clavecifrado_valida(oapp_.clavecifrado)) {
-    oapp_.ui.mensaje(t().sin_cifrado, t().error, Icono::Error);
+    const bool por_archivo = cripto::disponible() && !oapp_.problema_clavecifrado.empty();
+    oapp_.ui.mensaje(por_archivo ? oapp_.problema_clavecifrado : t().sin_cifrado, t().error, Icono::Error);
     oapp_.lsalir = true;
     return false;
   }

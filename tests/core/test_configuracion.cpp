@@ -9,6 +9,9 @@
 
 #include "apoyo/carpeta_temporal.h"
 #include "core/app/configuracion.h"
+#include "core/comun/texto.h"
+
+#include <unistd.h>
 
 using quelvara::leer_clavecifrado;
 namespace fs = std::filesystem;
@@ -70,8 +73,29 @@ TEST_F(Configuracion, ArchivoAbiertoAOtrosSeRechaza) {
     escribir("clavecifrado=qwertyui\n", propio | extra);
     EXPECT_FALSE(leer_clavecifrado(dir.ruta())) << static_cast<int>(extra);
   }
+  // The refusal says what is wrong with the file, not that the cipher is missing.
+  std::string problema;
+  escribir("clavecifrado=qwertyui\n", propio | perms::group_read);
+  EXPECT_FALSE(leer_clavecifrado(dir.ruta(), &problema));
+  EXPECT_EQ(quelvara::texto::utf8(problema),
+            "El archivo " + (dir / "quelvara.conf").string() + " debe ser legible solo por su dueño (permisos 600).");
   escribir("clavecifrado=qwertyui\n", perms::owner_read);
-  EXPECT_EQ(leer_clavecifrado(dir.ruta()), "qwertyui");
+  EXPECT_EQ(leer_clavecifrado(dir.ruta(), &problema), "qwertyui");
+  EXPECT_EQ(problema, "");
+  // A malformed value is not a problem of the file's permissions.
+  escribir("clavecifrado=qwerty\n");
+  EXPECT_FALSE(leer_clavecifrado(dir.ruta(), &problema));
+  EXPECT_EQ(problema, "");
+}
+
+TEST_F(Configuracion, ArchivoDeOtroUsuarioSeRechaza) {
+  if (geteuid() != 0) GTEST_SKIP() << "changing a file's owner needs root";
+  const fs::path archivo = escribir("clavecifrado=qwertyui\n");
+  ASSERT_EQ(chown(archivo.c_str(), geteuid() + 4242, static_cast<gid_t>(-1)), 0);
+  std::string problema;
+  EXPECT_FALSE(leer_clavecifrado(dir.ruta(), &problema));
+  EXPECT_EQ(quelvara::texto::utf8(problema),
+            "El archivo " + archivo.string() + " debe pertenecer al usuario que ejecuta la aplicación.");
 }
 
 TEST_F(Configuracion, ValoresMalFormadosNoDanNada) {

@@ -144,6 +144,15 @@ TEST_F(Sesion, SinCifradoUsableNoAbreYTermina) {
     EXPECT_TRUE(oapp.lsalir);
     EXPECT_EQ(ui.mensajes(), std::vector<std::string>{"Problema de instalación de biblioteca de encriptado."});
   }
+  // A settings file refused for its permissions: the user is told what is wrong.
+  oapp.clavecifrado = "";
+  oapp.problema_clavecifrado = texto::latin1("El archivo /x/quelvara.conf debe ser legible solo por su dueño (permisos 600).");
+  ui.eventos.clear();
+  acceso a(oapp);
+  EXPECT_FALSE(a.abrir());
+  EXPECT_TRUE(oapp.lsalir);
+  EXPECT_EQ(ui.mensajes(),
+            std::vector<std::string>{"El archivo /x/quelvara.conf debe ser legible solo por su dueño (permisos 600)."});
 }
 
 TEST_F(Sesion, FallasDelCifradoDejanLaPantallaAbiertaYMarcanLaSalida) {
