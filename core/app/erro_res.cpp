@@ -15,6 +15,7 @@
 #include "core/comun/texto.h"
 #include "core/datos/esquemas.h"
 #include "core/tabla/tabla.h"
+#include "platform/errores.h"
 #include "platform/plataforma.h"
 
 namespace quelvara {
@@ -61,7 +62,7 @@ datos_error describir_error(std::exception_ptr e, std::string_view programa) {
     d.linea = nombre_tipo(typeid(x));
   } catch (const std::system_error& x) {
     d.numero = plataforma::es_sin_espacio(x.code()) ? error_sin_espacio : 2;
-    d.mensaje = texto::latin1(x.what());
+    d.mensaje = plataforma::describir(x);
     d.linea = nombre_tipo(typeid(x));
   } catch (const std::bad_alloc&) {
     d.numero = 3;
