@@ -1,12 +1,12 @@
-// One AES key (128, 192 or 256 bits) enciphering single 16-byte blocks, on
-// OpenSSL's EVP interface. The building block of the password cipher.
+// One AES key (128, 192 or 256 bits) enciphering single 16-byte blocks, on the
+// system's cryptographic provider (see proveedor.h). The building block of the
+// password cipher.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
-
-typedef struct evp_cipher_ctx_st EVP_CIPHER_CTX;
 
 namespace quelvara::cripto {
 
@@ -20,14 +20,15 @@ class BloqueAes {
   BloqueAes(const BloqueAes&) = delete;
   BloqueAes& operator=(const BloqueAes&) = delete;
 
-  bool valida() const { return ctx_ != nullptr; }
+  bool valida() const { return impl_ != nullptr; }
 
   // out = AES_K(in). `in` and `out` may be the same block. False on failure.
-  // Not for concurrent use: the context is shared by every call.
+  // Not for concurrent use: the provider's state is shared by every call.
   bool cifrar(const uint8_t* in, uint8_t* out) const;
 
  private:
-  EVP_CIPHER_CTX* ctx_ = nullptr;
+  struct Impl;  // the provider's key object
+  std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace quelvara::cripto

@@ -13,12 +13,6 @@
 // Changing any of these choices makes every stored password unreadable.
 #include "core/cripto/cifrado.h"
 
-#include <openssl/core_names.h>
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/kdf.h>
-#include <openssl/params.h>
-#include <openssl/provider.h>
 
 #include <algorithm>
 #include <array>
@@ -29,6 +23,7 @@
 
 #include "core/cripto/aes.h"
 #include "core/cripto/ff1.h"
+#include "core/cripto/proveedor.h"
 
 namespace quelvara::cripto {
 
@@ -75,19 +70,7 @@ using Clave = std::array<uint8_t, 32>;
 
 std::optional<Clave> derivar(std::string_view frase) {
   Clave clave{};
-  EVP_KDF* kdf = EVP_KDF_fetch(nullptr, "PBKDF2", nullptr);
-  EVP_KDF_CTX* ctx = kdf ? EVP_KDF_CTX_new(kdf) : nullptr;
-  unsigned iter = iteraciones;
-  OSSL_PARAM params[] = {
-      OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_PASSWORD, const_cast<char*>(frase.data()), frase.size()),
-      OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_SALT, const_cast<char*>(sal), sizeof sal - 1),
-      OSSL_PARAM_construct_uint(OSSL_KDF_PARAM_ITER, &iter),
-      OSSL_PARAM_construct_utf8_string(OSSL_KDF_PARAM_DIGEST, const_cast<char*>("SHA256"), 0),
-      OSSL_PARAM_construct_end()};
-  const bool ok = ctx && EVP_KDF_derive(ctx, clave.data(), clave.size(), params) == 1;
-  EVP_KDF_CTX_free(ctx);
-  EVP_KDF_free(kdf);
-  if (!ok) return std::nullopt;
+  if (!proveedor::pbkdf2_sha256(frase, std::string_view(sal, sizeof sal - 1), iteraciones, clave)) return std::nullopt;
   return clave;
 }
 
@@ -177,9 +160,9 @@ Cifrador* cifrador(std::string_view frase) {
   auto clave = derivar(frase);
   if (!clave) return nullptr;
   auto c = std::make_unique<Cifrador>(*clave);
-  OPENSSL_cleanse(clave->data(), clave->size());
+  proveedor::borrar(clave->data(), clave->size());
   if (!c->valido()) return nullptr;
-  if (!frase_en_uso.empty()) OPENSSL_cleanse(frase_en_uso.data(), frase_en_uso.size());
+  if (!frase_en_uso.empty()) proveedor::borrar(frase_en_uso.data(), frase_en_uso.size());
   frase_en_uso.assign(frase);
   cifrador_en_uso = std::move(c);
   return cifrador_en_uso.get();
@@ -198,21 +181,7 @@ std::optional<std::string> aplicar(std::string_view texto, std::string_view fras
 
 }  // namespace
 
-bool disponible() {
-  if (!OSSL_PROVIDER_available(nullptr, "default")) {
-    // Kept loaded for the whole run.
-    static OSSL_PROVIDER* proveedor = OSSL_PROVIDER_try_load(nullptr, "default", 1);
-    if (!proveedor) return false;
-  }
-  EVP_CIPHER* aes = EVP_CIPHER_fetch(nullptr, "AES-256-ECB", nullptr);
-  EVP_KDF* kdf = EVP_KDF_fetch(nullptr, "PBKDF2", nullptr);
-  EVP_MD* sha = EVP_MD_fetch(nullptr, "SHA256", nullptr);
-  const bool ok = aes && kdf && sha;
-  EVP_CIPHER_free(aes);
-  EVP_KDF_free(kdf);
-  EVP_MD_free(sha);
-  return ok;
-}
+bool disponible() { return proveedor::disponible(); }
 
 std::optional<std::string> cifrar(std::string_view clave, std::string_view frase) {
   return aplicar(clave, frase, true);

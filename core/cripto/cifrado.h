@@ -8,8 +8,8 @@
 
 namespace quelvara::cripto {
 
-// True when the cryptographic provider the cipher needs (OpenSSL's default
-// provider with AES) is available.
+// True when the cryptographic provider the cipher needs (AES and
+// PBKDF2-HMAC-SHA256) is available.
 bool disponible();
 
 // The cipher text of `clave` (1 to 6 characters) under the pass phrase, or
