@@ -1,7 +1,16 @@
 // quelvara-cli: the scriptable face of the core, without screens.
+#include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+// windows.h first: shellapi.h needs its types.
+#include <shellapi.h>
+#endif
 
 #include "cli/comandos.h"
 
@@ -29,10 +38,35 @@ const char* const kAyuda =
     "\n"
     "  --help   muestra esta ayuda.\n";
 
+// The arguments as UTF-8 texts. On Windows they are taken from the wide
+// command line, so that any file name arrives intact, and the standard
+// streams are put in binary mode so that a line ends in LF alone, as on Linux.
+std::vector<std::string> argumentos(int argc, char** argv) {
+#ifdef _WIN32
+  (void)argc;
+  (void)argv;
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+  int n = 0;
+  wchar_t** w = CommandLineToArgvW(GetCommandLineW(), &n);
+  std::vector<std::string> r;
+  for (int i = 1; w && i < n; ++i) {
+    const int largo = WideCharToMultiByte(CP_UTF8, 0, w[i], -1, nullptr, 0, nullptr, nullptr);
+    std::string a(static_cast<size_t>(largo > 0 ? largo - 1 : 0), '\0');
+    if (largo > 1) WideCharToMultiByte(CP_UTF8, 0, w[i], -1, a.data(), largo, nullptr, nullptr);
+    r.push_back(std::move(a));
+  }
+  LocalFree(w);
+  return r;
+#else
+  return std::vector<std::string>(argv + 1, argv + argc);
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+  std::vector<std::string> args = argumentos(argc, argv);
   if (args.empty()) {
     std::cerr << "quelvara-cli: falta el comando (vea quelvara-cli --help)\n";
     return 2;

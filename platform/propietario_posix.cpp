@@ -11,4 +11,12 @@ bool del_usuario_actual(const std::filesystem::path& archivo) {
   return st.st_uid == ::geteuid();
 }
 
+bool solo_del_propietario(const std::filesystem::path& archivo) {
+  using std::filesystem::perms;
+  std::error_code ec;
+  const auto estado = std::filesystem::status(archivo, ec);
+  if (ec) return false;
+  return (estado.permissions() & (perms::group_all | perms::others_all)) == perms::none;
+}
+
 }  // namespace quelvara::plataforma

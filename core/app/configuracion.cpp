@@ -23,38 +23,20 @@ std::string_view sin_espacios(std::string_view s) {
   return s;
 }
 
-// Only the owner may read or write the file. Windows has no group and other
-// classes in the standard library's view of permissions (it reports the same
-// bits for all three), so the check applies where they exist.
-bool solo_del_propietario(const std::filesystem::path& archivo) {
-#ifdef _WIN32
-  (void)archivo;
-  return true;
-#else
-  using std::filesystem::perms;
-  std::error_code ec;
-  const auto estado = std::filesystem::status(archivo, ec);
-  if (ec) return false;
-  return (estado.permissions() & (perms::group_all | perms::others_all)) == perms::none;
-#endif
-}
-
 std::optional<std::string> leer_archivo(const std::filesystem::path& archivo, std::string& problema) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(archivo, ec)) return std::nullopt;
   const auto tamanio = std::filesystem::file_size(archivo, ec);
   if (ec || tamanio > tamanio_maximo) return std::nullopt;
   const std::string nombre = texto::latin1(archivo.string());
-  if (!solo_del_propietario(archivo)) {
+  if (!plataforma::solo_del_propietario(archivo)) {
     problema = "El archivo " + nombre + texto::latin1(" debe ser legible solo por su dueño (permisos 600).");
     return std::nullopt;
   }
-#ifndef _WIN32
   if (!plataforma::del_usuario_actual(archivo)) {
     problema = "El archivo " + nombre + texto::latin1(" debe pertenecer al usuario que ejecuta la aplicación.");
     return std::nullopt;
   }
-#endif
   std::ifstream f(archivo, std::ios::binary);
   if (!f) return std::nullopt;
   std::string contenido((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());

@@ -1,5 +1,7 @@
 #include "core/presentacion/carpeta.h"
 
+#include "platform/enlaces.h"
+
 #include <cstdio>
 #include <vector>
 
@@ -64,22 +66,25 @@ void limpiar_carpeta_del_dia(const fs::path& carpeta) {
 
   for (const fs::path& p : entradas) {
     if (!empieza_con_disk(p)) continue;
+    // A DISK folder goes with everything in it, links inside removed as links;
+    // a DISK link (or junction) goes itself, whatever it points to.
     const fs::file_status st = fs::symlink_status(p);
-    if (st.type() == fs::file_type::directory)
-      fs::remove_all(p);  // removes links inside as links, never their targets
-    else if (st.type() != fs::file_type::regular && st.type() != fs::file_type::not_found)
-      fs::remove(p);  // a link (or junction) goes itself, whatever it points to
+    if (plataforma::es_enlace(p) || st.type() == fs::file_type::directory) plataforma::quitar_sin_seguir_enlaces(p);
+    else if (st.type() != fs::file_type::regular && st.type() != fs::file_type::not_found) fs::remove(p);
   }
 
   for (const fs::path& p : entradas) {
     const fs::file_status st = fs::symlink_status(p);
-    if (st.type() == fs::file_type::not_found || st.type() == fs::file_type::directory) continue;
-    if (st.type() != fs::file_type::regular) {
+    if (st.type() == fs::file_type::not_found) continue;
+    if (plataforma::es_enlace(p)) {
       // A link to a folder counts as a folder and stays; a link to a file,
       // or a broken one, is a file entry and goes as a link.
       std::error_code ec;
       if (fs::is_directory(fs::status(p, ec))) continue;
+      plataforma::quitar_sin_seguir_enlaces(p);
+      continue;
     }
+    if (st.type() == fs::file_type::directory) continue;
     fs::remove(p);
   }
 }

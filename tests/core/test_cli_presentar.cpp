@@ -2,7 +2,6 @@
 // byte with lines laid out by hand and with what the application writes from
 // the same batch files; the error rows of failed imports; wrong calls.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>

@@ -1,6 +1,5 @@
 // quelvara-cli validar end to end: the rows printed, their order, the exit status.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <string>

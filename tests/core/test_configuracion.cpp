@@ -8,10 +8,15 @@
 #include <string>
 
 #include "apoyo/carpeta_temporal.h"
+#include "apoyo/entorno.h"
+#include "apoyo/permisos.h"
 #include "core/app/configuracion.h"
 #include "core/comun/texto.h"
+#include "platform/propietario.h"
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 using quelvara::leer_clavecifrado;
 namespace fs = std::filesystem;
@@ -22,20 +27,36 @@ class Configuracion : public ::testing::Test {
  protected:
   void SetUp() override {
     if (const char* v = std::getenv(quelvara::variable_clavecifrado)) previa_ = v;
-    unsetenv(quelvara::variable_clavecifrado);
+    quelvara::prueba::quitar_variable(quelvara::variable_clavecifrado);
+#ifdef _WIN32
+    // Wine derives a file's access list from its POSIX mode and does not
+    // keep one that is set: there the owner-only file cannot be made.
+    const fs::path prueba = dir / "acceso.conf";
+    { std::ofstream(prueba) << "x"; }
+    if (!quelvara::prueba::solo_para_el_duenio(prueba) || !quelvara::plataforma::solo_del_propietario(prueba))
+      GTEST_SKIP() << "este sistema no guarda la lista de acceso de un archivo";
+#endif
   }
   void TearDown() override {
-    if (previa_) setenv(quelvara::variable_clavecifrado, previa_->c_str(), 1);
-    else unsetenv(quelvara::variable_clavecifrado);
+    if (previa_) quelvara::prueba::fijar_variable(quelvara::variable_clavecifrado, *previa_);
+    else quelvara::prueba::quitar_variable(quelvara::variable_clavecifrado);
   }
 
-  void variable(const std::string& valor) { setenv(quelvara::variable_clavecifrado, valor.c_str(), 1); }
+  void variable(const std::string& valor) { quelvara::prueba::fijar_variable(quelvara::variable_clavecifrado, valor); }
 
   fs::path escribir(const std::string& contenido, fs::perms permisos = fs::perms::owner_read | fs::perms::owner_write,
                     const fs::path& carpeta = {}) {
     const fs::path archivo = (carpeta.empty() ? dir.ruta() : carpeta) / "quelvara.conf";
     { std::ofstream(archivo, std::ios::binary) << contenido; }
+#ifdef _WIN32
+    // Windows keeps who may use a file in its access list: a file meant for
+    // the owner alone gets a list with the owner alone; any other keeps the
+    // list it inherits, which lets others in.
+    if ((permisos & (fs::perms::group_all | fs::perms::others_all)) == fs::perms::none)
+      EXPECT_TRUE(quelvara::prueba::solo_para_el_duenio(archivo));
+#else
     fs::permissions(archivo, permisos);
+#endif
     return archivo;
   }
 
@@ -89,6 +110,9 @@ TEST_F(Configuracion, ArchivoAbiertoAOtrosSeRechaza) {
 }
 
 TEST_F(Configuracion, ArchivoDeOtroUsuarioSeRechaza) {
+#ifdef _WIN32
+  GTEST_SKIP() << "changing a file's owner needs POSIX";
+#else
   if (geteuid() != 0) GTEST_SKIP() << "changing a file's owner needs root";
   const fs::path archivo = escribir("clavecifrado=qwertyui\n");
   ASSERT_EQ(chown(archivo.c_str(), geteuid() + 4242, static_cast<gid_t>(-1)), 0);
@@ -96,6 +120,7 @@ TEST_F(Configuracion, ArchivoDeOtroUsuarioSeRechaza) {
   EXPECT_FALSE(leer_clavecifrado(dir.ruta(), &problema));
   EXPECT_EQ(quelvara::texto::utf8(problema),
             "El archivo " + archivo.string() + " debe pertenecer al usuario que ejecuta la aplicación.");
+#endif
 }
 
 TEST_F(Configuracion, ValoresMalFormadosNoDanNada) {
@@ -105,7 +130,7 @@ TEST_F(Configuracion, ValoresMalFormadosNoDanNada) {
     escribir("clavecifrado=asdfghjk\n");
     variable(v);
     EXPECT_FALSE(leer_clavecifrado(dir.ruta())) << "variable " << v.size();
-    unsetenv(quelvara::variable_clavecifrado);
+    quelvara::prueba::quitar_variable(quelvara::variable_clavecifrado);
     escribir("clavecifrado=" + v + "\n");
     EXPECT_FALSE(leer_clavecifrado(dir.ruta())) << "archivo " << v.size();
   }

@@ -107,7 +107,9 @@ TEST_F(CarpetaDelDia, LaSegundaVezBorraArchivosYCarpetasDiskPeroNoLasDemas) {
 
 TEST_F(CarpetaDelDia, LosEnlacesSeQuitanComoEnlacesSinSeguirlos) {
   fs::create_directories(dia);
-  fs::create_directory_symlink(afuera, dia / "DISK1DE2");            // a DISK link to a folder outside
+  std::error_code ec;
+  fs::create_directory_symlink(afuera, dia / "DISK1DE2", ec);  // a DISK link to a folder outside
+  if (ec) GTEST_SKIP() << "este sistema no deja crear enlaces simbólicos";
   fs::create_symlink(afuera / "importante.txt", dia / "diskarch");   // a DISK link to a file outside
   fs::create_symlink(afuera / "importante.txt", dia / "p2929.txt");  // a file link
   fs::create_symlink(dir / "no_existe", dia / "roto");               // a broken link

@@ -65,7 +65,7 @@ TEST(Plataforma, EspacioLibreYRutaDelPrograma) {
   CarpetaTemporal tmp;
   // A path not yet created is measured on its nearest existing folder.
   EXPECT_GT(plataforma::espacio_libre(tmp / "present" / "20250101"), 0u);
-  EXPECT_EQ(plataforma::ruta_programa().filename(), "test_tabla_plataforma");
+  EXPECT_EQ(plataforma::ruta_programa().stem(), "test_tabla_plataforma");  // ".exe" on Windows
   EXPECT_TRUE(plataforma::es_sin_espacio(std::make_error_code(std::errc::no_space_on_device)));
   EXPECT_FALSE(plataforma::es_sin_espacio(std::make_error_code(std::errc::permission_denied)));
 }

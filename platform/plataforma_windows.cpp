@@ -1,0 +1,251 @@
+// The platform layer on the Win32 API. Errors are reported as the C library's
+// errno values (generic category), as on POSIX, so the rest of the program
+// tells a full disk or a refused access the same way on both systems.
+#include <windows.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "platform/plataforma.h"
+
+namespace quelvara::plataforma {
+
+namespace {
+
+int errno_de(DWORD e) {
+  switch (e) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return EACCES;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+      return ENOENT;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return EEXIST;
+    case ERROR_DIRECTORY:
+      return ENOTDIR;
+    case ERROR_WRITE_PROTECT:
+      return EROFS;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return ENOMEM;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
+    case ERROR_USER_MAPPED_FILE:
+    case ERROR_BUSY:
+      return EBUSY;
+    case ERROR_DIR_NOT_EMPTY:
+      return ENOTEMPTY;
+    case ERROR_NOT_SAME_DEVICE:
+      return EXDEV;
+    case ERROR_INVALID_PARAMETER:
+    case ERROR_INVALID_NAME:
+      return EINVAL;
+    default:
+      return EIO;
+  }
+}
+
+[[noreturn]] void fallar(const std::string& que, const std::filesystem::path& archivo, DWORD e = GetLastError()) {
+  throw std::system_error(errno_de(e), std::generic_category(), que + " " + archivo.string());
+}
+
+[[noreturn]] void fallar(const std::string& que, DWORD e = GetLastError()) {
+  throw std::system_error(errno_de(e), std::generic_category(), que);
+}
+
+HANDLE abrir(const std::filesystem::path& archivo, DWORD acceso, DWORD disposicion) {
+  // Others may read, write and rename meanwhile, as on POSIX: the rename of a
+  // table's temporary file over it must not be refused by our own handles.
+  return CreateFileW(archivo.c_str(), acceso, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                     disposicion, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+HANDLE h(intptr_t v) { return reinterpret_cast<HANDLE>(v); }
+
+}  // namespace
+
+// ---- Cerrojo: an exclusive byte-range lock on the lock file, refused to a
+// second handle in this same process too, released by the system when the
+// process ends.
+
+std::unique_ptr<Cerrojo> Cerrojo::tomar(const std::filesystem::path& archivo) {
+  HANDLE f = abrir(archivo, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS);
+  if (f == INVALID_HANDLE_VALUE) fallar("open", archivo);
+  OVERLAPPED o{};
+  if (!LockFileEx(f, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &o)) {
+    const DWORD e = GetLastError();
+    CloseHandle(f);
+    if (e == ERROR_LOCK_VIOLATION || e == ERROR_IO_PENDING) return nullptr;
+    fallar("lock", archivo, e);
+  }
+  std::unique_ptr<Cerrojo> c(new Cerrojo());
+  c->h_ = reinterpret_cast<intptr_t>(f);
+  c->archivo_ = archivo;
+  return c;
+}
+
+Cerrojo::~Cerrojo() {
+  if (h_ != -1) CloseHandle(h(h_));
+}
+
+// ---- Mapa
+
+Mapa::Mapa(const std::filesystem::path& archivo) {
+  HANDLE f = abrir(archivo, GENERIC_READ, OPEN_EXISTING);
+  if (f == INVALID_HANDLE_VALUE) fallar("open", archivo);
+  LARGE_INTEGER largo{};
+  if (!GetFileSizeEx(f, &largo)) {
+    const DWORD e = GetLastError();
+    CloseHandle(f);
+    fallar("stat", archivo, e);
+  }
+  tamanio_ = static_cast<uint64_t>(largo.QuadPart);
+  if (tamanio_ > 0) {
+    HANDLE m = CreateFileMappingW(f, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    if (!m) {
+      const DWORD e = GetLastError();
+      CloseHandle(f);
+      fallar("map", archivo, e);
+    }
+    void* p = MapViewOfFile(m, FILE_MAP_READ, 0, 0, 0);
+    const DWORD e = GetLastError();
+    CloseHandle(m);  // the view keeps the mapping
+    if (!p) {
+      CloseHandle(f);
+      fallar("map", archivo, e);
+    }
+    datos_ = static_cast<const char*>(p);
+  }
+  CloseHandle(f);
+}
+
+Mapa::~Mapa() {
+  if (datos_) UnmapViewOfFile(datos_);
+}
+
+// ---- Escritura
+
+Escritura::Escritura(const std::filesystem::path& archivo, bool crear) {
+  HANDLE f = abrir(archivo, GENERIC_READ | GENERIC_WRITE, crear ? CREATE_ALWAYS : OPEN_EXISTING);
+  if (f == INVALID_HANDLE_VALUE) fallar("open", archivo);
+  h_ = reinterpret_cast<intptr_t>(f);
+  if (!crear) posicion_ = tamanio();
+}
+
+Escritura::~Escritura() {
+  if (h_ != -1) CloseHandle(h(h_));
+}
+
+void Escritura::escribir(std::string_view datos) {
+  escribir_en(posicion_, datos);
+  posicion_ += datos.size();
+}
+
+void Escritura::escribir_en(uint64_t posicion, std::string_view datos) {
+  const char* p = datos.data();
+  size_t resto = datos.size();
+  while (resto > 0) {
+    const DWORD parte = static_cast<DWORD>(resto > (1u << 30) ? (1u << 30) : resto);
+    OVERLAPPED o{};
+    o.Offset = static_cast<DWORD>(posicion & 0xFFFFFFFFu);
+    o.OffsetHigh = static_cast<DWORD>(posicion >> 32);
+    DWORD n = 0;
+    if (!WriteFile(h(h_), p, parte, &n, &o)) fallar("write");
+    if (n == 0) fallar("write", ERROR_DISK_FULL);
+    p += n;
+    resto -= n;
+    posicion += n;
+  }
+}
+
+void Escritura::truncar(uint64_t tamanio) {
+  FILE_END_OF_FILE_INFO fin{};
+  fin.EndOfFile.QuadPart = static_cast<LONGLONG>(tamanio);
+  if (!SetFileInformationByHandle(h(h_), FileEndOfFileInfo, &fin, sizeof fin)) fallar("truncate");
+  posicion_ = tamanio;
+}
+
+uint64_t Escritura::tamanio() const {
+  LARGE_INTEGER largo{};
+  if (!GetFileSizeEx(h(h_), &largo)) fallar("stat");
+  return static_cast<uint64_t>(largo.QuadPart);
+}
+
+void Escritura::sincronizar() {
+  if (!FlushFileBuffers(h(h_))) fallar("flush");
+}
+
+void Escritura::adelantar(uint64_t, uint64_t) {}
+
+void Escritura::cerrar() {
+  if (h_ == -1) return;
+  HANDLE f = h(h_);
+  h_ = -1;
+  if (!CloseHandle(f)) fallar("close");
+}
+
+// ---- Files
+
+void reemplazar(const std::filesystem::path& temporal, const std::filesystem::path& destino) {
+  {
+    HANDLE f = abrir(temporal, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
+    if (f == INVALID_HANDLE_VALUE) fallar("open", temporal);
+    const bool ok = FlushFileBuffers(f);
+    const DWORD e = GetLastError();
+    CloseHandle(f);
+    if (!ok) fallar("flush", temporal, e);
+  }
+  // Write-through: the call returns once the rename is on the disk.
+  if (!MoveFileExW(temporal.c_str(), destino.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    fallar("rename", destino);
+}
+
+void escribir_archivo(const std::filesystem::path& destino, std::string_view contenido) {
+  std::filesystem::path tmp = destino;
+  tmp += ".tmp";
+  try {
+    Escritura e(tmp, true);
+    e.escribir(contenido);
+    e.sincronizar();
+    e.cerrar();
+    reemplazar(tmp, destino);
+  } catch (...) {
+    std::error_code ec;
+    std::filesystem::remove(tmp, ec);
+    throw;
+  }
+}
+
+uint64_t espacio_libre(const std::filesystem::path& ruta) {
+  std::filesystem::path p = ruta.empty() ? std::filesystem::path(".") : ruta;
+  std::error_code ec;
+  while (!std::filesystem::exists(p, ec) && p.has_parent_path() && p.parent_path() != p) p = p.parent_path();
+  ULARGE_INTEGER libres{};
+  if (!GetDiskFreeSpaceExW(p.c_str(), &libres, nullptr, nullptr)) fallar("statvfs", p);
+  return static_cast<uint64_t>(libres.QuadPart);
+}
+
+std::filesystem::path ruta_programa() {
+  std::wstring buf(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+    if (n == 0) fallar("GetModuleFileName");
+    if (n < buf.size()) {
+      buf.resize(n);
+      return std::filesystem::path(buf);
+    }
+    buf.resize(buf.size() * 2);
+  }
+}
+
+bool es_sin_espacio(const std::error_code& ec) { return ec == std::errc::no_space_on_device; }
+
+}  // namespace quelvara::plataforma

@@ -1,0 +1,25 @@
+// Setting and removing environment variables in tests, on both systems.
+#pragma once
+
+#include <cstdlib>
+#include <string>
+
+namespace quelvara::prueba {
+
+inline void fijar_variable(const char* nombre, const std::string& valor) {
+#ifdef _WIN32
+  _putenv_s(nombre, valor.c_str());
+#else
+  setenv(nombre, valor.c_str(), 1);
+#endif
+}
+
+inline void quitar_variable(const char* nombre) {
+#ifdef _WIN32
+  _putenv_s(nombre, "");  // an empty value removes it
+#else
+  unsetenv(nombre);
+#endif
+}
+
+}  // namespace quelvara::prueba
