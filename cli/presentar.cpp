@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/comandos.h"
+#include "platform/rutas.h"
 #include "core/app/pramel.h"
 #include "core/app/sin_instalacion.h"
 #include "core/carga/importacion.h"
@@ -72,8 +73,8 @@ Pedido leer_pedido(const std::vector<std::string>& args) {
   const std::pair<const char*, Formula> formas[] = {
       {"--f2929", Formula::F2929}, {"--f3055", Formula::F3055}, {"--f9999", Formula::F9999}};
   for (const auto& [o, f] : formas)
-    if (valores.count(o)) p.archivos[f] = fs::path(valores[o]);
-  p.salida = valores["--salida"];
+    if (valores.count(o)) p.archivos[f] = plataforma::ruta_utf8(valores[o]);
+  p.salida = plataforma::ruta_utf8(valores["--salida"]);
   return p;
 }
 
@@ -127,7 +128,7 @@ int presentar_pedido(const std::vector<std::string>& args) {
       trabajo.reset();
     }
     if (!trabajo) {
-      std::cerr << "quelvara-cli presentar: no se puede leer el archivo " << archivo.string() << "\n";
+      std::cerr << "quelvara-cli presentar: no se puede leer el archivo " << plataforma::texto_utf8(archivo) << "\n";
       return 2;
     }
     carga::importar(oapp, formula, *trabajo, oapp.tabla_formulario(formula).get());
@@ -154,7 +155,7 @@ int presentar_pedido(const std::vector<std::string>& args) {
       form.reset();  // its memory is not needed any more
     }
   } catch (const std::exception& e) {
-    std::cerr << "quelvara-cli presentar: no se pudieron escribir los archivos en " << p.salida.string() << ": "
+    std::cerr << "quelvara-cli presentar: no se pudieron escribir los archivos en " << plataforma::texto_utf8(p.salida) << ": "
               << e.what() << "\n";
     return 2;
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/comandos.h"
+#include "platform/rutas.h"
 #include "core/app/pramel.h"
 #include "core/app/sin_instalacion.h"
 #include "core/carga/importacion.h"
@@ -57,7 +58,7 @@ std::optional<Pedido> leer_pedido(const std::vector<std::string>& args, std::str
   if (!validacion::fecha_valida(*hasta))
     return error = "la fecha de --hasta no es una fecha AAAAMMDD válida: " + *hasta, std::nullopt;
   p.hasta = *hasta;
-  p.archivo = *archivo;
+  p.archivo = plataforma::ruta_utf8(*archivo);
   return p;
 }
 
@@ -97,7 +98,7 @@ int validar(const std::vector<std::string>& args) {
   }
   std::error_code ec;
   if (!fs::is_regular_file(p->archivo, ec)) {
-    std::cerr << "quelvara-cli validar: no se puede leer el archivo " << p->archivo.string() << "\n";
+    std::cerr << "quelvara-cli validar: no se puede leer el archivo " << plataforma::texto_utf8(p->archivo) << "\n";
     return 2;
   }
 
@@ -110,7 +111,7 @@ int validar(const std::vector<std::string>& args) {
   try {
     trabajo = carga::leer_lote(p->formula, p->archivo);
   } catch (const std::exception&) {
-    std::cerr << "quelvara-cli validar: no se puede leer el archivo " << p->archivo.string() << "\n";
+    std::cerr << "quelvara-cli validar: no se puede leer el archivo " << plataforma::texto_utf8(p->archivo) << "\n";
     return 2;
   }
   // Into an empty form table: nothing is written, the stored records are only formed.

@@ -1,4 +1,5 @@
 #include "ui/menuppal.h"
+#include "platform/rutas.h"
 
 #include <QAction>
 #include <QApplication>
@@ -138,7 +139,7 @@ bool deshabilitada(condicion c, const pramel& oapp, int pantallas) {
 
 void abrir_guia(contexto& c) {
   const std::filesystem::path guia = c.oapp.carpeta / "guia_tolmira.pdf";
-  const std::string ruta = texto::latin1(guia.string());
+  const std::string ruta = texto::latin1(plataforma::texto_utf8(guia));
   const std::string titulo = texto::latin1("Atención");
   if (!std::filesystem::is_regular_file(guia)) {
     c.oapp.ui.mensaje(texto::latin1("No se encuentra la Guía Operativa: ") + ruta, titulo, Icono::Advertencia);

@@ -1,4 +1,5 @@
 #include "ui/ppal.h"
+#include "platform/rutas.h"
 
 #include <QCloseEvent>
 #include <QMenu>
@@ -123,7 +124,7 @@ int ppal::ejecutar() {
     }
 
     if (!std::filesystem::is_directory(oapp_->datos())) {
-      ui_.mensaje(latin1("No se encuentra la carpeta de datos: ") + latin1(oapp_->datos().string()) +
+      ui_.mensaje(latin1("No se encuentra la carpeta de datos: ") + latin1(plataforma::texto_utf8(oapp_->datos())) +
                       latin1(". La aplicación no puede continuar."),
                   "Error", Icono::Error);
       cleanup();

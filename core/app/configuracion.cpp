@@ -1,4 +1,5 @@
 #include "core/app/configuracion.h"
+#include "platform/rutas.h"
 
 #include "core/comun/texto.h"
 #include "platform/propietario.h"
@@ -28,7 +29,7 @@ std::optional<std::string> leer_archivo(const std::filesystem::path& archivo, st
   if (!std::filesystem::is_regular_file(archivo, ec)) return std::nullopt;
   const auto tamanio = std::filesystem::file_size(archivo, ec);
   if (ec || tamanio > tamanio_maximo) return std::nullopt;
-  const std::string nombre = texto::latin1(archivo.string());
+  const std::string nombre = texto::latin1(plataforma::texto_utf8(archivo));
   if (!plataforma::solo_del_propietario(archivo)) {
     problema = "El archivo " + nombre + texto::latin1(" debe ser legible solo por su dueño (permisos 600).");
     return std::nullopt;

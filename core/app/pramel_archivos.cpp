@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "core/app/pramel.h"
+#include "platform/rutas.h"
 #include "core/comun/texto.h"
 #include "core/datos/catalogos.h"
 #include "core/datos/esquemas.h"
@@ -37,7 +38,7 @@ bool pramel::controlar_archivos() {
   const std::filesystem::path carpeta_datos = datos();
   std::error_code ec;
   if (!std::filesystem::is_directory(carpeta_datos, ec))
-    throw tabla::ErrorTabla("No se encuentra la carpeta de datos: " + texto::latin1(carpeta_datos.string()));
+    throw tabla::ErrorTabla("No se encuentra la carpeta de datos: " + texto::latin1(plataforma::texto_utf8(carpeta_datos)));
 
   bool ok = true;
   ui.aviso("Controlando tablas del sistema ....");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/app/pramel.h"
+#include "platform/rutas.h"
 #include "core/comun/texto.h"
 #include "core/datos/esquemas.h"
 #include "core/presentacion/carpeta.h"
@@ -47,8 +48,8 @@ tabla::Tabla& tabla_de(pramel& oapp, Formula f) {
 // The base folder of the presentation: from the program's path, or the
 // installation folder when that path holds no Quelvara_nordo folder.
 std::filesystem::path carpeta_base(const pramel& oapp) {
-  std::optional<std::string> base = presentacion::carpeta_base(plataforma::ruta_programa().string());
-  if (base) return std::filesystem::path(*base);
+  std::optional<std::string> base = presentacion::carpeta_base(plataforma::texto_utf8(plataforma::ruta_programa()));
+  if (base) return plataforma::ruta_utf8(*base);
   return std::filesystem::absolute(oapp.carpeta);
 }
 
@@ -110,7 +111,7 @@ void pramel::genera_presentacion(char tcsalida) {
   const uint64_t libre = espacio_libre ? espacio_libre(base) : plataforma::espacio_libre(base);
   if (libre <= necesario) {
     espera.quitar();
-    ui.mensaje(presentacion::mensaje_sin_espacio(latin1(presentacion::unidad(base.string())), necesario), atencion,
+    ui.mensaje(presentacion::mensaje_sin_espacio(latin1(presentacion::unidad(plataforma::texto_utf8(base))), necesario), atencion,
                Icono::Error);
     return;
   }
@@ -135,7 +136,7 @@ void pramel::genera_presentacion(char tcsalida) {
   const std::filesystem::path dia = presentacion::preparar_carpeta_del_dia(base, presentacion::fecha_de_hoy());
   for (int i = 0; i < 3; ++i) presentacion::escribir_presentacion(*pres[i], *forms[i], dia);
 
-  ui.mensaje("Los archivos fueron generados en el directorio " + latin1(dia.string()) + ".", atencion,
+  ui.mensaje("Los archivos fueron generados en el directorio " + latin1(plataforma::texto_utf8(dia)) + ".", atencion,
              Icono::Informacion);
   espera.quitar();
   for (auto& p : pres) p->cerrar();
