@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -120,6 +121,9 @@ TEST(TablaArchivo, ArchivoDaniadoSeInformaYNoSeToca) {
       {"largo de cabecera mayor que el archivo", entero, {{9, 0x7F}}},
       {"largo de cabecera menor que los campos", entero, {{8, 40}, {9, 0}}},
       {"largo de registro incoherente", entero, {{10, 12}}},
+      {"largo de cabecera que no cuadra con los campos", entero, {{8, static_cast<char>((cab + 1) & 0xFF)}}},
+      {"banderas de tabla desconocidas", entero, {{28, 0x01}}},
+      {"banderas de tabla con memo", entero, {{28, 0x02}}},
       {"tipo de campo desconocido", entero, {{32 + 11, 'X'}}},
       {"ancho de campo cero", entero, {{32 + 16, 0}}},
       {"sin fin de campos", entero, {{32 + 64, 'Q'}}},
@@ -248,8 +252,8 @@ TEST_P(TablaModelo, OrdenesYBusquedasSiguenCadaCambio) {
       default: return "0" + std::to_string(azar() % 3) + "  ";
     }
   };
-  for (int paso = 0; paso < 120; ++paso) {
-    const int op = static_cast<int>(azar() % 6);
+  for (int paso = 0; paso < 160; ++paso) {
+    const int op = static_cast<int>(azar() % 8);
     std::string nombre = "paso " + std::to_string(paso) + " op " + std::to_string(op);
     if (op <= 1 || modelo.empty()) {
       Reg r{refer(), venc(), "t" + std::to_string(paso)};
@@ -275,6 +279,29 @@ TEST_P(TablaModelo, OrdenesYBusquedasSiguenCadaCambio) {
       uint32_t r = 1 + azar() % modelo.size();
       modelo[r - 1].borrado = !modelo[r - 1].borrado;
       t->marcar_borrado(r, modelo[r - 1].borrado);
+    } else if (op >= 6) {
+      // Some records (a deleted one, the same one twice) replaced by 0 to 2 new ones.
+      std::vector<uint32_t> quitar;
+      for (int k = 0, q = static_cast<int>(azar() % 3); k < q; ++k)
+        quitar.push_back(1 + static_cast<uint32_t>(azar() % modelo.size()));
+      if (!quitar.empty() && azar() % 4 == 0) quitar.push_back(quitar.front());
+      std::vector<std::vector<std::string>> nuevos;
+      std::vector<Reg> regs;
+      for (int k = 0, m = static_cast<int>(azar() % 3); k < m; ++k) {
+        regs.push_back({refer(), venc(), "s" + std::to_string(paso)});
+        nuevos.push_back({regs.back().refer, regs.back().venc, regs.back().texto});
+      }
+      const bool purgar = op == 7;
+      nombre += purgar ? " sustituir depurando" : " sustituir";
+      const std::vector<uint32_t> recnos = t->sustituir(quitar, nuevos, purgar);
+      for (uint32_t r : quitar) modelo[r - 1].borrado = true;
+      if (purgar) std::erase_if(modelo, [](const Reg& r) { return r.borrado; });
+      std::vector<uint32_t> esperados;
+      for (const Reg& r : regs) {
+        modelo.push_back(r);
+        esperados.push_back(static_cast<uint32_t>(modelo.size()));
+      }
+      ASSERT_EQ(recnos, esperados) << nombre;
     } else if (azar() % 4 == 0) {
       t->depurar();
       std::erase_if(modelo, [](const Reg& r) { return r.borrado; });
@@ -288,6 +315,11 @@ TEST_P(TablaModelo, OrdenesYBusquedasSiguenCadaCambio) {
     ASSERT_TRUE(t->tiene_etiqueta("VTOREF"));
     verificar("reabierta");
   }
+  // A recno out of range changes nothing.
+  const uint32_t fuera = t->total() + 1;
+  EXPECT_THROW(t->sustituir({1, fuera}, {{"009", "", "x"}}, true), ErrorTabla);
+  EXPECT_THROW(t->sustituir({0}, {}), ErrorTabla);
+  verificar("sustituir rechazado");
   t->vaciar();
   modelo.clear();
   verificar("vaciada");
@@ -323,6 +355,45 @@ TEST(TablaCambios, OrdenesDeUnLoteGrande) {
     std::stable_sort(esperado.begin(), esperado.end(), [&](uint32_t a, uint32_t b) { return clave(a) < clave(b); });
     t->fijar_orden(etiqueta);
     EXPECT_EQ(t->recorrido(), esperado) << etiqueta;
+  }
+}
+
+// Orders not built yet, first used by several threads at once: each is
+// built once and every thread finds what one thread alone finds.
+TEST(TablaCambios, OrdenesPedidasDesdeVariosHilosALaVez) {
+  auto t = Tabla::en_memoria(chica());
+  auto lote = [&](int desde) {
+    Tabla::Lote l(*t);
+    for (int i = desde; i < desde + 60000; ++i) l.agregar({std::to_string(i % 7001), std::to_string(i % 13)});
+    l.confirmar();
+  };
+  for (int vuelta = 0; vuelta < 2; ++vuelta) {
+    lote(vuelta * 60000);  // the orders are to be sorted again
+    std::vector<std::vector<uint32_t>> halladas(8);
+    std::vector<std::thread> hilos;
+    for (int h = 0; h < 8; ++h)
+      hilos.emplace_back([&, h] {
+        const char* etiqueta = h % 2 ? "refer" : "vtoref";
+        for (int k = 0; k < 50; ++k) {
+          const std::string refer = std::to_string((h * 50 + k) * 17 % 7001);
+          const std::string clave = h % 2 ? refer : std::to_string(k % 13) + texto::ajustar(refer, 6);
+          halladas[h].push_back(t->buscar(etiqueta, clave));
+        }
+      });
+    for (auto& h : hilos) h.join();
+    // The first recno of each key, by a plain scan.
+    std::map<std::string, uint32_t> primera[2];
+    for (int e = 0; e < 2; ++e)
+      for (uint32_t r = t->total(); r >= 1; --r) primera[e][t->clave(e ? "refer" : "vtoref", r)] = r;
+    for (int h = 0; h < 8; ++h) {
+      for (int k = 0; k < 50; ++k) {
+        const std::string refer = std::to_string((h * 50 + k) * 17 % 7001);
+        std::string clave = h % 2 ? refer : std::to_string(k % 13) + texto::ajustar(refer, 6);
+        clave.resize(h % 2 ? 6 : 10, ' ');
+        const auto it = primera[h % 2].find(clave);
+        ASSERT_EQ(halladas[h][k], it == primera[h % 2].end() ? 0u : it->second) << "vuelta " << vuelta << " " << clave;
+      }
+    }
   }
 }
 
@@ -505,15 +576,15 @@ TEST(TablaCambios, LoteSinConfirmarDejaLaTablaComoEstaba) {
 TEST(TablaTexto, LeeLineasDeCualquierFormaYEscribeConCrLf) {
   CarpetaTemporal tmp;
   Estructura e{{C("a", 3), C("b", 4)}, {{"b", "b"}}};
-  // Lines of every kind, many of them, so that lines cross the read chunks.
+  // Lines of every kind, many of them, so that lines cross the read chunks,
+  // ended by LF, CR LF or a lone CR (some lines carry a CR of their own).
   std::mt19937 azar(3);
   std::string archivo;
-  std::vector<std::string> esperados;
   for (int i = 0; i < 700000; ++i) {
     std::string l;
     switch (azar() % 9) {
       case 0: l = ""; break;
-      case 7: l = "abcdef"; break;  // with CR LF, as long as the record
+      case 7: l = "abcdef"; break;
       case 1: l = "ab"; break;
       case 2: l = "abcdefg"; break;
       case 3: l = "abcdefghijklmnop"; break;
@@ -522,16 +593,31 @@ TEST(TablaTexto, LeeLineasDeCualquierFormaYEscribeConCrLf) {
       case 6: l = "1234567\r"; break;
       default: l = "xy\r"; break;
     }
-    const bool crlf = azar() % 2;
-    archivo += l + (crlf ? "\r\n" : "\n");
-    // The CR right before the LF belongs to the line end.
-    std::string r = l + (crlf ? "\r" : "");
-    if (!r.empty() && r.back() == '\r') r.pop_back();
-    r.resize(7, ' ');
-    if (!texto::en_blanco(r)) esperados.push_back(r);
+    static const char* const fines[] = {"\n", "\r\n", "\r"};
+    archivo += l + fines[azar() % 3];
   }
   archivo += "ultimo";  // no line end at the end
-  esperados.push_back("ultimo ");
+  // The lines as a plain reading of the rule gives them, blank ones left out.
+  std::vector<std::string> esperados;
+  std::string actual;
+  auto cerrar = [&] {
+    std::string r = actual.substr(0, 7);
+    r.resize(7, ' ');
+    if (!texto::en_blanco(r)) esperados.push_back(r);
+    actual.clear();
+  };
+  for (size_t i = 0; i < archivo.size(); ++i) {
+    if (archivo[i] == '\n') {
+      cerrar();
+    } else if (archivo[i] == '\r') {
+      cerrar();
+      if (i + 1 < archivo.size() && archivo[i + 1] == '\n') ++i;
+    } else {
+      actual += archivo[i];
+    }
+  }
+  cerrar();
+  ASSERT_EQ(esperados.back(), "ultimo ");
   escribir_bytes(tmp / "lote.txt", archivo);
 
   auto t = Tabla::en_memoria(e);
@@ -541,6 +627,21 @@ TEST(TablaTexto, LeeLineasDeCualquierFormaYEscribeConCrLf) {
   for (uint32_t r = 1; r <= t->total(); ++r) {
     std::string v = std::string(t->valor(r, 0)) + std::string(t->valor(r, 1));
     ASSERT_EQ(v, esperados[r - 1]) << "registro " << r;
+  }
+
+  // A CR LF split between two read chunks (of 4 MiB) is one line end.
+  {
+    const size_t chunk = 4u << 20;
+    std::string f;
+    while (f.size() + 3 < chunk - 10) f += "ab\n";
+    const size_t lineas_ab = f.size() / 3;
+    f += std::string(chunk - 1 - f.size(), 'z');
+    f += "\r\ncd\r";
+    escribir_bytes(tmp / "partido.txt", f);
+    auto u = Tabla::en_memoria(e);
+    ASSERT_EQ(u->agregar_desde_texto(tmp / "partido.txt"), lineas_ab + 2);
+    EXPECT_EQ(u->valor(static_cast<uint32_t>(lineas_ab + 1), 0), "zzz");
+    EXPECT_EQ(u->valor(static_cast<uint32_t>(lineas_ab + 2), 0), "cd ");
   }
 
   // The export: every field at full width, CR LF, current order, filter, no deleted records.
