@@ -130,7 +130,8 @@ int presentar_pedido(const std::vector<std::string>& args) {
       std::cerr << "quelvara-cli presentar: no se puede leer el archivo " << archivo.string() << "\n";
       return 2;
     }
-    carga::importar(oapp, formula, *trabajo, oapp.tabla_formulario(formula).get());
+    validacion::Contexto c = oapp.contexto_validacion(formula);
+    carga::importar(c, *trabajo, oapp.tabla_formulario(formula).get());
   }
   if (!oapp.berror->vacia()) {
     imprimir_errores(*oapp.berror);

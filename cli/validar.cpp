@@ -114,7 +114,8 @@ int validar(const std::vector<std::string>& args) {
     return 2;
   }
   // Into an empty form table: nothing is written, the stored records are only formed.
-  carga::importar(oapp, p->formula, *trabajo, nullptr);
+  validacion::Contexto c = oapp.contexto_validacion(p->formula);
+  carga::importar(c, *trabajo, nullptr);
   trabajo.reset();
   if (oapp.berror->vacia()) return 0;
   imprimir(*oapp.berror);
