@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/comandos.h"
+#include "cli/filas.h"
 #include "core/app/pramel.h"
 #include "core/app/sin_instalacion.h"
 #include "core/carga/importacion.h"
@@ -63,6 +64,9 @@ Pedido leer_pedido(const std::vector<std::string>& args) {
   p.entidad = valores["--entidad"];
   if (!solo_digitos(p.entidad) || p.entidad.size() > 5)
     throw ErrorDeUso("el código de entidad debe tener de 1 a 5 dígitos: " + p.entidad);
+  // The registration of the entity refuses code 0 too.
+  if (p.entidad.find_first_not_of('0') == std::string::npos)
+    throw ErrorDeUso("el código de entidad no puede ser cero: " + p.entidad);
   p.entidad = std::string(5 - p.entidad.size(), '0') + p.entidad;
   p.desde = valores["--desde"];
   p.hasta = valores["--hasta"];
@@ -75,21 +79,6 @@ Pedido leer_pedido(const std::vector<std::string>& args) {
     if (valores.count(o)) p.archivos[f] = fs::path(valores[o]);
   p.salida = valores["--salida"];
   return p;
-}
-
-// The error rows in the order of tag arc, one a line: archivo, nroreg,
-// nrocampo and the message without its trailing blanks, in UTF-8.
-void imprimir_errores(tabla::Tabla& berror) {
-  berror.fijar_orden("arc");
-  std::string salida;
-  for (uint32_t n : berror.recorrido()) {
-    salida += texto::utf8(texto::recortar(berror.valor(n, 0)));
-    salida += '\t' + std::to_string(berror.numero(n, 1));
-    salida += '\t' + std::to_string(berror.numero(n, 2));
-    salida += '\t' + texto::utf8(texto::recortar_der(berror.valor(n, 3)));
-    salida += '\n';
-  }
-  std::cout << salida << std::flush;
 }
 
 }  // namespace
@@ -149,11 +138,7 @@ int presentar_pedido(const std::vector<std::string>& args) {
   const presentacion::Sello sello{oapp.codent, oapp.c_reddes, oapp.c_redhas, oapp.version_app};
   try {
     fs::create_directories(p.salida);
-    for (const datos::Formulario* const* f = datos::formularios(); f != datos::formularios() + 3; ++f) {
-      auto& form = oapp.tabla_formulario((*f)->formula);
-      presentacion::escribir_desde_formulario(*form, **f, sello, p.salida);
-      form.reset();  // its memory is not needed any more
-    }
+    presentacion::escribir_archivos({oapp.f2929.get(), oapp.f3055.get(), oapp.f9999.get()}, sello, p.salida);
   } catch (const std::exception& e) {
     std::cerr << "quelvara-cli presentar: no se pudieron escribir los archivos en " << p.salida.string() << ": "
               << e.what() << "\n";

@@ -111,7 +111,9 @@ void pramel::genera_presentacion(char tcsalida) {
 
   espera.mostrar(latin1("Generando presentación."));
   const std::filesystem::path dia = presentacion::preparar_carpeta_del_dia(base, presentacion::fecha_de_hoy());
-  for (int i = 0; i < 3; ++i) presentacion::escribir_presentacion(*pres[i], *forms[i], dia);
+  presentacion::escribir_archivos({&tabla_de(*this, Formula::F2929), &tabla_de(*this, Formula::F3055),
+                                   &tabla_de(*this, Formula::F9999)},
+                                  sello, dia);
 
   ui.mensaje("Los archivos fueron generados en el directorio " + latin1(dia.string()) + ".", atencion,
              Icono::Informacion);

@@ -300,7 +300,7 @@ TEST_F(Reglas, DuplicadoPrimeroYLasDemasReglas) {
 }
 
 TEST_F(Reglas, AforoSoloEnPresentacion) {
-  struct Caso {
+  struct CasoAforo {
     Formula f;
     const char* importe;
     const char* impafor;
@@ -353,7 +353,7 @@ TEST_F(Reglas9999, Secuencias) {
   using prueba::registro_9999;
   const std::vector<Fila> nada;
   auto otro_importe = [](Registro r) { return r.con(5, "00000150001"); };
-  struct Caso {
+  struct Secuencia {
     const char* nombre;
     std::vector<Registro> registros;
     std::vector<std::vector<Fila>> filas;
