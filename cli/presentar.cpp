@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/comandos.h"
+#include "cli/filas.h"
 #include "platform/rutas.h"
 #include "core/app/pramel.h"
 #include "core/app/sin_instalacion.h"
@@ -64,6 +65,9 @@ Pedido leer_pedido(const std::vector<std::string>& args) {
   p.entidad = valores["--entidad"];
   if (!solo_digitos(p.entidad) || p.entidad.size() > 5)
     throw ErrorDeUso("el código de entidad debe tener de 1 a 5 dígitos: " + p.entidad);
+  // The registration of the entity refuses code 0 too.
+  if (p.entidad.find_first_not_of('0') == std::string::npos)
+    throw ErrorDeUso("el código de entidad no puede ser cero: " + p.entidad);
   p.entidad = std::string(5 - p.entidad.size(), '0') + p.entidad;
   p.desde = valores["--desde"];
   p.hasta = valores["--hasta"];
@@ -76,21 +80,6 @@ Pedido leer_pedido(const std::vector<std::string>& args) {
     if (valores.count(o)) p.archivos[f] = plataforma::ruta_utf8(valores[o]);
   p.salida = plataforma::ruta_utf8(valores["--salida"]);
   return p;
-}
-
-// The error rows in the order of tag arc, one a line: archivo, nroreg,
-// nrocampo and the message without its trailing blanks, in UTF-8.
-void imprimir_errores(tabla::Tabla& berror) {
-  berror.fijar_orden("arc");
-  std::string salida;
-  for (uint32_t n : berror.recorrido()) {
-    salida += texto::utf8(texto::recortar(berror.valor(n, 0)));
-    salida += '\t' + std::to_string(berror.numero(n, 1));
-    salida += '\t' + std::to_string(berror.numero(n, 2));
-    salida += '\t' + texto::utf8(texto::recortar_der(berror.valor(n, 3)));
-    salida += '\n';
-  }
-  std::cout << salida << std::flush;
 }
 
 }  // namespace
@@ -131,7 +120,8 @@ int presentar_pedido(const std::vector<std::string>& args) {
       std::cerr << "quelvara-cli presentar: no se puede leer el archivo " << plataforma::texto_utf8(archivo) << "\n";
       return 2;
     }
-    carga::importar(oapp, formula, *trabajo, oapp.tabla_formulario(formula).get());
+    validacion::Contexto c = oapp.contexto_validacion(formula);
+    carga::importar(c, *trabajo, oapp.tabla_formulario(formula).get());
   }
   if (!oapp.berror->vacia()) {
     imprimir_errores(*oapp.berror);
@@ -149,11 +139,7 @@ int presentar_pedido(const std::vector<std::string>& args) {
   const presentacion::Sello sello{oapp.codent, oapp.c_reddes, oapp.c_redhas, oapp.version_app};
   try {
     fs::create_directories(p.salida);
-    for (const datos::Formulario* const* f = datos::formularios(); f != datos::formularios() + 3; ++f) {
-      auto& form = oapp.tabla_formulario((*f)->formula);
-      presentacion::escribir_desde_formulario(*form, **f, sello, p.salida);
-      form.reset();  // its memory is not needed any more
-    }
+    presentacion::escribir_archivos({oapp.f2929.get(), oapp.f3055.get(), oapp.f9999.get()}, sello, p.salida);
   } catch (const std::exception& e) {
     std::cerr << "quelvara-cli presentar: no se pudieron escribir los archivos en " << plataforma::texto_utf8(p.salida) << ": "
               << e.what() << "\n";

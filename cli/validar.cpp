@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/comandos.h"
+#include "cli/filas.h"
 #include "platform/rutas.h"
 #include "core/app/pramel.h"
 #include "core/app/sin_instalacion.h"
@@ -62,31 +63,6 @@ std::optional<Pedido> leer_pedido(const std::vector<std::string>& args, std::str
   return p;
 }
 
-// The error rows in the order of tag arc, one a line: archivo, nroreg,
-// nrocampo and the message without its trailing blanks, in UTF-8.
-void imprimir(tabla::Tabla& berror) {
-  berror.fijar_orden("arc");
-  std::string salida;
-  std::string linea;
-  for (uint32_t n : berror.recorrido()) {
-    linea.assign(texto::recortar(berror.valor(n, 0)));
-    linea += '\t';
-    linea += std::to_string(berror.numero(n, 1));
-    linea += '\t';
-    linea += std::to_string(berror.numero(n, 2));
-    linea += '\t';
-    linea += texto::recortar_der(berror.valor(n, 3));
-    salida += texto::utf8(linea);
-    salida += '\n';
-    if (salida.size() >= (1u << 20)) {
-      std::fwrite(salida.data(), 1, salida.size(), stdout);
-      salida.clear();
-    }
-  }
-  std::fwrite(salida.data(), 1, salida.size(), stdout);
-  std::fflush(stdout);
-}
-
 }  // namespace
 
 int validar(const std::vector<std::string>& args) {
@@ -115,10 +91,11 @@ int validar(const std::vector<std::string>& args) {
     return 2;
   }
   // Into an empty form table: nothing is written, the stored records are only formed.
-  carga::importar(oapp, p->formula, *trabajo, nullptr);
+  validacion::Contexto c = oapp.contexto_validacion(p->formula);
+  carga::importar(c, *trabajo, nullptr);
   trabajo.reset();
   if (oapp.berror->vacia()) return 0;
-  imprimir(*oapp.berror);
+  imprimir_errores(*oapp.berror);
   return 1;
 }
 

@@ -98,9 +98,6 @@ void borrar_durable(const std::filesystem::path& archivo);
 // Free bytes on the volume that holds `ruta` (the nearest existing folder).
 uint64_t espacio_libre(const std::filesystem::path& ruta);
 
-// The local calendar time of `t` (thread-safe; a zeroed time if it cannot be had).
-std::tm hora_local(std::time_t t);
-
 // Full path of the running program.
 std::filesystem::path ruta_programa();
 

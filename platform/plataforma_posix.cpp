@@ -253,12 +253,6 @@ uint64_t espacio_libre(const std::filesystem::path& ruta) {
   return static_cast<uint64_t>(sv.f_bavail) * static_cast<uint64_t>(sv.f_frsize);
 }
 
-std::tm hora_local(std::time_t t) {
-  std::tm r{};
-  if (!::localtime_r(&t, &r)) r = std::tm{};
-  return r;
-}
-
 std::filesystem::path ruta_programa() {
   char buf[PATH_MAX + 1];
   ssize_t n = ::readlink("/proc/self/exe", buf, PATH_MAX);

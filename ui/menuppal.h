@@ -1,18 +1,5 @@
 // The main menu: seven pads with their pop-ups and bars, written as a table.
-//
-// HOW TO WIRE A COMMAND. Every bar of the table in menuppal.cpp has an action;
-// a bar whose action is nullptr is a command not built yet and is shown
-// disabled. To wire one, replace its nullptr by a lambda over the context,
-// e.g. for "Por Lote" of Form 3055:
-//
-//   {"Por &Lote", nunca, [](contexto& c) {
-//      if (c.oapp.preparar_carga("f3055")) c.oapp.valida_lote3055();
-//    }},
-//
-// and a screen is opened the same way (c.principal is the main window, the
-// parent of modeless screens). Nothing else changes: the disabling condition of
-// the bar stays as written, the menu is refreshed after every command, and an
-// exception escaping the action goes to the error handler.
+// How to wire a command: README.md, section "For contributors".
 #pragma once
 
 #include <QObject>

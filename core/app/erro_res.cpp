@@ -16,6 +16,7 @@
 #include "core/datos/esquemas.h"
 #include "core/tabla/tabla.h"
 #include "platform/errores.h"
+#include "platform/hora.h"
 #include "platform/plataforma.h"
 
 namespace quelvara {

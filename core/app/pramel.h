@@ -13,13 +13,11 @@
 #include <vector>
 
 #include "core/app/interaccion.h"
+#include "core/datos/esquemas.h"
 #include "core/tabla/tabla.h"
+#include "core/validacion/contexto.h"
 
 namespace quelvara {
-
-namespace datos {
-enum class Formula;
-}
 
 class aplicacion {
  public:
@@ -59,14 +57,6 @@ class pramel : public aplicacion {
 
   // Record arrays of the validation (element i is field i+1).
   std::vector<std::string> r2929, r3055, r9999, r2929ant, r3055ant, r9999ant;
-  // The record number that the error rows of the next valida_fNNNN call carry:
-  // the work-table record number in batch mode, the stored one in presentation
-  // mode. The caller of the scan sets it before each call.
-  uint32_t nroreg = 0;
-  // While a batch scan runs, the one append through which the error rows reach
-  // berror (confirmed by the scan at its end); null otherwise, when each row is
-  // appended to berror by itself.
-  tabla::Tabla::Lote* berror_lote = nullptr;
 
   // The open tables and the in-memory catalogues.
   std::unique_ptr<tabla::Tabla> estado, errores, berror, f3055, f2929, f9999;
@@ -83,10 +73,18 @@ class pramel : public aplicacion {
   static bool valida_codpos(std::string_view texto);
   static bool valida_numero(std::string_view texto);
 
-  // Record validation; tclotepresent is 'L' (batch) or 'P' (presentation).
-  bool valida_f2929(char tclotepresent);
-  bool valida_f3055(char tclotepresent);
-  bool valida_f9999(char tclotepresent);
+  // Record validation of the form's arrays (r2929 against r2929ant, ...);
+  // the error rows carry the record number `nroreg` (the work-table record
+  // number in batch mode, the stored one in presentation mode).
+  bool valida_f2929(validacion::Modo tclotepresent, uint32_t nroreg = 0);
+  bool valida_f3055(validacion::Modo tclotepresent, uint32_t nroreg = 0);
+  bool valida_f9999(validacion::Modo tclotepresent, uint32_t nroreg = 0);
+  // What the validation and the import of a form work with: the catalogues,
+  // the period, berror, the form's record arrays and this object's
+  // ncoef_aforo as the starting coefficient (copy it back with
+  // tomar_coeficiente when the run is over).
+  validacion::Contexto contexto_validacion(datos::Formula f);
+  void tomar_coeficiente(const validacion::Contexto& c) { ncoef_aforo = c.ncoef_aforo; }
 
   // Loading.
   bool preparar_carga(std::string_view tabla);

@@ -109,8 +109,10 @@ void valida_lote(pramel& oapp, Formula formula) {
   {
     AvisoTemporal espera(oapp.ui);
     espera.mostrar(tx.espera);
-    r = carga::importar(oapp, formula, *trabajo, &destino,
+    validacion::Contexto c = oapp.contexto_validacion(formula);
+    r = carga::importar(c, *trabajo, &destino,
                         [&oapp](uint64_t hecho, uint64_t total) { return oapp.ui.progreso(hecho, total); });
+    oapp.tomar_coeficiente(c);
     espera.quitar();
   }
   // The work table is no longer needed while the user reads the outcome.

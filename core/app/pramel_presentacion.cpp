@@ -23,21 +23,6 @@ namespace {
 using datos::Formula;
 using texto::latin1;
 
-struct Formas {
-  std::vector<std::string> pramel::*registro;
-  std::vector<std::string> pramel::*anterior;
-  bool (pramel::*valida)(char);
-};
-
-Formas formas_de(Formula f) {
-  switch (f) {
-    case Formula::F2929: return {&pramel::r2929, &pramel::r2929ant, &pramel::valida_f2929};
-    case Formula::F3055: return {&pramel::r3055, &pramel::r3055ant, &pramel::valida_f3055};
-    case Formula::F9999: return {&pramel::r9999, &pramel::r9999ant, &pramel::valida_f9999};
-  }
-  throw std::logic_error("formulario desconocido");
-}
-
 tabla::Tabla& tabla_de(pramel& oapp, Formula f) {
   auto& t = oapp.tabla_formulario(f);
   if (!t) throw std::logic_error("la tabla del formulario no está abierta");
@@ -57,9 +42,7 @@ std::filesystem::path carpeta_base(const pramel& oapp) {
 
 bool pramel::verifica_presentacion(Formula formula) {
   const datos::Formulario& f = datos::formulario(formula);
-  const Formas x = formas_de(formula);
   tabla::Tabla& t = tabla_de(*this, formula);
-  std::vector<std::string>& ant = this->*x.anterior;
 
   if (!berror) {
     const std::filesystem::path archivo = datos() / "berror.dbf";
@@ -69,25 +52,20 @@ bool pramel::verifica_presentacion(Formula formula) {
   berror->vaciar();
 
   t.fijar_orden(f.etiqueta_presentacion);
+  validacion::Contexto c = contexto_validacion(formula);
   const auto& campos = t.estructura().campos;
-  ant.resize(campos.size());
-  for (size_t i = 0; i < campos.size(); ++i) ant[i].assign(static_cast<size_t>(campos[i].ancho), ' ');
-
+  c.anterior.resize(campos.size());
+  for (size_t i = 0; i < campos.size(); ++i) c.anterior[i].assign(static_cast<size_t>(campos[i].ancho), ' ');
   {
-    // The error rows reach berror through one append, confirmed after the scan.
-    tabla::Tabla::Lote filas(*berror);
-    struct Soltar {
-      pramel& oapp;
-      ~Soltar() { oapp.berror_lote = nullptr; }
-    } soltar{*this};
-    berror_lote = &filas;
-    // Every record through the form's operation ('P') in the tag's order; the
-    // previous record is the stored one (Form 9999's cleaning of the
-    // description touches only the record array).
-    validacion::verificar_presentacion(*this, formula, t);
-    berror_lote = nullptr;
+    // The error rows reach berror through one append, confirmed after the
+    // scan. Every record through the form's operation (presentation mode) in
+    // the tag's order; the previous record is the stored one (Form 9999's
+    // cleaning of the description touches only the record array).
+    validacion::TandaDeErrores filas(c.errores);
+    validacion::verificar_presentacion(c, t);
     filas.confirmar();
   }
+  tomar_coeficiente(c);
   return berror->vacia();
 }
 
@@ -134,7 +112,9 @@ void pramel::genera_presentacion(char tcsalida) {
 
   espera.mostrar(latin1("Generando presentación."));
   const std::filesystem::path dia = presentacion::preparar_carpeta_del_dia(base, presentacion::fecha_de_hoy());
-  for (int i = 0; i < 3; ++i) presentacion::escribir_presentacion(*pres[i], *forms[i], dia);
+  presentacion::escribir_archivos({&tabla_de(*this, Formula::F2929), &tabla_de(*this, Formula::F3055),
+                                   &tabla_de(*this, Formula::F9999)},
+                                  sello, dia);
 
   ui.mensaje("Los archivos fueron generados en el directorio " + latin1(plataforma::texto_utf8(dia)) + ".", atencion,
              Icono::Informacion);

@@ -11,8 +11,32 @@ bool pramel::valida_id_ff(std::string_view texto) { return validacion::valida_id
 bool pramel::valida_codpos(std::string_view texto) { return validacion::valida_codpos(texto); }
 bool pramel::valida_numero(std::string_view texto) { return validacion::valida_numero(texto); }
 
-bool pramel::valida_f2929(char tclotepresent) { return validacion::valida_f2929(*this, tclotepresent); }
-bool pramel::valida_f3055(char tclotepresent) { return validacion::valida_f3055(*this, tclotepresent); }
-bool pramel::valida_f9999(char tclotepresent) { return validacion::valida_f9999(*this, tclotepresent); }
+validacion::Contexto pramel::contexto_validacion(datos::Formula f) {
+  std::vector<std::string>* r = &r3055;
+  std::vector<std::string>* ant = &r3055ant;
+  switch (f) {
+    case datos::Formula::F2929: r = &r2929, ant = &r2929ant; break;
+    case datos::Formula::F3055: break;
+    case datos::Formula::F9999: r = &r9999, ant = &r9999ant; break;
+  }
+  return validacion::Contexto{f,    {provincias.get(), aforo.get()}, c_redhas, {berror.get(), nullptr},
+                              *r,   *ant,                            0,        ncoef_aforo};
+}
+
+namespace {
+
+bool valida(pramel& oapp, datos::Formula f, validacion::Modo modo, uint32_t nroreg) {
+  validacion::Contexto c = oapp.contexto_validacion(f);
+  c.nroreg = nroreg;
+  const bool ok = validacion::valida(c, modo);
+  oapp.tomar_coeficiente(c);
+  return ok;
+}
+
+}  // namespace
+
+bool pramel::valida_f2929(validacion::Modo m, uint32_t n) { return valida(*this, datos::Formula::F2929, m, n); }
+bool pramel::valida_f3055(validacion::Modo m, uint32_t n) { return valida(*this, datos::Formula::F3055, m, n); }
+bool pramel::valida_f9999(validacion::Modo m, uint32_t n) { return valida(*this, datos::Formula::F9999, m, n); }
 
 }  // namespace quelvara

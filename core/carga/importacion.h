@@ -10,10 +10,7 @@
 
 #include "core/datos/esquemas.h"
 #include "core/tabla/tabla.h"
-
-namespace quelvara {
-class pramel;
-}
+#include "core/validacion/contexto.h"
 
 namespace quelvara::carga {
 
@@ -25,15 +22,17 @@ std::unique_ptr<tabla::Tabla> leer_lote(datos::Formula f, const std::filesystem:
 
 enum class Resultado { Valido, ConErrores, Cancelado };
 
-// The batch-mode scan over the work table, in its order: each record is
-// validated ('L') with the previous-record rule; one that passes becomes a
-// stored record (upper-cased fields, cleaned description, impafor) appended
-// to `destino` in one all-or-nothing append that is confirmed only when no
-// record failed and the scan was not cancelled. Error rows go to oapp.berror,
-// which the caller has emptied. `progreso(hecho, total)` returning false
-// cancels. When `destino` is null the stored records are only formed (the
-// previous-record rule still sees them) and nothing is written.
-Resultado importar(pramel& oapp, datos::Formula f, const tabla::Tabla& trabajo, tabla::Tabla* destino,
+// The batch-mode scan of the context's form over the work table, in its
+// order: each record is validated (Modo::lote) with the previous-record rule;
+// one that passes becomes a stored record (upper-cased fields, cleaned
+// description, impafor) appended to `destino` in one all-or-nothing append
+// that is confirmed only when no record failed and the scan was not
+// cancelled. Error rows go to the context's berror, which the caller has
+// emptied, all at once at the end. The context's arrays, record number and
+// coefficient are left as the last record left them. `progreso(hecho, total)`
+// returning false cancels. When `destino` is null the stored records are only
+// formed (the previous-record rule still sees them) and nothing is written.
+Resultado importar(validacion::Contexto& c, const tabla::Tabla& trabajo, tabla::Tabla* destino,
                    const std::function<bool(uint64_t, uint64_t)>& progreso = nullptr);
 
 }  // namespace quelvara::carga

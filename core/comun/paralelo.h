@@ -2,6 +2,8 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdlib>
 #include <exception>
 #include <system_error>
 #include <thread>
@@ -9,10 +11,23 @@
 
 namespace quelvara::paralelo {
 
-// How many threads to use: the processor's, at least 1 and at most `tope`.
+// How many threads to use, at least 1 and at most `tope`: the number in the
+// environment variable QUELVARA_HILOS when it holds one (so that the tests run
+// the parallel paths on a machine of one core, or a user keeps a core free),
+// otherwise the processor's.
 inline unsigned hilos(unsigned tope) {
-  const unsigned h = std::thread::hardware_concurrency();
-  return std::clamp(h, 1u, tope);
+  unsigned h = std::thread::hardware_concurrency();
+  if (const char* v = std::getenv("QUELVARA_HILOS")) {
+    char* fin = nullptr;
+    const long n = std::strtol(v, &fin, 10);
+    if (fin != v && *fin == '\0' && n > 0) h = static_cast<unsigned>(std::min(n, 1024L));
+  }
+  return std::clamp(h, 1u, std::max(tope, 1u));
+}
+
+// Where part k of `partes` equal parts of `n` items begins (k = partes: n).
+inline size_t corte(size_t n, unsigned k, unsigned partes) {
+  return static_cast<size_t>(static_cast<unsigned long long>(n) * k / partes);
 }
 
 // Runs una(0) .. una(cuantas-1), each on a thread of its own but the first,

@@ -90,15 +90,51 @@ const std::array<char, 256>& tabla_mayusculas() {
   return t;
 }
 
+// The lower case of every byte: the inverse of the upper case.
+const std::array<char, 256>& tabla_minusculas() {
+  static const std::array<char, 256> t = [] {
+    std::array<char, 256> m{};
+    for (int i = 0; i < 256; ++i) m[static_cast<size_t>(i)] = static_cast<char>(i);
+    const std::array<char, 256>& may = tabla_mayusculas();
+    for (int i = 0; i < 256; ++i) {
+      const unsigned char M = static_cast<unsigned char>(may[static_cast<size_t>(i)]);
+      if (M != i) m[M] = static_cast<char>(i);
+    }
+    return m;
+  }();
+  return t;
+}
+
 }  // namespace
 
 char mayuscula(char ch) { return tabla_mayusculas()[static_cast<unsigned char>(ch)]; }
 
-std::string mayusculas(std::string_view s) {
+void a_mayusculas(char* s, size_t largo) {
   const std::array<char, 256>& t = tabla_mayusculas();
+  for (char* fin = s + largo; s < fin; ++s) *s = t[static_cast<unsigned char>(*s)];
+}
+
+std::string mayusculas(std::string_view s) {
+  std::string r(s);
+  a_mayusculas(r);
+  return r;
+}
+
+char minuscula(char ch) { return tabla_minusculas()[static_cast<unsigned char>(ch)]; }
+
+std::string minusculas(std::string_view s) {
+  const std::array<char, 256>& t = tabla_minusculas();
   std::string r(s);
   for (char& c : r) c = t[static_cast<unsigned char>(c)];
   return r;
+}
+
+bool iguales_sin_caso(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  const std::array<char, 256>& t = tabla_mayusculas();
+  for (size_t i = 0; i < a.size(); ++i)
+    if (t[static_cast<unsigned char>(a[i])] != t[static_cast<unsigned char>(b[i])]) return false;
+  return true;
 }
 
 std::string ajustar(std::string_view s, size_t ancho) {

@@ -25,8 +25,16 @@ bool en_blanco(std::string_view s);
 
 // Upper case of a Latin-1 text: a-z and the accented lower-case letters of
 // ISO 8859-1 (à..þ except ÷); ß and ÿ have no single-byte upper case and stay.
+// This is the one place where letter case is folded.
 char mayuscula(char c);
 std::string mayusculas(std::string_view s);
+void a_mayusculas(char* s, size_t largo);  // in place
+inline void a_mayusculas(std::string& s) { a_mayusculas(s.data(), s.size()); }
+// Lower case, the inverse over the same letters (À..Þ except ×).
+char minuscula(char c);
+std::string minusculas(std::string_view s);
+// Equal letter by letter once both are in upper case (same length).
+bool iguales_sin_caso(std::string_view a, std::string_view b);
 
 // The text cut or blank-padded on the right to exactly `ancho` characters.
 std::string ajustar(std::string_view s, size_t ancho);

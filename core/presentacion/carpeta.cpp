@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/comun/texto.h"
+#include "platform/hora.h"
+
 namespace quelvara::presentacion {
 
 namespace fs = std::filesystem;
@@ -14,18 +17,9 @@ namespace {
 
 bool es_separador(char c) { return c == '\\' || c == '/'; }
 
-char mayuscula_ascii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool iguales_sin_caso(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (mayuscula_ascii(a[i]) != mayuscula_ascii(b[i])) return false;
-  return true;
-}
-
 bool empieza_con_disk(const fs::path& entrada) {
   const std::string nombre = entrada.filename().string();
-  return nombre.size() >= 4 && iguales_sin_caso(std::string_view(nombre).substr(0, 4), "DISK");
+  return nombre.size() >= 4 && texto::iguales_sin_caso(std::string_view(nombre).substr(0, 4), "DISK");
 }
 
 }  // namespace
@@ -35,7 +29,7 @@ std::optional<std::string> carpeta_base(std::string_view ruta) {
   while (inicio <= ruta.size()) {
     size_t fin = inicio;
     while (fin < ruta.size() && !es_separador(ruta[fin])) ++fin;
-    if (iguales_sin_caso(ruta.substr(inicio, fin - inicio), nombre_instalacion)) return std::string(ruta.substr(0, fin));
+    if (texto::iguales_sin_caso(ruta.substr(inicio, fin - inicio), nombre_instalacion)) return std::string(ruta.substr(0, fin));
     inicio = fin + 1;
   }
   return std::nullopt;
@@ -54,8 +48,7 @@ std::string fecha_carpeta(const std::tm& fecha) {
 }
 
 std::string fecha_de_hoy() {
-  const std::time_t ahora = std::time(nullptr);
-  return fecha_carpeta(plataforma::hora_local(ahora));
+  return fecha_carpeta(plataforma::hora_local());
 }
 
 void limpiar_carpeta_del_dia(const fs::path& carpeta) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
-#include <thread>
+#include <stdexcept>
 #include <system_error>
 #include <string_view>
 #include <vector>
@@ -84,7 +84,7 @@ class Molde {
 };
 
 constexpr size_t kBloque = size_t{1} << 20;
-constexpr uint64_t kAdelanto = uint64_t{8} << 20;
+constexpr uint64_t kBytesAdelantados = uint64_t{8} << 20;  // written bytes handed to the disk at a time
 constexpr uint32_t kParaHilos = 32768;  // records from which a file is formed on several threads
 
 
@@ -105,64 +105,102 @@ uint32_t llenar_presentacion(const tabla::Tabla& formulario, const Sello& sello,
   return cuantos;
 }
 
-std::filesystem::path escribir_desde_formulario(const tabla::Tabla& formulario, const datos::Formulario& f,
-                                                const Sello& sello, const std::filesystem::path& carpeta) {
-  const Molde molde(formulario.estructura(), f.esquema_present(), sello);
-  const std::filesystem::path destino = carpeta / nombre_archivo(f);
-  plataforma::escribir_atomico(destino, [&](plataforma::Escritura& w) {
-    const size_t largo = molde.ancho() + 2;
-    // Stretches of the records, each formed and written by a thread of its
-    // own at the place its lines take in the file (after the lines of the
-    // records before it that are not deleted).
-    const uint32_t total = formulario.total();
-    const unsigned hilos = total >= kParaHilos ? paralelo::hilos(8) : 1;
-    std::vector<uint32_t> desde(hilos + 1);
-    for (unsigned h = 0; h <= hilos; ++h) desde[h] = 1 + static_cast<uint32_t>(uint64_t{total} * h / hilos);
-    std::vector<uint64_t> posicion(hilos + 1, 0);
-    for (unsigned h = 0; h < hilos; ++h) {
-      uint64_t vivos = 0;
-      if (formulario.cantidad() == total)
-        vivos = desde[h + 1] - desde[h];
-      else
-        for (uint32_t n = desde[h]; n < desde[h + 1]; ++n) vivos += !formulario.borrado(n);
-      posicion[h + 1] = posicion[h] + vivos * largo;
-    }
-    paralelo::en_hilos(hilos, [&](unsigned h) {
-      std::string bufer;
-      bufer.reserve(kBloque + largo);
-      uint64_t escrito = posicion[h], adelantado = posicion[h];
-      auto volcar = [&]() {
-        w.escribir_en(escrito, bufer);
-        escrito += bufer.size();
-        bufer.clear();
-        // The disk starts on what is written while the rest is formed.
-        if (escrito - adelantado >= kAdelanto) {
-          w.adelantar(adelantado, escrito - adelantado);
-          adelantado = escrito;
-        }
-      };
-      for (uint32_t n = desde[h]; n < desde[h + 1]; ++n) {
-        if (formulario.borrado(n)) continue;
-        const size_t p = bufer.size();
-        bufer.resize(p + largo);
-        molde.formar(formulario, n, bufer.data() + p);
-        bufer[p + largo - 2] = '\r';
-        bufer[p + largo - 1] = '\n';
-        if (bufer.size() >= kBloque) volcar();
-      }
-      if (!bufer.empty()) volcar();
-    });
-  });
-  return destino;
-}
-
 std::string nombre_archivo(const datos::Formulario& f) { return std::string(f.presentacion) + ".txt"; }
 
-std::filesystem::path escribir_presentacion(const tabla::Tabla& presentacion, const datos::Formulario& f,
-                                            const std::filesystem::path& carpeta) {
-  const std::filesystem::path destino = carpeta / nombre_archivo(f);
-  presentacion.copiar_a_texto(destino);
-  return destino;
+namespace {
+
+// The temporary name of a presentation file while it is written.
+std::filesystem::path temporal_de(const std::filesystem::path& destino) {
+  std::filesystem::path t = destino;
+  t += ".tmp";
+  return t;
+}
+
+// Writes the file of one form under `temporal`, flushed to the disk.
+void escribir_temporal(const tabla::Tabla& formulario, const datos::Formulario& f, const Sello& sello,
+                       const std::filesystem::path& temporal) {
+  const Molde molde(formulario.estructura(), f.esquema_present(), sello);
+  plataforma::Escritura w(temporal, true);
+  const size_t largo = molde.ancho() + 2;
+  // Stretches of the records, each formed and written by a thread of its
+  // own at the place its lines take in the file (after the lines of the
+  // records before it that are not deleted).
+  const uint32_t total = formulario.total();
+  const unsigned hilos = total >= kParaHilos ? paralelo::hilos(8) : 1;
+  std::vector<uint32_t> desde(hilos + 1);
+  for (unsigned h = 0; h <= hilos; ++h) desde[h] = 1 + static_cast<uint32_t>(paralelo::corte(total, h, hilos));
+  std::vector<uint64_t> posicion(hilos + 1, 0);
+  for (unsigned h = 0; h < hilos; ++h) {
+    uint64_t vivos = 0;
+    if (formulario.cantidad() == total)
+      vivos = desde[h + 1] - desde[h];
+    else
+      for (uint32_t n = desde[h]; n < desde[h + 1]; ++n) vivos += !formulario.borrado(n);
+    posicion[h + 1] = posicion[h] + vivos * largo;
+  }
+  paralelo::en_hilos(hilos, [&](unsigned h) {
+    std::string bufer;
+    bufer.reserve(kBloque + largo);
+    uint64_t escrito = posicion[h], adelantado = posicion[h];
+    auto volcar = [&]() {
+      w.escribir_en(escrito, bufer);
+      escrito += bufer.size();
+      bufer.clear();
+      // The disk starts on what is written while the rest is formed.
+      if (escrito - adelantado >= kBytesAdelantados) {
+        w.adelantar(adelantado, escrito - adelantado);
+        adelantado = escrito;
+      }
+    };
+    for (uint32_t n = desde[h]; n < desde[h + 1]; ++n) {
+      if (formulario.borrado(n)) continue;
+      const size_t p = bufer.size();
+      bufer.resize(p + largo);
+      molde.formar(formulario, n, bufer.data() + p);
+      bufer[p + largo - 2] = '\r';
+      bufer[p + largo - 1] = '\n';
+      if (bufer.size() >= kBloque) volcar();
+    }
+    if (!bufer.empty()) volcar();
+  });
+  w.sincronizar();
+  w.cerrar();
+}
+
+}  // namespace
+
+std::array<std::filesystem::path, 3> escribir_archivos(const std::array<const tabla::Tabla*, 3>& formularios,
+                                                       const Sello& sello, const std::filesystem::path& carpeta) {
+  const datos::Formulario* const* forms = datos::formularios();
+  std::array<std::filesystem::path, 3> destinos;
+  for (size_t i = 0; i < 3; ++i) destinos[i] = carpeta / nombre_archivo(*forms[i]);
+  size_t escritos = 0;
+  try {
+    for (; escritos < 3; ++escritos) {
+      const tabla::Tabla* t = formularios[escritos];
+      if (!t) throw std::invalid_argument("falta la tabla de un formulario");
+      escribir_temporal(*t, *forms[escritos], sello, temporal_de(destinos[escritos]));
+    }
+  } catch (...) {
+    // Every temporary file begun goes; the folder keeps what it had.
+    for (size_t i = 0; i <= escritos && i < 3; ++i) {
+      std::error_code ec;
+      std::filesystem::remove(temporal_de(destinos[i]), ec);
+    }
+    throw;
+  }
+  // All three complete: each takes its place in one step.
+  size_t puestos = 0;
+  try {
+    for (; puestos < 3; ++puestos) plataforma::reemplazar(temporal_de(destinos[puestos]), destinos[puestos]);
+  } catch (...) {
+    for (size_t i = puestos; i < 3; ++i) {
+      std::error_code ec;
+      std::filesystem::remove(temporal_de(destinos[i]), ec);
+    }
+    throw;
+  }
+  return destinos;
 }
 
 }  // namespace quelvara::presentacion

@@ -2,6 +2,7 @@
 // command-line tool so that both write the same bytes for the same records.
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <string>
 
@@ -25,20 +26,20 @@ struct Sello {
 // Returns how many.
 uint32_t llenar_presentacion(const tabla::Tabla& formulario, const Sello& sello, tabla::Tabla& presentacion);
 
-// Writes in `carpeta` the file that the form's presentation table, filled by
-// llenar_presentacion, would give, straight from the stored form table
-// without the table in between; durably. Returns the file's path. Throws
-// std::system_error when the file cannot be written.
-std::filesystem::path escribir_desde_formulario(const tabla::Tabla& formulario, const datos::Formulario& f,
-                                                const Sello& sello, const std::filesystem::path& carpeta);
-
 // The file name of a form's presentation: "p2929.txt".
 std::string nombre_archivo(const datos::Formulario& f);
 
-// Writes the presentation table as its text file in `carpeta`, in record
-// order, each field at full width and CR LF after each line; durably
-// (temporary file, flush, rename). Returns the file's path.
-std::filesystem::path escribir_presentacion(const tabla::Tabla& presentacion, const datos::Formulario& f,
-                                            const std::filesystem::path& carpeta);
+// The one writer of the presentation files: p2929.txt, p3055.txt and
+// p9999.txt written into `carpeta` from the stored form tables of Forms 2929,
+// 3055 and 9999 (in that order), each line the record as
+// llenar_presentacion lays it out in the presentation table, in stored order,
+// deleted records left out, CR LF after each; a table without records gives
+// an empty file. All or nothing: each file is written and flushed under a
+// temporary name beside its place, and only when all three are complete are
+// they renamed over the old ones, so that a failure (a full disk) leaves the
+// folder as it was, without temporary files. Throws std::system_error when a
+// file cannot be written. Returns the three paths.
+std::array<std::filesystem::path, 3> escribir_archivos(const std::array<const tabla::Tabla*, 3>& formularios,
+                                                       const Sello& sello, const std::filesystem::path& carpeta);
 
 }  // namespace quelvara::presentacion

@@ -5,6 +5,7 @@
 
 #include "core/comun/texto.h"
 #include "core/tabla/tabla.h"
+#include "platform/hora.h"
 #include "platform/plataforma.h"
 
 namespace quelvara::tabla::dbf {

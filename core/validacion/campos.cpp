@@ -95,7 +95,7 @@ std::array<char, 256> tabla_limpieza() {
   for (unsigned char c : std::string_view("&-.,:;/+*%$?!"))
     t[c] = static_cast<char>(c);
   // Ñ ñ ¿ ¡ stay.
-  for (unsigned char c : {0xD1, 0xF1, 0xBF, 0xA1}) t[c] = static_cast<char>(c);
+  for (int c : {0xD1, 0xF1, 0xBF, 0xA1}) t[static_cast<size_t>(c)] = static_cast<char>(c);
   // Vowels with acute, circumflex, diaeresis or grave accent, and the cedilla.
   struct Plano {
     char letra;

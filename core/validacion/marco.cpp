@@ -33,7 +33,7 @@ inline bool una_de(char c, std::string_view letras) {
 }
 
 // The instrument of the record: its one character, or 0 when the field is not one character wide.
-inline char instrumento(const Reglamento& rg, const Contexto& c) {
+inline char instrumento(const Reglamento& rg, const Caso& c) {
   const std::string_view ins = c.campo(rg.campo_instrumento);
   return ins.size() == 1 ? ins[0] : '\0';
 }
@@ -44,7 +44,7 @@ inline bool aplica(const Aplica& a, bool hay_instrumento, char ins) {
   return esta != a.excepto;
 }
 
-bool duplicado(const Contexto& c) {
+bool duplicado(const Caso& c) {
   if (c.r.empty() || c.ant.size() < c.r.size()) return false;
   for (size_t i = 0; i < c.r.size(); ++i)
     if (c.r[i] != c.ant[i]) return false;
@@ -61,7 +61,7 @@ std::optional<double> coeficiente_de(const tabla::Tabla& t, std::string_view ins
 
 }  // namespace
 
-bool aplicar(const Reglamento& rg, const Contexto& c, std::vector<Falla>& fallas) {
+bool aplicar(const Reglamento& rg, const Caso& c, std::vector<Falla>& fallas) {
   static const std::string registro_duplicado = "Registro duplicado.";
   const size_t antes = fallas.size();
   if (duplicado(c)) fallas.push_back({0, &registro_duplicado});
@@ -82,38 +82,38 @@ bool aplicar(const Reglamento& rg, const Contexto& c, std::vector<Falla>& fallas
 
 namespace prueba {
 
-bool blanco(const Contexto& c, const Regla& r) { return blancos(c.campo(r.campo)); }
-bool no_blanco(const Contexto& c, const Regla& r) { return !blanco(c, r); }
-bool no_numerico(const Contexto& c, const Regla& r) { return !valida_numero(c.campo(r.campo)); }
-bool cero(const Contexto& c, const Regla& r) { return texto::valor_numerico(c.campo(r.campo)) == 0; }
-bool distinto(const Contexto& c, const Regla& r) { return !mismo(c.campo(r.campo), r.arg); }
-bool igual(const Contexto& c, const Regla& r) { return mismo(c.campo(r.campo), r.arg); }
+bool blanco(const Caso& c, const Regla& r) { return blancos(c.campo(r.campo)); }
+bool no_blanco(const Caso& c, const Regla& r) { return !blanco(c, r); }
+bool no_numerico(const Caso& c, const Regla& r) { return !valida_numero(c.campo(r.campo)); }
+bool cero(const Caso& c, const Regla& r) { return texto::valor_numerico(c.campo(r.campo)) == 0; }
+bool distinto(const Caso& c, const Regla& r) { return !mismo(c.campo(r.campo), r.arg); }
+bool igual(const Caso& c, const Regla& r) { return mismo(c.campo(r.campo), r.arg); }
 
-bool ninguno_de(const Contexto& c, const Regla& r) {
+bool ninguno_de(const Caso& c, const Regla& r) {
   const std::string_view v = c.campo(r.campo);
   return v.size() != 1 || !una_de(v[0], r.arg);
 }
 
-bool ni_arg_ni_blanco(const Contexto& c, const Regla& r) { return !igual(c, r) && !blanco(c, r); }
-bool cuit_erroneo(const Contexto& c, const Regla& r) { return !valida_cuit(c.campo(r.campo)); }
-bool codpos_erroneo(const Contexto& c, const Regla& r) { return !valida_codpos(c.campo(r.campo)); }
+bool ni_arg_ni_blanco(const Caso& c, const Regla& r) { return !igual(c, r) && !blanco(c, r); }
+bool cuit_erroneo(const Caso& c, const Regla& r) { return !valida_cuit(c.campo(r.campo)); }
+bool codpos_erroneo(const Caso& c, const Regla& r) { return !valida_codpos(c.campo(r.campo)); }
 
-bool provincia_erronea(const Contexto& c, const Regla& r) {
-  return c.e.provincias == nullptr || !provincia_en(*c.e.provincias, c.campo(r.campo));
+bool provincia_erronea(const Caso& c, const Regla& r) {
+  return c.e.catalogos.provincias == nullptr || !provincia_en(*c.e.catalogos.provincias, c.campo(r.campo));
 }
 
-bool fecha_erronea(const Contexto& c, const Regla& r) { return !fecha_valida(c.campo(r.campo)); }
-bool no_posterior(const Contexto& c, const Regla& r) { return !(c.campo(r.campo) > c.e.c_redhas); }
+bool fecha_erronea(const Caso& c, const Regla& r) { return !fecha_valida(c.campo(r.campo)); }
+bool no_posterior(const Caso& c, const Regla& r) { return !(c.campo(r.campo) > c.e.c_redhas); }
 
-bool referencia_repetida(const Contexto& c, const Regla&) {
+bool referencia_repetida(const Caso& c, const Regla&) {
   for (int n = 2; n <= 5; ++n)
     if (!mismo(c.campo(n), c.anterior(n))) return false;
   return true;
 }
 
-bool aforo_modificado(const Contexto& c, const Regla& r) {
-  if (c.e.modo != 'P' || c.e.aforo == nullptr) return false;
-  const std::optional<double> coef = coeficiente_de(*c.e.aforo, c.campo(5));
+bool aforo_modificado(const Caso& c, const Regla& r) {
+  if (c.e.modo != Modo::presentacion || c.e.catalogos.aforo == nullptr) return false;
+  const std::optional<double> coef = coeficiente_de(*c.e.catalogos.aforo, c.campo(5));
   if (!coef) return false;
   if (c.e.ncoef_aforo) *c.e.ncoef_aforo = *coef;
   const long long centesimos = en_centesimos(*coef);

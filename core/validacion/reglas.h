@@ -10,19 +10,20 @@
 #include <vector>
 
 #include "core/tabla/tabla.h"
+#include "core/validacion/contexto.h"
 
 namespace quelvara::validacion {
 
 // What the rules read besides the two record arrays.
 struct Entorno {
-  const tabla::Tabla* provincias = nullptr;  // tag codigo
-  const tabla::Tabla* aforo = nullptr;
+  Catalogos catalogos;
   std::string_view c_redhas;  // last day of the assistance period, YYYYMMDD
-  char modo = 'L';            // 'L' batch, 'P' presentation
+  Modo modo = Modo::lote;
   double* ncoef_aforo = nullptr;  // where the haircut check leaves its coefficient
 };
 
-struct Contexto {
+// One record under test: the arrays and what the rules read besides them.
+struct Caso {
   const std::vector<std::string>& r;    // record under validation, element i = field i+1
   const std::vector<std::string>& ant;  // previous record
   const Entorno& e;
@@ -39,7 +40,7 @@ struct Contexto {
 
 struct Regla;
 // True when the rule fails for the record.
-using Prueba = bool (*)(const Contexto&, const Regla&);
+using Prueba = bool (*)(const Caso&, const Regla&);
 
 // How a row relates to the row above it: Nueva starts a test of its own;
 // Luego ("then") continues the chain above and is tried only while no test of
@@ -79,7 +80,7 @@ struct Falla {
 // record's), then every row of the table in order, a chain stopping at its
 // first failed test. Appends the failures to `fallas` in that order; true when
 // none was appended.
-bool aplicar(const Reglamento& reglamento, const Contexto& c, std::vector<Falla>& fallas);
+bool aplicar(const Reglamento& reglamento, const Caso& c, std::vector<Falla>& fallas);
 
 // The rule tables of the three forms.
 const Reglamento& reglas_2929();
@@ -88,25 +89,25 @@ const Reglamento& reglas_9999();
 
 // The tests that the tables are written with, true when the rule fails.
 namespace prueba {
-bool blanco(const Contexto& c, const Regla& r);          // only blanks
-bool no_blanco(const Contexto& c, const Regla& r);
-bool no_numerico(const Contexto& c, const Regla& r);     // valida_numero false
-bool cero(const Contexto& c, const Regla& r);            // numeric value 0
-bool distinto(const Contexto& c, const Regla& r);        // not exactly arg
-bool igual(const Contexto& c, const Regla& r);           // exactly arg
-bool ninguno_de(const Contexto& c, const Regla& r);      // a one-character field that is none of arg's letters
-bool ni_arg_ni_blanco(const Contexto& c, const Regla& r);
-bool cuit_erroneo(const Contexto& c, const Regla& r);
-bool codpos_erroneo(const Contexto& c, const Regla& r);
-bool provincia_erronea(const Contexto& c, const Regla& r);
-bool fecha_erronea(const Contexto& c, const Regla& r);   // not a valid date (blank included)
-bool no_posterior(const Contexto& c, const Regla& r);    // not greater than c_redhas
+bool blanco(const Caso& c, const Regla& r);          // only blanks
+bool no_blanco(const Caso& c, const Regla& r);
+bool no_numerico(const Caso& c, const Regla& r);     // valida_numero false
+bool cero(const Caso& c, const Regla& r);            // numeric value 0
+bool distinto(const Caso& c, const Regla& r);        // not exactly arg
+bool igual(const Caso& c, const Regla& r);           // exactly arg
+bool ninguno_de(const Caso& c, const Regla& r);      // a one-character field that is none of arg's letters
+bool ni_arg_ni_blanco(const Caso& c, const Regla& r);
+bool cuit_erroneo(const Caso& c, const Regla& r);
+bool codpos_erroneo(const Caso& c, const Regla& r);
+bool provincia_erronea(const Caso& c, const Regla& r);
+bool fecha_erronea(const Caso& c, const Regla& r);   // not a valid date (blank included)
+bool no_posterior(const Caso& c, const Regla& r);    // not greater than c_redhas
 // Reference, currency, situation and instrument (fields 2 to 5) equal the previous record's.
-bool referencia_repetida(const Contexto& c, const Regla& r);
+bool referencia_repetida(const Caso& c, const Regla& r);
 // Presentation mode only: importe (field r.otro) divided by the coefficient of
 // the instrument (field 5) differs from impafor (field r.campo); leaves the
 // coefficient in ncoef_aforo. No check for a letter without a coefficient.
-bool aforo_modificado(const Contexto& c, const Regla& r);
+bool aforo_modificado(const Caso& c, const Regla& r);
 }  // namespace prueba
 
 }  // namespace quelvara::validacion

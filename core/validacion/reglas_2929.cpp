@@ -17,7 +17,7 @@ constexpr Aplica todos{};
 constexpr Aplica no_f{"F", true};
 
 // Cancelled instalments not below the instalments, unless these are 0.
-bool canceladas_no_menores(const Contexto& c, const Regla& r) {
+bool canceladas_no_menores(const Caso& c, const Regla& r) {
   const long long total = texto::valor_numerico(c.campo(r.otro));
   return total != 0 && texto::valor_numerico(c.campo(r.campo)) >= total;
 }

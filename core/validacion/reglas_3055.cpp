@@ -19,7 +19,7 @@ constexpr Aplica no_credito{"HMPN", true};
 constexpr Aplica hm{"HM"}, pn{"PN"}, p{"P"}, e{"E"}, en{"EN"}, pne{"PNE"};
 
 // Cancelled instalments not below the instalments, when these are numeric.
-bool canceladas_no_menores(const Contexto& c, const Regla& r) {
+bool canceladas_no_menores(const Caso& c, const Regla& r) {
   const std::string_view total = c.campo(r.otro);
   return valida_numero(total) && texto::valor_numerico(c.campo(r.campo)) >= texto::valor_numerico(total);
 }

@@ -17,35 +17,35 @@ using texto::latin1;
 constexpr Enlace N = Enlace::Nueva, L = Enlace::Luego;
 constexpr Aplica todos{};
 
-bool mismos(const Contexto& c, std::initializer_list<int> campos) {
+bool mismos(const Caso& c, std::initializer_list<int> campos) {
   for (int n : campos)
     if (c.campo(n) != c.anterior(n)) return false;
   return true;
 }
 
-bool anterior_en_blanco(const Contexto& c) {
+bool anterior_en_blanco(const Caso& c) {
   for (const std::string& e : c.ant)
     if (!texto::en_blanco(e)) return false;
   return true;
 }
 
 // Reference, instrument, currency, amount and description equal the previous record's.
-bool repetida(const Contexto& c, const Regla&) { return mismos(c, {2, 3, 4, 5, 7}); }
+bool repetida(const Caso& c, const Regla&) { return mismos(c, {2, 3, 4, 5, 7}); }
 
 // Within one item (reference and currency of a non-blank previous record) the
 // amount differs from the previous record's.
-bool importe_cambiado(const Contexto& c, const Regla&) {
+bool importe_cambiado(const Caso& c, const Regla&) {
   return mismos(c, {2, 4}) && !anterior_en_blanco(c) && c.campo(5) != c.anterior(5);
 }
 
-bool mismo_grupo(const Contexto& c) { return mismos(c, {2, 4, 5}); }
+bool mismo_grupo(const Caso& c) { return mismos(c, {2, 4, 5}); }
 
-bool no_correlativo(const Contexto& c, const Regla& r) {
+bool no_correlativo(const Caso& c, const Regla& r) {
   return mismo_grupo(c) &&
          texto::valor_numerico(c.campo(r.campo)) != texto::valor_numerico(c.anterior(r.campo)) + 1;
 }
 
-bool no_es_uno(const Contexto& c, const Regla& r) {
+bool no_es_uno(const Caso& c, const Regla& r) {
   return !mismo_grupo(c) && texto::valor_numerico(c.campo(r.campo)) != 1;
 }
 

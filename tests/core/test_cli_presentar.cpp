@@ -150,6 +150,8 @@ TEST_F(CliPresentar, LlamadasErroneas) {
       {"presentar", "--entidad", "123", "--desde", "20260101", "--hasta", "20261231"},  // no --salida
       {"presentar", "--entidad", "123456", "--desde", "20260101", "--hasta", "20261231", "--salida", s},
       {"presentar", "--entidad", "12a", "--desde", "20260101", "--hasta", "20261231", "--salida", s},
+      {"presentar", "--entidad", "0", "--desde", "20260101", "--hasta", "20261231", "--salida", s},
+      {"presentar", "--entidad", "00000", "--desde", "20260101", "--hasta", "20261231", "--salida", s},
       {"presentar", "--entidad", "123", "--desde", "20260230", "--hasta", "20261231", "--salida", s},
       {"presentar", "--entidad", "123", "--desde", "20261231", "--hasta", "20260101", "--salida", s},
       {"presentar", "--entidad", "123", "--desde", "20260101", "--hasta", "20261231", "--salida", s, "--f3055"},

@@ -42,6 +42,32 @@ TEST_F(CliValidar, LoteValidoNoMuestraNada) {
   EXPECT_EQ(r.errores, "");
 }
 
+// Control bytes of a reference go into the printed message escaped, so that
+// every row keeps its four fields on one line.
+TEST_F(CliValidar, CaracteresDeControlEscapadosEnElMensaje) {
+  const struct {
+    std::string refer, impreso;
+  } casos[] = {
+      {"1\t2", "1\\t2"},
+      {"a\\b", "a\\\\b"},
+      {std::string("\0\x1a", 2), "\\x00\\x1a"},
+      {"\x1f\x7f", "\\x1f\\x7f"},
+      {"\x80\x85\x9f", "\\x80\\x85\\x9f"},
+      {"\xa0\xf1x", "\xc2\xa0\xc3\xb1x"},  // not control characters: as they are, in UTF-8
+  };
+  std::vector<std::string> lineas;
+  for (const auto& c : casos) lineas.push_back(prueba::registro_3055(1).con(2, c.refer).linea());
+  const Corrida r = validar("3055", lote(lineas));
+  EXPECT_EQ(r.estado, 1) << r.errores;
+  std::string esperado;
+  int n = 0;
+  for (const auto& c : casos) {
+    // The reference's trailing blanks end the message and are not printed.
+    esperado += "3055\t" + std::to_string(++n) + "\t2\tNro. Referencia no numérico.   Nro. Ref. " + c.impreso + "\n";
+  }
+  EXPECT_EQ(r.salida, esperado);
+}
+
 TEST_F(CliValidar, FilasEnElOrdenDeRegistroYCampo) {
   // Scanned by reference (3 after 1), listed by record number; the cut message
   // and the UTF-8 accents as stored.

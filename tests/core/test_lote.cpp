@@ -2,7 +2,10 @@
 // import: the previous record as stored, the stored record, all or nothing.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
+#include <functional>
 #include <fstream>
 #include <random>
 #include <string>
@@ -60,12 +63,21 @@ class Lote : public ::testing::Test {
     return r;
   }
 
+  // The import over oapp's context, its coefficient taken back as the application does.
+  carga::Resultado importar(Formula f, const tabla::Tabla& t, tabla::Tabla* destino,
+                            const std::function<bool(uint64_t, uint64_t)>& progreso = nullptr) {
+    validacion::Contexto c = oapp.contexto_validacion(f);
+    const carga::Resultado r = carga::importar(c, t, destino, progreso);
+    oapp.tomar_coeficiente(c);
+    return r;
+  }
+
   carga::Resultado importar(Formula f, const std::vector<std::string>& lineas, tabla::Tabla* destino) {
     std::string bytes;
     for (const auto& l : lineas) bytes += l + "\r\n";
     auto t = leer(f, bytes);
     oapp.berror->vaciar();
-    return carga::importar(oapp, f, *t, destino);
+    return importar(f, *t, destino);
   }
 };
 
@@ -101,7 +113,7 @@ TEST_F(Lote, BytesCualesquieraNoRompenNada) {
   ASSERT_EQ(t->cantidad(), 3u);
   EXPECT_EQ(t->valor(1, 6).substr(40 - 25, 3), std::string("\0\xff\x1a", 3));
   EXPECT_EQ(t->valor(2, 6), std::string(250, 'x'));
-  EXPECT_EQ(carga::importar(oapp, Formula::F9999, *t, nullptr), carga::Resultado::ConErrores);
+  EXPECT_EQ(importar(Formula::F9999, *t, nullptr), carga::Resultado::ConErrores);
   EXPECT_THROW(carga::leer_lote(Formula::F9999, dir / "no_existe.txt"), tabla::ErrorTabla);
 }
 
@@ -109,7 +121,7 @@ TEST_F(Lote, NumerosDeRegistroSinContarLasLineasBlancas) {
   std::string bytes = "\r\n" + prueba::registro_3055(2).con(7, "").linea() + "\r\n\r\n   \r\n" +
                       prueba::registro_3055(1).con(3, "X").linea() + "\r\n";
   auto t = leer(Formula::F3055, bytes);
-  EXPECT_EQ(carga::importar(oapp, Formula::F3055, *t, nullptr), carga::Resultado::ConErrores);
+  EXPECT_EQ(importar(Formula::F3055, *t, nullptr), carga::Resultado::ConErrores);
   EXPECT_EQ(filas(), (std::vector<std::string>{"1 7 Nombre no informado.", "2 3 Moneda errónea."}));
 }
 
@@ -205,7 +217,7 @@ TEST_F(Lote, ProgresoYCancelacion) {
   auto t = leer(Formula::F9999, bytes);
   auto f = tabla::Tabla::en_memoria(datos::esquema_f9999());
   std::vector<uint64_t> vistos;
-  EXPECT_EQ(carga::importar(oapp, Formula::F9999, *t, f.get(),
+  EXPECT_EQ(importar(Formula::F9999, *t, f.get(),
                             [&](uint64_t hecho, uint64_t total) {
                               EXPECT_EQ(total, 9000u);
                               vistos.push_back(hecho);
@@ -218,10 +230,9 @@ TEST_F(Lote, ProgresoYCancelacion) {
   EXPECT_EQ(f->cantidad(), 9000u);
 
   auto g = tabla::Tabla::en_memoria(datos::esquema_f9999());
-  EXPECT_EQ(carga::importar(oapp, Formula::F9999, *t, g.get(), [](uint64_t, uint64_t) { return false; }),
+  EXPECT_EQ(importar(Formula::F9999, *t, g.get(), [](uint64_t, uint64_t) { return false; }),
             carga::Resultado::Cancelado);
   EXPECT_EQ(g->cantidad(), 0u);
-  EXPECT_EQ(oapp.berror_lote, nullptr);
 }
 
 }  // namespace
@@ -235,6 +246,13 @@ namespace {
 // the reference below does with the form's own operation.
 class LoteGrande : public Lote {
  protected:
+  // Three threads whatever the machine has, so that the parallel scans run.
+  void SetUp() override {
+    Lote::SetUp();
+    setenv("QUELVARA_HILOS", "3", 1);
+  }
+  void TearDown() override { unsetenv("QUELVARA_HILOS"); }
+
   struct Fila {
     long long nroreg, campo;
     std::string mensaje;
@@ -264,10 +282,9 @@ class LoteGrande : public Lote {
     std::vector<std::vector<std::string>> guardados;
     for (uint32_t n : t.recorrido()) {
       t.leer(n, r);
-      oapp.nroreg = n;
-      const bool ok = f == Formula::F2929 ? oapp.valida_f2929('L')
-                      : f == Formula::F3055 ? oapp.valida_f3055('L')
-                                            : oapp.valida_f9999('L');
+      const bool ok = f == Formula::F2929 ? oapp.valida_f2929(validacion::Modo::lote, n)
+                      : f == Formula::F3055 ? oapp.valida_f3055(validacion::Modo::lote, n)
+                                            : oapp.valida_f9999(validacion::Modo::lote, n);
       if (!ok) continue;
       std::vector<std::string> g = r;
       for (int m : may) g[static_cast<size_t>(m - 1)] = texto::mayusculas(g[static_cast<size_t>(m - 1)]);
@@ -300,7 +317,7 @@ class LoteGrande : public Lote {
 
     oapp.berror->vaciar();
     auto destino = tabla::Tabla::en_memoria(datos::formulario(f).esquema());
-    const carga::Resultado res = carga::importar(oapp, f, *t, destino.get());
+    const carga::Resultado res = importar(f, *t, destino.get());
     EXPECT_EQ(res, con_errores ? carga::Resultado::ConErrores : carga::Resultado::Valido);
     const std::vector<Fila> filas = filas_escritas();
     ASSERT_EQ(filas.size(), esperadas.size());
@@ -415,32 +432,27 @@ class VerificacionGrande : public LoteGrande {
 
   Estado verificar(Formula f, const tabla::Tabla& t, bool uno_tras_otro) {
     oapp.berror->vaciar();
-    oapp.nroreg = 0;
     oapp.ncoef_aforo = -1;
-    auto& ant = anterior(f);
-    ant.clear();
-    for (const auto& c : t.estructura().campos) ant.emplace_back(static_cast<size_t>(c.ancho), ' ');
-    registro(f).assign(1, "antes");
+    validacion::Contexto c = oapp.contexto_validacion(f);
+    c.anterior.clear();
+    for (const auto& k : t.estructura().campos) c.anterior.emplace_back(static_cast<size_t>(k.ancho), ' ');
+    c.registro.assign(1, "antes");
     {
-      tabla::Tabla::Lote filas(*oapp.berror);
-      oapp.berror_lote = &filas;
+      validacion::TandaDeErrores filas(c.errores);
       if (uno_tras_otro) {
-        auto& r = registro(f);
         for (uint32_t n : t.recorrido()) {
-          t.leer(n, r);
-          oapp.nroreg = n;
-          f == Formula::F2929 ? oapp.valida_f2929('P') : f == Formula::F3055 ? oapp.valida_f3055('P')
-                                                                             : oapp.valida_f9999('P');
-          std::swap(r, ant);
-          if (f == Formula::F9999) t.leer(n, ant);
+          t.leer(n, c.registro);
+          c.nroreg = n;
+          validacion::valida(c, validacion::Modo::presentacion);
+          std::swap(c.registro, c.anterior);
+          if (f == Formula::F9999) t.leer(n, c.anterior);
         }
       } else {
-        validacion::verificar_presentacion(oapp, f, t);
+        validacion::verificar_presentacion(c, t);
       }
-      oapp.berror_lote = nullptr;
       filas.confirmar();
     }
-    return {filas_escritas(), oapp.nroreg, oapp.ncoef_aforo, registro(f), anterior(f)};
+    return {filas_escritas(), c.nroreg, c.ncoef_aforo, registro(f), anterior(f)};
   }
 
   void comparar_verificacion(Formula f, const tabla::Tabla& t) {

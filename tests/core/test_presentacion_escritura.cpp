@@ -2,7 +2,13 @@
 // stamped with entity, period and version, at full width with CR LF.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "apoyo/carpeta_temporal.h"
@@ -67,26 +73,49 @@ class LineasPresentacion : public ::testing::Test {
   prueba::CarpetaTemporal dir;
   presentacion::Sello sello{"00123", "20260101", "20261231", "2.00"};
 
-  // Fills the form's presentation table from `registros` (the second one
-  // deleted) and writes its file; returns the file's bytes.
+  // The three files written with `form` as its form's table and the other
+  // forms empty; the bytes of the form's file.
+  std::string escribir_archivos(const tabla::Tabla& form, Formula formula, const std::filesystem::path& carpeta) {
+    std::unique_ptr<tabla::Tabla> vacias[3];
+    std::array<const tabla::Tabla*, 3> tablas{};
+    for (size_t i = 0; i < 3; ++i) {
+      const datos::Formulario& f = *datos::formularios()[i];
+      vacias[i] = tabla::Tabla::en_memoria(f.esquema());
+      tablas[i] = f.formula == formula ? &form : vacias[i].get();
+    }
+    std::filesystem::create_directories(carpeta);
+    const auto rutas = presentacion::escribir_archivos(tablas, sello, carpeta);
+    std::string bytes;
+    for (size_t i = 0; i < 3; ++i) {
+      const datos::Formulario& f = *datos::formularios()[i];
+      EXPECT_EQ(rutas[i], carpeta / presentacion::nombre_archivo(f));
+      if (f.formula == formula) bytes = prueba::leer_archivo(rutas[i]);
+      else EXPECT_EQ(prueba::leer_archivo(rutas[i]), "") << rutas[i];
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(carpeta), {}), 3);  // no temporary file left
+    return bytes;
+  }
+
+  // The presentation table filled from the form table and exported as text
+  // by the table engine: what the presentation file must hold.
+  std::string por_la_tabla(const tabla::Tabla& form, Formula formula, size_t registros) {
+    const datos::Formulario& f = datos::formulario(formula);
+    auto pres = tabla::Tabla::crear(dir / (std::string(f.presentacion) + ".dbf"), f.esquema_present());
+    EXPECT_EQ(presentacion::llenar_presentacion(form, sello, *pres), registros);
+    pres->copiar_a_texto(dir / "por_la_tabla.txt");
+    return prueba::leer_archivo(dir / "por_la_tabla.txt");
+  }
+
+  // The file of the form from `registros` (the second one deleted), checked
+  // against the presentation table's text.
   std::string escribir(Formula formula, const std::vector<std::vector<std::string>>& registros) {
     const datos::Formulario& f = datos::formulario(formula);
     auto form = tabla::Tabla::en_memoria(f.esquema());
     for (const auto& r : registros) form->agregar(r);
     form->marcar_borrado(2);
     form->fijar_orden(f.etiqueta_presentacion);  // the stored order counts, not the scan's
-    auto pres = tabla::Tabla::crear(dir / (std::string(f.presentacion) + ".dbf"), f.esquema_present());
-    EXPECT_EQ(presentacion::llenar_presentacion(*form, sello, *pres), registros.size() - 1);
-    auto archivo = presentacion::escribir_presentacion(*pres, f, dir.ruta());
-    EXPECT_EQ(archivo, dir / presentacion::nombre_archivo(f));
-    const std::string bytes = prueba::leer_archivo(archivo);
-
-    // Straight from the form table, as the command-line tool writes it: the same bytes.
-    std::filesystem::create_directories(dir / "directo");
-    auto directo = presentacion::escribir_desde_formulario(*form, f, sello, dir / "directo");
-    EXPECT_EQ(directo, dir / "directo" / presentacion::nombre_archivo(f));
-    EXPECT_EQ(prueba::leer_archivo(directo), bytes);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "directo"), {}), 1);
+    const std::string bytes = escribir_archivos(*form, formula, dir / "salida");
+    EXPECT_EQ(bytes, por_la_tabla(*form, formula, registros.size() - 1));
     return bytes;
   }
 };
@@ -122,6 +151,7 @@ TEST_F(LineasPresentacion, Formula3055) {
 // the same bytes as through the presentation table, with no deleted records,
 // with scattered ones and with a whole stretch of them.
 TEST_F(LineasPresentacion, MuchosRegistrosConYSinBorrados) {
+  setenv("QUELVARA_HILOS", "3", 1);  // several stretches whatever the machine has
   const datos::Formulario& f = datos::formulario(Formula::F3055);
   auto form = tabla::Tabla::en_memoria(f.esquema());
   for (int i = 1; i <= 40000; ++i)
@@ -132,14 +162,11 @@ TEST_F(LineasPresentacion, MuchosRegistrosConYSinBorrados) {
       for (uint32_t r = 1; r <= form->total(); r += 7) form->marcar_borrado(r);
       for (uint32_t r = 12000; r <= 26000; ++r) form->marcar_borrado(r);
     }
-    auto pres = tabla::Tabla::en_memoria(f.esquema_present());
-    ASSERT_EQ(presentacion::llenar_presentacion(*form, sello, *pres), form->cantidad());
-    const std::string bytes = prueba::leer_archivo(presentacion::escribir_presentacion(*pres, f, dir.ruta()));
+    const std::string bytes = escribir_archivos(*form, Formula::F3055, dir / "salida");
     ASSERT_EQ(bytes.size(), form->cantidad() * 363u);
-    std::filesystem::create_directories(dir / "directo");
-    EXPECT_TRUE(prueba::leer_archivo(presentacion::escribir_desde_formulario(*form, f, sello, dir / "directo")) ==
-                bytes);
+    EXPECT_TRUE(bytes == por_la_tabla(*form, Formula::F3055, form->cantidad()));
   }
+  unsetenv("QUELVARA_HILOS");
 }
 
 TEST_F(LineasPresentacion, Formula9999YUnaTablaVaciaDaUnArchivoVacio) {
@@ -149,12 +176,30 @@ TEST_F(LineasPresentacion, Formula9999YUnaTablaVaciaDaUnArchivoVacio) {
   std::string bytes = escribir(Formula::F9999, {guardado(a, ""), guardado(b, ""), guardado(c, "")});
   EXPECT_EQ(bytes, kInicio + a.linea() + kVersion + "\r\n" + kInicio + c.linea() + kVersion + "\r\n");
   EXPECT_EQ(bytes.size(), 2u * 308u);
+}
 
-  const datos::Formulario& f = datos::formulario(Formula::F3055);
-  auto vacia = tabla::Tabla::en_memoria(f.esquema_present());
-  auto archivo = presentacion::escribir_presentacion(*vacia, f, dir.ruta());
-  EXPECT_TRUE(std::filesystem::exists(archivo));
-  EXPECT_EQ(prueba::leer_archivo(archivo), "");
+// A failure while the files are written (here the third cannot be created)
+// leaves the folder as it was: the old files, no new one, no temporary file.
+TEST_F(LineasPresentacion, TodosONinguno) {
+  const std::filesystem::path salida = dir / "salida";
+  std::filesystem::create_directories(salida);
+  for (const char* n : {"p2929.txt", "p3055.txt", "p9999.txt"}) prueba::escribir_lote(salida / n, {"viejo"}, "");
+  std::filesystem::create_directory(salida / "p9999.txt.tmp");  // a folder where the third one goes
+  const datos::Formulario& f = datos::formulario(Formula::F2929);
+  auto form = tabla::Tabla::en_memoria(f.esquema());
+  form->agregar(guardado(prueba::registro_2929(1), "00000000200"));
+  auto vacia3055 = tabla::Tabla::en_memoria(datos::esquema_f3055());
+  auto vacia9999 = tabla::Tabla::en_memoria(datos::esquema_f9999());
+  EXPECT_THROW(presentacion::escribir_archivos({form.get(), vacia3055.get(), vacia9999.get()}, sello, salida),
+               std::system_error);
+  std::vector<std::string> quedan;
+  for (const auto& e : std::filesystem::directory_iterator(salida)) quedan.push_back(e.path().filename().string());
+  std::sort(quedan.begin(), quedan.end());
+  EXPECT_EQ(quedan, (std::vector<std::string>{"p2929.txt", "p3055.txt", "p9999.txt"}));
+  for (const std::string& n : quedan) EXPECT_EQ(prueba::leer_archivo(salida / n), "viejo") << n;
+
+  // Written again with room: the three new ones.
+  EXPECT_EQ(escribir_archivos(*form, Formula::F2929, salida).size(), 280u);
 }
 
 }  // namespace

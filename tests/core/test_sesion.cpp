@@ -232,14 +232,5 @@ TEST_F(Sesion, PeriodoConParametroBlanqueaEstadoEnSeguida) {
   EXPECT_EQ(oapp.c_redhas, "20230331");  // the application object keeps the previous one
 }
 
-TEST(FechaValida, Calendario) {
-  const std::pair<const char*, bool> casos[] = {
-      {"20240229", true},  {"20230229", false}, {"20000229", true},  {"19000229", false},
-      {"20240431", false}, {"20241301", false}, {"20240100", false}, {"00010101", true},
-      {"00000101", false}, {"2024011", false},  {"2024a101", false}, {"20241231", true},
-  };
-  for (auto [f, valida] : casos) EXPECT_EQ(fecha_valida(f), valida) << f;
-}
-
 }  // namespace
 }  // namespace quelvara

@@ -24,6 +24,24 @@ TEST(Texto, MayusculasLatin1) {
   }
 }
 
+TEST(Texto, MinusculasYComparacionSinCaso) {
+  EXPECT_EQ(minusculas(latin1("CÓRDOBA Ñ × ß Þ")), latin1("córdoba ñ × ß þ"));
+  // Lower case undoes upper case for every byte that upper case changes.
+  for (int i = 0; i < 256; ++i) {
+    const char c = static_cast<char>(i);
+    if (mayuscula(c) != c) {
+      EXPECT_EQ(minuscula(mayuscula(c)), c) << i;
+    }
+  }
+  std::string s = latin1("año ÿ");
+  a_mayusculas(s);
+  EXPECT_EQ(s, latin1("AÑO ÿ"));
+  struct Caso { const char *a, *b; bool iguales; } casos[] = {
+      {"Quelvara_nordo", "QUELVARA_NORDO", true}, {"disk", "DISK", true}, {"ñandú", "ÑANDÚ", true},
+      {"DISK", "DISC", false}, {"DISK", "DISK1", false}, {"", "", true}, {"ß", "SS", false}};
+  for (const Caso& c : casos) EXPECT_EQ(iguales_sin_caso(latin1(c.a), latin1(c.b)), c.iguales) << c.a << ' ' << c.b;
+}
+
 TEST(Texto, ValorNumerico) {
   struct Caso { const char* t; long long v; } casos[] = {
       {"  12ab", 12}, {"-0000000001", -1}, {"+5", 5}, {"abc", 0}, {"", 0}, {"0 7", 0}, {" 1 2", 1}};

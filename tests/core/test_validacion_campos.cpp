@@ -103,9 +103,9 @@ TEST(FechaValida, Casos) {
     std::string texto;
     bool esperado;
   } casos[] = {{"20240229", true},  {"20230229", false}, {"21000229", false}, {"20000229", true},
-               {"20241231", true},  {"20241301", false}, {"20240001", false}, {"20240100", false},
-               {"20240431", false}, {"        ", false}, {"2024011", false},  {"2024 101", false},
-               {"00000101", false}};
+               {"19000229", false}, {"20241231", true},  {"20241301", false}, {"20240001", false},
+               {"20240100", false}, {"20240431", false}, {"00010101", true},  {"00000101", false},
+               {"        ", false}, {"2024011", false},  {"2024 101", false}, {"2024a101", false}};
   for (const auto& c : casos) EXPECT_EQ(validacion::fecha_valida(c.texto), c.esperado) << c.texto;
 }
 

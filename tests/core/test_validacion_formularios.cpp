@@ -16,6 +16,7 @@ namespace quelvara {
 namespace {
 
 using datos::Formula;
+using validacion::Modo;
 using prueba::Registro;
 using texto::latin1;
 
@@ -44,15 +45,17 @@ class Reglas : public ::testing::Test {
   std::vector<std::string>& anterior(Formula f) {
     return f == Formula::F2929 ? oapp.r2929ant : f == Formula::F3055 ? oapp.r3055ant : oapp.r9999ant;
   }
-  bool valida(Formula f, char modo) {
-    return f == Formula::F2929 ? oapp.valida_f2929(modo)
-           : f == Formula::F3055 ? oapp.valida_f3055(modo)
-                                 : oapp.valida_f9999(modo);
+  uint32_t nroreg = 0;  // the record number of the rows
+
+  bool valida(Formula f, Modo m) {
+    return f == Formula::F2929 ? oapp.valida_f2929(m, nroreg)
+           : f == Formula::F3055 ? oapp.valida_f3055(m, nroreg)
+                                 : oapp.valida_f9999(m, nroreg);
   }
 
   // Validates one record against a blank previous record (or `ant`); the rows
   // it wrote, their suffix checked and removed.
-  std::vector<Fila> validar(const Registro& r, char modo = 'L', const Registro* ant = nullptr,
+  std::vector<Fila> validar(const Registro& r, Modo modo = Modo::lote, const Registro* ant = nullptr,
                             std::string_view impafor = {}) {
     registro(r.formula) = r.campos;
     if (!impafor.empty()) registro(r.formula).emplace_back(impafor);
@@ -65,7 +68,7 @@ class Reglas : public ::testing::Test {
     return escanear(r, modo);
   }
 
-  std::vector<Fila> escanear(const Registro& r, char modo) {
+  std::vector<Fila> escanear(const Registro& r, Modo modo) {
     oapp.berror->vaciar();
     const bool ok = valida(r.formula, modo);
     std::vector<Fila> filas;
@@ -74,7 +77,7 @@ class Reglas : public ::testing::Test {
       // The suffix is removed; a message cut at 100 characters is kept whole.
       const std::string sufijo(texto::recortar_der("   Nro. Ref. " + r.campo(2)));
       EXPECT_EQ(texto::recortar(oapp.berror->valor(n, 0)), datos::formulario(r.formula).codigo);
-      EXPECT_EQ(oapp.berror->numero(n, 1), oapp.nroreg);
+      EXPECT_EQ(oapp.berror->numero(n, 1), nroreg);
       if (m.size() > sufijo.size() && m.compare(m.size() - sufijo.size(), sufijo.size(), sufijo) == 0)
         m.resize(m.size() - sufijo.size());
       else if (m.size() != 100)
@@ -263,7 +266,7 @@ TEST_F(Reglas, Formula3055) {
 }
 
 TEST_F(Reglas, FilaDeErrorCortadaALos100) {
-  oapp.nroreg = 4711;
+  nroreg = 4711;
   Registro r = valido_3055(123456, 'P').con(17, "x");
   validar(r);
   ASSERT_EQ(oapp.berror->cantidad(), 1u);
@@ -278,26 +281,26 @@ TEST_F(Reglas, FilaDeErrorCortadaALos100) {
 
 TEST_F(Reglas, DuplicadoPrimeroYLasDemasReglas) {
   Registro g = prueba::registro_2929(5);
-  EXPECT_EQ(validar(g, 'L', &g), (std::vector<Fila>{{0, "Registro duplicado."}, {2, "Nro. Referencia repetido."}}));
+  EXPECT_EQ(validar(g, Modo::lote, &g), (std::vector<Fila>{{0, "Registro duplicado."}, {2, "Nro. Referencia repetido."}}));
   Registro h = prueba::registro_3055(5);
-  EXPECT_EQ(validar(h, 'L', &h), (std::vector<Fila>{{0, "Registro duplicado."}, {2, "Nro. Referencia repetido."}}));
+  EXPECT_EQ(validar(h, Modo::lote, &h), (std::vector<Fila>{{0, "Registro duplicado."}, {2, "Nro. Referencia repetido."}}));
   // "F" records are not checked for a repeated reference, only for a duplicate.
   Registro f = prueba::registro_2929(5, 'F');
-  EXPECT_EQ(validar(f, 'L', &f), (std::vector<Fila>{{0, "Registro duplicado."}}));
+  EXPECT_EQ(validar(f, Modo::lote, &f), (std::vector<Fila>{{0, "Registro duplicado."}}));
   Registro f2 = f;
   f2.con(19, "otra obs");
-  EXPECT_EQ(validar(f2, 'L', &f), std::vector<Fila>{});
+  EXPECT_EQ(validar(f2, Modo::lote, &f), std::vector<Fila>{});
   // Same reference, currency, situation and instrument: repeated, not duplicate.
   Registro h2 = h;
   h2.con(7, "otro nombre");
-  EXPECT_EQ(validar(h2, 'L', &h), (std::vector<Fila>{{2, "Nro. Referencia repetido."}}));
+  EXPECT_EQ(validar(h2, Modo::lote, &h), (std::vector<Fila>{{2, "Nro. Referencia repetido."}}));
   h2 = h;
   h2.con(3, "D");
-  EXPECT_EQ(validar(h2, 'L', &h), std::vector<Fila>{});
+  EXPECT_EQ(validar(h2, Modo::lote, &h), std::vector<Fila>{});
 }
 
 TEST_F(Reglas, AforoSoloEnPresentacion) {
-  struct Caso {
+  struct CasoAforo {
     Formula f;
     const char* importe;
     const char* impafor;
@@ -312,7 +315,7 @@ TEST_F(Reglas, AforoSoloEnPresentacion) {
     Registro r = c.f == Formula::F3055 ? prueba::registro_3055(1) : prueba::registro_2929(1);
     r.con(c.f == Formula::F3055 ? 21 : 14, c.importe);
     oapp.ncoef_aforo = 0;
-    const std::vector<Fila> filas = validar(r, 'P', nullptr, c.impafor);
+    const std::vector<Fila> filas = validar(r, Modo::presentacion, nullptr, c.impafor);
     if (c.bien) {
       EXPECT_EQ(filas, std::vector<Fila>{}) << c.importe << ' ' << c.impafor;
     } else if (c.f == Formula::F3055) {
@@ -322,11 +325,11 @@ TEST_F(Reglas, AforoSoloEnPresentacion) {
     }
     EXPECT_DOUBLE_EQ(oapp.ncoef_aforo, c.f == Formula::F3055 ? 1.25 : 1.5);
     // Batch mode never makes the check.
-    EXPECT_EQ(validar(r, 'L', nullptr, c.impafor), std::vector<Fila>{});
+    EXPECT_EQ(validar(r, Modo::lote, nullptr, c.impafor), std::vector<Fila>{});
   }
   // An instrument without a coefficient gets no haircut check.
   Registro x = prueba::registro_3055(1).con(5, "X").con(18, "");
-  EXPECT_EQ(validar(x, 'P', nullptr, "99999999999"), (std::vector<Fila>{{5, "Tipo de Instrumento inválido."}}));
+  EXPECT_EQ(validar(x, Modo::presentacion, nullptr, "99999999999"), (std::vector<Fila>{{5, "Tipo de Instrumento inválido."}}));
 }
 
 // Form 9999: a presentation-mode scan, each record's previous record being
@@ -339,7 +342,7 @@ class Reglas9999 : public Reglas {
     for (int w : prueba::anchos_lote(Formula::F9999)) oapp.r9999ant.emplace_back(static_cast<size_t>(w), ' ');
     for (const Registro& x : rs) {
       oapp.r9999 = x.campos;
-      r.push_back(escanear(x, 'P'));
+      r.push_back(escanear(x, Modo::presentacion));
       oapp.r9999ant = x.campos;
     }
     return r;
@@ -350,7 +353,7 @@ TEST_F(Reglas9999, Secuencias) {
   using prueba::registro_9999;
   const std::vector<Fila> nada;
   auto otro_importe = [](Registro r) { return r.con(5, "00000150001"); };
-  struct Caso {
+  struct Secuencia {
     const char* nombre;
     std::vector<Registro> registros;
     std::vector<std::vector<Fila>> filas;
@@ -408,12 +411,12 @@ TEST_F(Reglas9999, Secuencias) {
 
 TEST_F(Reglas9999, LimpiezaDeLaDescripcionEnElArreglo) {
   Registro r = prueba::registro_9999(1, 1, latin1("Campo en Córdoba (norte) Ñandú"));
-  EXPECT_EQ(validar(r, 'P'), std::vector<Fila>{});
+  EXPECT_EQ(validar(r, Modo::presentacion), std::vector<Fila>{});
   EXPECT_EQ(texto::utf8(texto::recortar_der(oapp.r9999[6])), "Campo en Cordoba  norte  Ñandu");
   EXPECT_EQ(oapp.r9999[6].size(), 250u);
   // Only characters outside the set: passes, the array's description turns blank.
   Registro raro = prueba::registro_9999(1, 1, "(#)@");
-  EXPECT_EQ(validar(raro, 'L'), std::vector<Fila>{});
+  EXPECT_EQ(validar(raro, Modo::lote), std::vector<Fila>{});
   EXPECT_EQ(oapp.r9999[6], std::string(250, ' '));
 }
 

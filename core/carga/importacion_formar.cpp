@@ -1,0 +1,122 @@
+// The stored record of the batch import: the record that passed, with the
+// fields the form stores in upper case turned so, Form 9999's description
+// cleaned, and the haircut amount impafor computed from the catalogue.
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+#include "core/carga/importacion_interna.h"
+#include "core/comun/texto.h"
+#include "core/datos/catalogos.h"
+#include "core/validacion/campos.h"
+
+namespace quelvara::carga::interna {
+
+namespace {
+
+using datos::Formula;
+
+constexpr size_t kAnchoAforado = 11;
+
+// impafor as 11 characters: 11 digits, or a minus sign and 10 digits.
+void escribir_aforado(long long h, char* destino) {
+  std::memset(destino, '0', kAnchoAforado);
+  unsigned long long v = h < 0 ? 0ULL - static_cast<unsigned long long>(h) : static_cast<unsigned long long>(h);
+  for (size_t i = kAnchoAforado; i-- > (h < 0 ? 1u : 0u) && v;) {
+    destino[i] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  }
+  if (h < 0) destino[0] = '-';
+}
+
+long long aforado(std::string_view importe, double coeficiente) {
+  return validacion::importe_aforado(texto::valor_numerico(importe), validacion::en_centesimos(coeficiente));
+}
+
+}  // namespace
+
+const Forma& forma(Formula f) {
+  static const Forma f2929{{5, 7, 8, 9, 10, 12, 16, 19}, 14};
+  static const Forma f3055{{7, 8, 9, 10, 12, 13, 14, 15, 16, 17, 19, 23, 26}, 21};
+  static const Forma f9999{{}, 0};
+  switch (f) {
+    case Formula::F2929: return f2929;
+    case Formula::F3055: return f3055;
+    case Formula::F9999: return f9999;
+  }
+  throw std::logic_error("formulario desconocido");
+}
+
+double Coeficientes::de(char letra) {
+  std::optional<double>& c = cache_[static_cast<unsigned char>(texto::mayuscula(letra))];
+  if (!c) {
+    std::optional<double> v;
+    if (aforo_) v = datos::coeficiente_aforo(*aforo_, std::string_view(&letra, 1));
+    c = v.value_or(0.0);
+  }
+  return *c;
+}
+
+void formar_campos(const Forma& fm, const tabla::Estructura& almacen, std::vector<std::string>& almacenado) {
+  const size_t leidos = almacenado.size();
+  almacenado.resize(almacen.campos.size());
+  for (size_t i = leidos; i < almacenado.size(); ++i)
+    almacenado[i].assign(static_cast<size_t>(almacen.campos[i].ancho), ' ');
+  for (int n : fm.mayusculas) texto::a_mayusculas(almacenado[static_cast<size_t>(n - 1)]);
+}
+
+void formar(const Forma& fm, const tabla::Estructura& almacen, Coeficientes& coef, double& ncoef,
+            std::vector<std::string>& almacenado) {
+  formar_campos(fm, almacen, almacenado);
+  if (fm.importe == 0) return;
+  ncoef = coef.de(almacenado[4][0]);
+  std::string& destino = almacenado.back();
+  destino.assign(kAnchoAforado, '0');
+  escribir_aforado(aforado(almacenado[static_cast<size_t>(fm.importe - 1)], ncoef), destino.data());
+}
+
+Formador::Formador(Formula f, const Forma& fm, const tabla::Estructura& trabajo, const tabla::Estructura& almacen,
+                   Coeficientes& coef) {
+  const auto& ct = trabajo.campos;
+  const auto& ca = almacen.campos;
+  // The work table is the stored one less impafor, every field text.
+  bool valido = ct.size() + (fm.importe != 0 ? 1 : 0) == ca.size();
+  for (size_t i = 0; valido && i < ca.size(); ++i)
+    valido = ca[i].tipo == tabla::Tipo::Caracter && (i >= ct.size() || ct[i].ancho == ca[i].ancho);
+  if (fm.importe != 0) valido = valido && static_cast<size_t>(ca.back().ancho) == kAnchoAforado;
+  if (!valido) throw std::logic_error("la tabla de trabajo no es la del formulario");
+  std::vector<size_t> desde(ca.size() + 1, 1);
+  for (size_t i = 0; i < ca.size(); ++i) desde[i + 1] = desde[i] + static_cast<size_t>(ca[i].ancho);
+  ancho_trabajo_ = desde[ct.size()] - 1;
+  ancho_almacen_ = desde[ca.size()];
+  auto tramo = [&](int nro) {
+    return Tramo{desde[static_cast<size_t>(nro - 1)], static_cast<size_t>(ca[static_cast<size_t>(nro - 1)].ancho)};
+  };
+  if (f == Formula::F9999) {
+    limpia_ = true;
+    descripcion_ = tramo(7);
+  }
+  for (int n : fm.mayusculas) mayusculas_.push_back(tramo(n));
+  if (fm.importe != 0) {
+    con_aforo_ = true;
+    instrumento_ = tramo(5);
+    importe_ = tramo(fm.importe);
+    aforo_ = tramo(static_cast<int>(ca.size()));
+    for (int c = 0; c < 256; ++c) coeficientes_[static_cast<size_t>(c)] = coef.de(static_cast<char>(c));
+  }
+}
+
+void Formador::formar(const char* trabajo, char* d) const {
+  d[0] = ' ';
+  std::memcpy(d + 1, trabajo, ancho_trabajo_);
+  std::memset(d + 1 + ancho_trabajo_, ' ', ancho_almacen_ - 1 - ancho_trabajo_);
+  if (limpia_ && !texto::en_blanco(std::string_view(d + descripcion_.desde, descripcion_.ancho)))
+    validacion::limpiar_descripcion(d + descripcion_.desde, descripcion_.ancho);
+  for (const Tramo& t : mayusculas_) texto::a_mayusculas(d + t.desde, t.ancho);
+  if (con_aforo_) {
+    const double ncoef = coeficientes_[static_cast<unsigned char>(d[instrumento_.desde])];
+    escribir_aforado(aforado(std::string_view(d + importe_.desde, importe_.ancho), ncoef), d + aforo_.desde);
+  }
+}
+
+}  // namespace quelvara::carga::interna

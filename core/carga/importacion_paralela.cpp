@@ -1,0 +1,166 @@
+// The batch-mode scan with the rules on several threads, speculatively.
+//
+// One record after the other (escanear) validates record i against the
+// record stored last; which record that is depends on every outcome before
+// i. This scan guesses it: each thread takes a part of the scan order and
+// validates record i against record i-1 as it would be stored. Invariants:
+//
+//  1. The guess for record i is right exactly when record i-1 passed (or i is
+//     the first record, whose previous record is blank): then record i-1 is
+//     the record stored last, and its stored form depends only on its own
+//     bytes (upper case, cleaned description, impafor; never on the records
+//     around it).
+//  2. In order, one thread then takes each record's guessed outcome where the
+//     guess was right, and validates the record again against the record
+//     stored last where it was not. So every record is judged against the
+//     same previous record as one after the other; the error rows come out in
+//     the same order with the same record numbers, the scan is cancelled at
+//     the same record, and the previous-record array and the coefficient are
+//     left as that scan leaves them.
+//  3. The threads also lay out every record's stored form in room reserved in
+//     the append, record i of the order at batch position base + i. That
+//     layout is right only if every record passed; the append is confirmed
+//     only for a batch without errors (then every guess was right and every
+//     record lies where one after the other would have appended it), and
+//     discarded whole otherwise.
+//  4. The rules called by the threads write nothing shared: the catalogues
+//     are read-only, and each thread keeps its rows and outcomes apart until
+//     step 2.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/carga/importacion_interna.h"
+#include "core/comun/paralelo.h"
+#include "core/validacion/formularios.h"
+
+namespace quelvara::carga::interna {
+
+namespace {
+
+// The part of the scan order one thread validates, and what it found.
+struct Parte {
+  size_t desde = 0, hasta = 0;
+  std::vector<uint8_t> pasa;
+  std::vector<std::pair<size_t, validacion::Falla>> fallas;  // scan position, failure
+};
+
+// Where the threads store the records (invariant 3).
+struct Almacenaje {
+  tabla::Tabla::Lote* altas = nullptr;  // null: nothing is stored
+  const Formador* formador = nullptr;
+  uint32_t base = 0;
+};
+
+constexpr size_t kBloqueHilo = size_t{1} << 20;  // bytes of stored records a thread gathers per write
+
+// The previous record of `i` on the guess that `i` passed: record `i` read,
+// cleaned and in its stored form (impafor left blank: batch mode never reads it).
+void supuesto_anterior(const Escaneo& e, size_t i, std::vector<std::string>& ant) {
+  e.trabajo.leer(e.orden[i], ant);
+  validacion::limpiar_registro(e.c.formula, ant);
+  formar_campos(e.fm, e.almacen, ant);
+}
+
+void validar_parte(const Escaneo& e, const Almacenaje& a, Parte& t) {
+  std::string bloque;
+  size_t bloque_desde = t.desde;
+  auto volcar = [&](size_t hasta) {
+    if (!bloque.empty()) a.altas->escribir_reservados(a.base + static_cast<uint32_t>(bloque_desde), bloque);
+    bloque.clear();
+    bloque_desde = hasta;
+  };
+  if (a.altas) bloque.reserve(kBloqueHilo + a.formador->ancho());
+  std::vector<std::string> r, ant;
+  std::vector<validacion::Falla> fallas;
+  if (t.desde == 0) en_blanco(e.almacen, ant);
+  else supuesto_anterior(e, t.desde - 1, ant);
+  t.pasa.assign(t.hasta - t.desde, 0);
+  const size_t ancho = e.ancho();
+  for (size_t i = t.desde; i < t.hasta; ++i) {
+    if (i + kRegistrosAnticipados < t.hasta) anticipar(e.trabajo, e.orden[i + kRegistrosAnticipados], ancho);
+    e.trabajo.leer(e.orden[i], r);
+    fallas.clear();
+    t.pasa[i - t.desde] = validacion::aplicar_reglas(e.c, r, ant, validacion::Modo::lote, fallas, nullptr);
+    for (const auto& x : fallas) t.fallas.emplace_back(i, x);
+    if (a.altas) {
+      const size_t p = bloque.size();
+      bloque.resize(p + a.formador->ancho());
+      a.formador->formar(e.trabajo.valor(e.orden[i], 0).data(), bloque.data() + p);
+      if (bloque.size() >= kBloqueHilo) volcar(i + 1);
+    }
+    r.swap(ant);
+    formar_campos(e.fm, e.almacen, ant);
+  }
+  if (a.altas) volcar(t.hasta);
+}
+
+}  // namespace
+
+void escanear_en_paralelo(Escaneo& e, unsigned hilos) {
+  const size_t n = e.orden.size();
+  std::vector<Parte> partes(hilos);
+  for (unsigned h = 0; h < hilos; ++h) {
+    partes[h].desde = paralelo::corte(n, h, hilos);
+    partes[h].hasta = paralelo::corte(n, h + 1, hilos);
+  }
+  const Formador formador(e.c.formula, e.fm, e.trabajo.estructura(), e.almacen, e.coef);
+  Almacenaje a;
+  if (e.altas && n > 0) {
+    a.altas = &*e.altas;
+    a.formador = &formador;
+    a.base = e.altas->reservar(static_cast<uint32_t>(n));
+  }
+  paralelo::en_hilos(hilos, [&](unsigned h) { validar_parte(e, a, partes[h]); });
+
+  // Invariant 2: the outcomes taken in order.
+  std::vector<std::string>& r = e.c.registro;
+  std::vector<std::string>& ant = e.c.anterior;
+  std::vector<validacion::Falla> fallas;
+  long long ultimo = -1;  // scan position of the record stored last
+  long long ant_de = -1;  // position whose stored form `ant` holds (-1: blank)
+  en_blanco(e.almacen, ant);
+  // `ant` in the stored form of the record stored last, impafor included.
+  auto anterior_guardado = [&]() {
+    if (ultimo < 0 || ant_de == ultimo) return;
+    e.trabajo.leer(e.orden[static_cast<size_t>(ultimo)], ant);
+    validacion::limpiar_registro(e.c.formula, ant);
+    formar(e.fm, e.almacen, e.coef, e.c.ncoef_aforo, ant);
+    ant_de = ultimo;
+  };
+  uint64_t hecho = 0;
+  for (const Parte& t : partes) {
+    size_t k = 0;
+    for (size_t i = t.desde; i < t.hasta; ++i) {
+      const uint32_t recno = e.orden[i];
+      e.c.nroreg = recno;
+      bool ok;
+      fallas.clear();
+      const size_t primera = k;
+      while (k < t.fallas.size() && t.fallas[k].first == i) ++k;
+      if (i == 0 || ultimo == static_cast<long long>(i) - 1) {
+        ok = t.pasa[i - t.desde] != 0;
+        for (size_t j = primera; j < k; ++j) fallas.push_back(t.fallas[j].second);
+      } else {
+        // The guess was wrong: the record before failed.
+        anterior_guardado();
+        e.trabajo.leer(recno, r);
+        ok = validacion::aplicar_reglas(e.c, r, ant, validacion::Modo::lote, fallas, nullptr);
+      }
+      if (!fallas.empty()) validacion::anotar(e.c, e.trabajo.valor(recno, 1), fallas);
+      if (ok) ultimo = static_cast<long long>(i);
+      else e.con_errores = true;
+      if (e.avisar(++hecho)) return;
+    }
+  }
+  e.avisar_final(hecho);
+  // The arrays as one record after the other leaves them: the last record
+  // read, and the record stored last as stored (with its coefficient).
+  if (n > 0) {
+    anterior_guardado();
+    e.trabajo.leer(e.orden[n - 1], r);
+    validacion::limpiar_registro(e.c.formula, r);
+  }
+}
+
+}  // namespace quelvara::carga::interna

@@ -1,0 +1,16 @@
+#include "platform/hora.h"
+
+namespace quelvara::plataforma {
+
+std::tm hora_local(std::time_t t) {
+  std::tm r{};
+  if (!localtime_r(&t, &r)) {
+    r = std::tm{};
+    r.tm_mday = 1;
+  }
+  return r;
+}
+
+std::tm hora_local() { return hora_local(std::time(nullptr)); }
+
+}  // namespace quelvara::plataforma

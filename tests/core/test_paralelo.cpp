@@ -1,0 +1,59 @@
+// Splitting work over threads: the thread count setting and the fan-out.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "core/comun/paralelo.h"
+
+namespace quelvara {
+namespace {
+
+TEST(Paralelo, HilosSegunQuelvaraHilos) {
+  const unsigned propios = std::max(1u, std::thread::hardware_concurrency());
+  struct Caso {
+    const char* valor;  // nullptr: unset
+    unsigned tope, esperado;
+  } casos[] = {
+      {"3", 16, 3}, {"40", 16, 16}, {"1", 16, 1}, {"0", 16, std::min(propios, 16u)},
+      {"dos", 16, std::min(propios, 16u)}, {"3x", 16, std::min(propios, 16u)}, {"", 16, std::min(propios, 16u)},
+      {nullptr, 2, std::min(propios, 2u)}, {"5", 0, 1},
+  };
+  for (const Caso& c : casos) {
+    if (c.valor) setenv("QUELVARA_HILOS", c.valor, 1);
+    else unsetenv("QUELVARA_HILOS");
+    EXPECT_EQ(paralelo::hilos(c.tope), c.esperado) << (c.valor ? c.valor : "(sin valor)") << " tope " << c.tope;
+  }
+  unsetenv("QUELVARA_HILOS");
+}
+
+TEST(Paralelo, CortesCubrenTodoSinSolaparse) {
+  for (size_t n : {0u, 1u, 7u, 1000u})
+    for (unsigned partes : {1u, 3u, 16u}) {
+      EXPECT_EQ(paralelo::corte(n, 0, partes), 0u);
+      EXPECT_EQ(paralelo::corte(n, partes, partes), n);
+      for (unsigned k = 0; k < partes; ++k) EXPECT_LE(paralelo::corte(n, k, partes), paralelo::corte(n, k + 1, partes));
+    }
+}
+
+TEST(Paralelo, EnHilosCorreCadaParteUnaVezYRelanzaLaFalla) {
+  std::vector<std::atomic<int>> vistas(9);
+  paralelo::en_hilos(9, [&](unsigned k) { ++vistas[k]; });
+  for (auto& v : vistas) EXPECT_EQ(v.load(), 1);
+  std::atomic<int> corridas{0};
+  EXPECT_THROW(paralelo::en_hilos(4,
+                                  [&](unsigned k) {
+                                    ++corridas;
+                                    if (k == 2) throw std::runtime_error("parte 2");
+                                  }),
+               std::runtime_error);
+  EXPECT_EQ(corridas.load(), 4);  // the others still ran and were waited for
+  paralelo::en_hilos(0, [](unsigned) { FAIL(); });
+}
+
+}  // namespace
+}  // namespace quelvara
