@@ -346,7 +346,9 @@ TEST_F(Entrada9999, ProcesoMatadoDejaElItemEnteroAntesODespues) {
       ++vistos[v0 ? 1 : 2];
     }
     // The list built on the table that was left holds the item at most once.
-    EXPECT_EQ(a9999(*x).filas(), esperados.size() + (it != items.end()));
+    a9999 l(*x);
+    EXPECT_EQ(l.filas(), esperados.size() + (it != items.end()));
+    if (it == items.end()) l.agregar(version(0));  // every trial starts with the item stored
     x->depurar();
   }
   EXPECT_GT(vistos[1] + vistos[2], 0);
