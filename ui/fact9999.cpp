@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSizePolicy>
 #include <QVBoxLayout>
 
 #include "core/app/pramel.h"
@@ -57,6 +58,10 @@ fact9999::fact9999(pramel& oapp, QWidget* parent)
                         edit1->fontMetrics().lineSpacing() * 8);
   ctn_aforado_ = new ctn_aforado(this);
   ctn_aforado_->setObjectName(QStringLiteral("ctn_aforado"));
+  // Its place is kept while it is hidden, so that the boxes do not move.
+  QSizePolicy sp = ctn_aforado_->sizePolicy();
+  sp.setRetainSizeWhenHidden(true);
+  ctn_aforado_->setSizePolicy(sp);
 
   // The instrument list: the catalogue rows of Form 9999, in catalogue order.
   const tabla::Tabla& aforo = *oapp.aforo;
@@ -117,7 +122,6 @@ fact9999::fact9999(pramel& oapp, QWidget* parent)
   todo->addLayout(campos);
   todo->addSpacing(10);
   todo->addLayout(acciones);
-  todo->setSizeConstraint(QLayout::SetMinimumSize);
 
   setTabOrder(txt_refer_, opg_moneda_->opt_pesos);
   setTabOrder(opg_moneda_->opt_pesos, opg_moneda_->opcion2);
@@ -140,12 +144,15 @@ fact9999::fact9999(pramel& oapp, QWidget* parent)
     if (ctipograbacion == 'M') recalcular_aforo();
   });
 
+  // Wide enough for every button, whichever are shown later.
+  adjustSize();
+  setMinimumSize(size());
+
   // Opening: the table in refsec order and the work list over it.
   a9999_ = std::make_unique<a9999>(*oapp.f9999);
   if (!a9999_->vacia()) nregareg = 0;
   navegar();
   btn_agregar->setFocus();
-  adjustSize();
 }
 
 fact9999::~fact9999() = default;
