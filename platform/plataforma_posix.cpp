@@ -38,19 +38,6 @@ void sincronizar_fd(int fd, const std::filesystem::path& archivo) {
   }
 }
 
-void sincronizar_carpeta(const std::filesystem::path& carpeta) {
-  int fd = abrir_fd(carpeta.empty() ? std::filesystem::path(".") : carpeta, O_RDONLY | O_DIRECTORY);
-  if (fd < 0) fallar("open", carpeta);
-  // Some file systems refuse fsync on a folder; the rename is then as durable as they make it.
-  if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
-    int e = errno;
-    ::close(fd);
-    errno = e;
-    fallar("fsync", carpeta);
-  }
-  ::close(fd);
-}
-
 }  // namespace
 
 // ---- Cerrojo: flock on a lock file. flock locks belong to the open file
@@ -206,20 +193,55 @@ void reemplazar(const std::filesystem::path& temporal, const std::filesystem::pa
   sincronizar_carpeta(destino.parent_path());
 }
 
-void escribir_archivo(const std::filesystem::path& destino, std::string_view contenido) {
+void sincronizar_carpeta(const std::filesystem::path& carpeta) {
+  int fd = abrir_fd(carpeta.empty() ? std::filesystem::path(".") : carpeta, O_RDONLY | O_DIRECTORY);
+  if (fd < 0) fallar("open", carpeta);
+  // Some file systems refuse fsync on a folder; the change is then as durable as they make it.
+  if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
+    int e = errno;
+    ::close(fd);
+    errno = e;
+    fallar("fsync", carpeta);
+  }
+  ::close(fd);
+}
+
+std::filesystem::path temporal_de(const std::filesystem::path& destino) {
   std::filesystem::path tmp = destino;
   tmp += ".tmp";
+  return tmp;
+}
+
+void escribir_atomico(const std::filesystem::path& destino, const std::function<void(Escritura&)>& cuerpo,
+                      const std::function<void()>& antes_de_reemplazar,
+                      const std::function<void()>& reemplazado) {
+  const std::filesystem::path tmp = temporal_de(destino);
   try {
     Escritura e(tmp, true);
-    e.escribir(contenido);
+    cuerpo(e);
     e.sincronizar();
     e.cerrar();
-    reemplazar(tmp, destino);
+    if (antes_de_reemplazar) antes_de_reemplazar();
+    if (::rename(tmp.c_str(), destino.c_str()) != 0) fallar("rename", destino);
   } catch (...) {
     std::error_code ec;
     std::filesystem::remove(tmp, ec);
     throw;
   }
+  if (reemplazado) reemplazado();
+  sincronizar_carpeta(destino.parent_path());
+}
+
+void escribir_archivo(const std::filesystem::path& destino, std::string_view contenido) {
+  escribir_atomico(destino, [&](Escritura& e) { e.escribir(contenido); });
+}
+
+void borrar_durable(const std::filesystem::path& archivo) {
+  if (::unlink(archivo.c_str()) != 0) {
+    if (errno == ENOENT) return;
+    fallar("unlink", archivo);
+  }
+  sincronizar_carpeta(archivo.parent_path());
 }
 
 uint64_t espacio_libre(const std::filesystem::path& ruta) {
@@ -229,6 +251,12 @@ uint64_t espacio_libre(const std::filesystem::path& ruta) {
   struct statvfs sv {};
   if (::statvfs(p.c_str(), &sv) != 0) fallar("statvfs", p);
   return static_cast<uint64_t>(sv.f_bavail) * static_cast<uint64_t>(sv.f_frsize);
+}
+
+std::tm hora_local(std::time_t t) {
+  std::tm r{};
+  if (!::localtime_r(&t, &r)) r = std::tm{};
+  return r;
 }
 
 std::filesystem::path ruta_programa() {

@@ -120,6 +120,9 @@ TEST(TablaArchivo, ArchivoDaniadoSeInformaYNoSeToca) {
       {"largo de cabecera mayor que el archivo", entero, {{9, 0x7F}}},
       {"largo de cabecera menor que los campos", entero, {{8, 40}, {9, 0}}},
       {"largo de registro incoherente", entero, {{10, 12}}},
+      {"largo de cabecera que no cuadra con los campos", entero, {{8, static_cast<char>((cab + 1) & 0xFF)}}},
+      {"banderas de tabla desconocidas", entero, {{28, 0x01}}},
+      {"banderas de tabla con memo", entero, {{28, 0x02}}},
       {"tipo de campo desconocido", entero, {{32 + 11, 'X'}}},
       {"ancho de campo cero", entero, {{32 + 16, 0}}},
       {"sin fin de campos", entero, {{32 + 64, 'Q'}}},
@@ -533,15 +536,15 @@ TEST(TablaCambios, LoteSinConfirmarDejaLaTablaComoEstaba) {
 TEST(TablaTexto, LeeLineasDeCualquierFormaYEscribeConCrLf) {
   CarpetaTemporal tmp;
   Estructura e{{C("a", 3), C("b", 4)}, {{"b", "b"}}};
-  // Lines of every kind, many of them, so that lines cross the read chunks.
+  // Lines of every kind, many of them, so that lines cross the read chunks,
+  // ended by LF, CR LF or a lone CR (some lines carry a CR of their own).
   std::mt19937 azar(3);
   std::string archivo;
-  std::vector<std::string> esperados;
   for (int i = 0; i < 700000; ++i) {
     std::string l;
     switch (azar() % 9) {
       case 0: l = ""; break;
-      case 7: l = "abcdef"; break;  // with CR LF, as long as the record
+      case 7: l = "abcdef"; break;
       case 1: l = "ab"; break;
       case 2: l = "abcdefg"; break;
       case 3: l = "abcdefghijklmnop"; break;
@@ -550,16 +553,31 @@ TEST(TablaTexto, LeeLineasDeCualquierFormaYEscribeConCrLf) {
       case 6: l = "1234567\r"; break;
       default: l = "xy\r"; break;
     }
-    const bool crlf = azar() % 2;
-    archivo += l + (crlf ? "\r\n" : "\n");
-    // The CR right before the LF belongs to the line end.
-    std::string r = l + (crlf ? "\r" : "");
-    if (!r.empty() && r.back() == '\r') r.pop_back();
-    r.resize(7, ' ');
-    if (!texto::en_blanco(r)) esperados.push_back(r);
+    static const char* const fines[] = {"\n", "\r\n", "\r"};
+    archivo += l + fines[azar() % 3];
   }
   archivo += "ultimo";  // no line end at the end
-  esperados.push_back("ultimo ");
+  // The lines as a plain reading of the rule gives them, blank ones left out.
+  std::vector<std::string> esperados;
+  std::string actual;
+  auto cerrar = [&] {
+    std::string r = actual.substr(0, 7);
+    r.resize(7, ' ');
+    if (!texto::en_blanco(r)) esperados.push_back(r);
+    actual.clear();
+  };
+  for (size_t i = 0; i < archivo.size(); ++i) {
+    if (archivo[i] == '\n') {
+      cerrar();
+    } else if (archivo[i] == '\r') {
+      cerrar();
+      if (i + 1 < archivo.size() && archivo[i + 1] == '\n') ++i;
+    } else {
+      actual += archivo[i];
+    }
+  }
+  cerrar();
+  ASSERT_EQ(esperados.back(), "ultimo ");
   escribir_bytes(tmp / "lote.txt", archivo);
 
   auto t = Tabla::en_memoria(e);
@@ -569,6 +587,21 @@ TEST(TablaTexto, LeeLineasDeCualquierFormaYEscribeConCrLf) {
   for (uint32_t r = 1; r <= t->total(); ++r) {
     std::string v = std::string(t->valor(r, 0)) + std::string(t->valor(r, 1));
     ASSERT_EQ(v, esperados[r - 1]) << "registro " << r;
+  }
+
+  // A CR LF split between two read chunks (of 4 MiB) is one line end.
+  {
+    const size_t chunk = 4u << 20;
+    std::string f;
+    while (f.size() + 3 < chunk - 10) f += "ab\n";
+    const size_t lineas_ab = f.size() / 3;
+    f += std::string(chunk - 1 - f.size(), 'z');
+    f += "\r\ncd\r";
+    escribir_bytes(tmp / "partido.txt", f);
+    auto u = Tabla::en_memoria(e);
+    ASSERT_EQ(u->agregar_desde_texto(tmp / "partido.txt"), lineas_ab + 2);
+    EXPECT_EQ(u->valor(static_cast<uint32_t>(lineas_ab + 1), 0), "zzz");
+    EXPECT_EQ(u->valor(static_cast<uint32_t>(lineas_ab + 2), 0), "cd ");
   }
 
   // The export: every field at full width, CR LF, current order, filter, no deleted records.
