@@ -85,9 +85,13 @@ int main(int argc, char** argv) {
       std::cerr << "entrada_9999: la lista no tiene un item por referencia y moneda\n";
       return 1;
     }
-    long nueva = 0;  // references 1000000.. are outside the 6 digits: use free ones below
+    // References not stored yet, as the check of "Grabar" would demand.
+    std::vector<long> libres;
+    for (long r = 999999; libres.size() < 7; --r)
+      if (!lista->buscar(texto::ceros(r, 6), 'D')) libres.push_back(r);
+    size_t nueva = 0;
     const double agregar = mediana_ms(7, [&] {
-      lista->agregar(registros9999(item(999990 - nueva++, 'D', 3 * kAnchoPieza9999)));
+      lista->agregar(registros9999(item(libres[nueva++], 'D', 3 * kAnchoPieza9999)));
     });
     const size_t medio = lista->filas() / 2;
     int v = 0;
@@ -98,11 +102,15 @@ int main(int argc, char** argv) {
     });
     const double eliminar = mediana_ms(7, [&] { lista->eliminar(lista->filas() / 3); });
 
+    if (a9999(*t).filas() != lista->filas()) {
+      std::cerr << "entrada_9999: la lista no siguio a la tabla\n";
+      return 1;
+    }
     std::printf("entrada_9999_items: %ld items\n", kItems);
     std::printf("entrada_9999_registros: %ld registros\n", registros);
     std::printf("entrada_9999_hilos: 1 hilos (de %u)\n", std::thread::hardware_concurrency());
     std::printf("entrada_9999_abrir: %.1f ms\n", abrir);
-    std::printf("entrada_9999_ir_al_ultimo: %.3f ms\n", ultimo);
+    std::printf("entrada_9999_ir_al_ultimo: %.1f us\n", ultimo * 1000);
     std::printf("entrada_9999_agregar: %.1f ms\n", agregar);
     std::printf("entrada_9999_modificar: %.1f ms\n", modificar);
     std::printf("entrada_9999_eliminar: %.1f ms\n", eliminar);
