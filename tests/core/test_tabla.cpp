@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -354,6 +355,45 @@ TEST(TablaCambios, OrdenesDeUnLoteGrande) {
     std::stable_sort(esperado.begin(), esperado.end(), [&](uint32_t a, uint32_t b) { return clave(a) < clave(b); });
     t->fijar_orden(etiqueta);
     EXPECT_EQ(t->recorrido(), esperado) << etiqueta;
+  }
+}
+
+// Orders not built yet, first used by several threads at once: each is
+// built once and every thread finds what one thread alone finds.
+TEST(TablaCambios, OrdenesPedidasDesdeVariosHilosALaVez) {
+  auto t = Tabla::en_memoria(chica());
+  auto lote = [&](int desde) {
+    Tabla::Lote l(*t);
+    for (int i = desde; i < desde + 60000; ++i) l.agregar({std::to_string(i % 7001), std::to_string(i % 13)});
+    l.confirmar();
+  };
+  for (int vuelta = 0; vuelta < 2; ++vuelta) {
+    lote(vuelta * 60000);  // the orders are to be sorted again
+    std::vector<std::vector<uint32_t>> halladas(8);
+    std::vector<std::thread> hilos;
+    for (int h = 0; h < 8; ++h)
+      hilos.emplace_back([&, h] {
+        const char* etiqueta = h % 2 ? "refer" : "vtoref";
+        for (int k = 0; k < 50; ++k) {
+          const std::string refer = std::to_string((h * 50 + k) * 17 % 7001);
+          const std::string clave = h % 2 ? refer : std::to_string(k % 13) + texto::ajustar(refer, 6);
+          halladas[h].push_back(t->buscar(etiqueta, clave));
+        }
+      });
+    for (auto& h : hilos) h.join();
+    // The first recno of each key, by a plain scan.
+    std::map<std::string, uint32_t> primera[2];
+    for (int e = 0; e < 2; ++e)
+      for (uint32_t r = t->total(); r >= 1; --r) primera[e][t->clave(e ? "refer" : "vtoref", r)] = r;
+    for (int h = 0; h < 8; ++h) {
+      for (int k = 0; k < 50; ++k) {
+        const std::string refer = std::to_string((h * 50 + k) * 17 % 7001);
+        std::string clave = h % 2 ? refer : std::to_string(k % 13) + texto::ajustar(refer, 6);
+        clave.resize(h % 2 ? 6 : 10, ' ');
+        const auto it = primera[h % 2].find(clave);
+        ASSERT_EQ(halladas[h][k], it == primera[h % 2].end() ? 0u : it->second) << "vuelta " << vuelta << " " << clave;
+      }
+    }
   }
 }
 
