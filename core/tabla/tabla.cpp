@@ -313,6 +313,75 @@ struct Tabla::Impl {
     }
   }
 
+  // New recno of each record that a purge keeps, 0 for those it removes: the
+  // deleted ones and those of `ademas` (ascending). `k` gets how many are kept.
+  std::vector<uint32_t> conservados(const std::vector<uint32_t>& ademas, uint32_t& k) const {
+    std::vector<uint32_t> nuevo(n + 1, 0);
+    k = 0;
+    auto sig = ademas.begin();
+    for (uint32_t r = 1; r <= n; ++r) {
+      const bool quitado = sig != ademas.end() && *sig == r;
+      if (quitado) ++sig;
+      if (!quitado && registro(r)[0] != '*') nuevo[r] = ++k;
+    }
+    return nuevo;
+  }
+  // Writes the records a purge keeps: runs of them in one write each, at most kBloque long.
+  void escribir_conservados(plataforma::Escritura& w, const std::vector<uint32_t>& nuevo) const {
+    const char* b = base();
+    const size_t lr = largo_registro;
+    uint32_t r = 1;
+    while (r < nuevo.size()) {
+      if (!nuevo[r]) {
+        ++r;
+        continue;
+      }
+      uint32_t desde = r;
+      while (r < nuevo.size() && nuevo[r] && (r - desde) * lr < kBloque) ++r;
+      w.escribir(std::string_view(b + (desde - 1) * lr, (r - desde) * lr));
+    }
+  }
+  // Orders after a purge that kept `k` records: kept records keep their relative order.
+  void tras_depurar(const std::vector<uint32_t>& nuevo, uint32_t k) {
+    borrados = 0;
+    for (auto& x : indices) {
+      if (x.pendiente) continue;
+      std::vector<uint32_t> o;
+      o.reserve(k);
+      for (uint32_t r : x.orden)
+        if (r < nuevo.size() && nuevo[r]) o.push_back(nuevo[r]);
+      x.orden.swap(o);
+    }
+  }
+  // Records desde..hasta-1 are new: each goes into the orders built, or, for
+  // many, the orders are sorted again when next used.
+  void agregados_a_indices(uint32_t desde, uint32_t hasta) {
+    if (hasta - desde > 256) {
+      for (auto& x : indices) x.pendiente = true;
+      return;
+    }
+    for (uint32_t r = desde; r < hasta; ++r) insertar_en_indices(r);
+  }
+  // Marks the records `marcar` deleted and appends `altas` (whole records) to
+  // the table file, in one durable step.
+  void cambiar_en_el_lugar(const std::vector<uint32_t>& marcar, const std::string& altas) {
+    const char* b = base();
+    const size_t lr = largo_registro;
+    const size_t total = static_cast<size_t>(n) * lr;
+    const uint32_t m = static_cast<uint32_t>(altas.size() / lr);
+    reescribir(n + m, [&](plataforma::Escritura& w) {
+      size_t hecho = 0;
+      for (uint32_t r : marcar) {
+        const size_t p = static_cast<size_t>(r - 1) * lr;
+        w.escribir(std::string_view(b + hecho, p - hecho));
+        w.escribir("*");
+        hecho = p + 1;
+      }
+      w.escribir(std::string_view(b + hecho, total - hecho));
+      w.escribir(altas);
+    });
+  }
+
   // Replaces one record's bytes (deletion mark included).
   void cambiar_registro(uint32_t r, const std::string& nuevo) {
     const bool mark_antes = registro(r)[0] == '*';
@@ -712,26 +781,10 @@ void Tabla::depurar() {
   d.exigir_abierta();
   if (d.con_lote) throw ErrorTabla("La tabla tiene un lote de altas en curso.");
   if (d.borrados == 0) return;
-  std::vector<uint32_t> nuevo(d.n + 1, 0);
   uint32_t k = 0;
-  for (uint32_t r = 1; r <= d.n; ++r)
-    if (d.registro(r)[0] != '*') nuevo[r] = ++k;
+  const std::vector<uint32_t> nuevo = d.conservados({}, k);
   if (d.persistente()) {
-    const char* b = d.base();
-    const size_t lr = d.largo_registro;
-    d.reescribir(k, [&](plataforma::Escritura& w) {
-      // Runs of kept records go out in one write each, at most kBloque long.
-      uint32_t r = 1;
-      while (r < nuevo.size()) {
-        if (!nuevo[r]) {
-          ++r;
-          continue;
-        }
-        uint32_t desde = r;
-        while (r < nuevo.size() && nuevo[r] && (r - desde) * lr < kBloque) ++r;
-        w.escribir(std::string_view(b + (desde - 1) * lr, (r - desde) * lr));
-      }
-    });
+    d.reescribir(k, [&](plataforma::Escritura& w) { d.escribir_conservados(w, nuevo); });
   } else {
     std::string m;
     m.reserve(static_cast<size_t>(k) * d.largo_registro);
@@ -740,15 +793,62 @@ void Tabla::depurar() {
     d.memoria.swap(m);
     d.n = k;
   }
-  d.borrados = 0;
-  for (auto& x : d.indices) {
-    if (x.pendiente) continue;
-    std::vector<uint32_t> o;
-    o.reserve(k);
-    for (uint32_t r : x.orden)
-      if (nuevo[r]) o.push_back(nuevo[r]);  // kept records keep their relative order
-    x.orden.swap(o);
+  d.tras_depurar(nuevo, k);
+}
+
+std::vector<uint32_t> Tabla::sustituir(const std::vector<uint32_t>& quitar,
+                                       const std::vector<std::vector<std::string>>& nuevos, bool purgar) {
+  Impl& d = *d_;
+  d.exigir_abierta();
+  if (d.con_lote) throw ErrorTabla("La tabla tiene un lote de altas en curso.");
+  for (uint32_t r : quitar) d.comprobar(r);
+  if (static_cast<uint64_t>(d.n) + nuevos.size() > UINT32_MAX) throw ErrorTabla("Demasiados registros para la tabla.");
+  const size_t lr = d.largo_registro;
+  const uint32_t m = static_cast<uint32_t>(nuevos.size());
+  // Everything that can fail is done before the table changes.
+  std::string altas(static_cast<size_t>(m) * lr, ' ');
+  for (size_t i = 0; i < nuevos.size(); ++i) d.formatear(nuevos[i], altas.data() + i * lr);
+  std::vector<uint32_t> marcar;  // records of `quitar` not yet deleted, ascending, once each
+  for (uint32_t r : quitar)
+    if (d.registro(r)[0] != '*') marcar.push_back(r);
+  std::sort(marcar.begin(), marcar.end());
+  marcar.erase(std::unique(marcar.begin(), marcar.end()), marcar.end());
+
+  uint32_t primera = 0;  // recno of the first new record
+  if (purgar) {
+    uint32_t k = 0;
+    const std::vector<uint32_t> nuevo = d.conservados(marcar, k);
+    if (d.persistente()) {
+      d.reescribir(k + m, [&](plataforma::Escritura& w) {
+        d.escribir_conservados(w, nuevo);
+        w.escribir(altas);
+      });
+    } else {
+      std::string mem;
+      mem.reserve(static_cast<size_t>(k + m) * lr);
+      for (uint32_t r = 1; r <= d.n; ++r)
+        if (nuevo[r]) mem.append(d.registro(r), lr);
+      mem += altas;
+      d.memoria.swap(mem);
+      d.n = k + m;
+    }
+    d.tras_depurar(nuevo, k);
+    primera = k + 1;
+  } else {
+    primera = d.n + 1;
+    if (d.persistente()) {
+      d.cambiar_en_el_lugar(marcar, altas);
+    } else {
+      d.memoria += altas;
+      for (uint32_t r : marcar) d.memoria[static_cast<size_t>(r - 1) * lr] = '*';
+      d.n += m;
+    }
+    d.borrados += static_cast<uint32_t>(marcar.size());
   }
+  d.agregados_a_indices(primera, primera + m);
+  std::vector<uint32_t> recnos(m);
+  for (uint32_t i = 0; i < m; ++i) recnos[i] = primera + i;
+  return recnos;
 }
 
 void Tabla::vaciar() {

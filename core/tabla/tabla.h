@@ -118,6 +118,14 @@ class Tabla {
   // rewritten atomically (temporary file, flush, rename).
   void reemplazar(uint32_t recno, const std::vector<std::pair<int, std::string>>& cambios);
   void marcar_borrado(uint32_t recno, bool borrado = true);
+  // One all-or-nothing change: marks the records `quitar` deleted and appends `nuevos` (one text per
+  // field, as agregar() takes them). Killed at any moment, the table holds the state before or the
+  // state after, never a mix. With `depurar` true, every deleted record (those of `quitar` and any
+  // deleted earlier) is also removed for good in the same step. Returns the recnos that the new
+  // records have in the table afterwards (in the order given).
+  std::vector<uint32_t> sustituir(const std::vector<uint32_t>& quitar,
+                                  const std::vector<std::vector<std::string>>& nuevos,
+                                  bool depurar = false);
   void depurar();  // removes deleted records for good, atomically
   void vaciar();   // removes every record, atomically
 

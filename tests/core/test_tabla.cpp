@@ -248,8 +248,8 @@ TEST_P(TablaModelo, OrdenesYBusquedasSiguenCadaCambio) {
       default: return "0" + std::to_string(azar() % 3) + "  ";
     }
   };
-  for (int paso = 0; paso < 120; ++paso) {
-    const int op = static_cast<int>(azar() % 6);
+  for (int paso = 0; paso < 160; ++paso) {
+    const int op = static_cast<int>(azar() % 8);
     std::string nombre = "paso " + std::to_string(paso) + " op " + std::to_string(op);
     if (op <= 1 || modelo.empty()) {
       Reg r{refer(), venc(), "t" + std::to_string(paso)};
@@ -275,6 +275,29 @@ TEST_P(TablaModelo, OrdenesYBusquedasSiguenCadaCambio) {
       uint32_t r = 1 + azar() % modelo.size();
       modelo[r - 1].borrado = !modelo[r - 1].borrado;
       t->marcar_borrado(r, modelo[r - 1].borrado);
+    } else if (op >= 6) {
+      // Some records (a deleted one, the same one twice) replaced by 0 to 2 new ones.
+      std::vector<uint32_t> quitar;
+      for (int k = 0, q = static_cast<int>(azar() % 3); k < q; ++k)
+        quitar.push_back(1 + static_cast<uint32_t>(azar() % modelo.size()));
+      if (!quitar.empty() && azar() % 4 == 0) quitar.push_back(quitar.front());
+      std::vector<std::vector<std::string>> nuevos;
+      std::vector<Reg> regs;
+      for (int k = 0, m = static_cast<int>(azar() % 3); k < m; ++k) {
+        regs.push_back({refer(), venc(), "s" + std::to_string(paso)});
+        nuevos.push_back({regs.back().refer, regs.back().venc, regs.back().texto});
+      }
+      const bool purgar = op == 7;
+      nombre += purgar ? " sustituir depurando" : " sustituir";
+      const std::vector<uint32_t> recnos = t->sustituir(quitar, nuevos, purgar);
+      for (uint32_t r : quitar) modelo[r - 1].borrado = true;
+      if (purgar) std::erase_if(modelo, [](const Reg& r) { return r.borrado; });
+      std::vector<uint32_t> esperados;
+      for (const Reg& r : regs) {
+        modelo.push_back(r);
+        esperados.push_back(static_cast<uint32_t>(modelo.size()));
+      }
+      ASSERT_EQ(recnos, esperados) << nombre;
     } else if (azar() % 4 == 0) {
       t->depurar();
       std::erase_if(modelo, [](const Reg& r) { return r.borrado; });
@@ -288,6 +311,11 @@ TEST_P(TablaModelo, OrdenesYBusquedasSiguenCadaCambio) {
     ASSERT_TRUE(t->tiene_etiqueta("VTOREF"));
     verificar("reabierta");
   }
+  // A recno out of range changes nothing.
+  const uint32_t fuera = t->total() + 1;
+  EXPECT_THROW(t->sustituir({1, fuera}, {{"009", "", "x"}}, true), ErrorTabla);
+  EXPECT_THROW(t->sustituir({0}, {}), ErrorTabla);
+  verificar("sustituir rechazado");
   t->vaciar();
   modelo.clear();
   verificar("vaciada");
