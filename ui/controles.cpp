@@ -2,6 +2,7 @@
 
 #include <QFocusEvent>
 #include <algorithm>
+#include <utility>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QRegularExpressionValidator>
@@ -69,15 +70,22 @@ class validador_decimal : public QValidator {
 
 }  // namespace
 
-void seleccionar_al_entrar(QLineEdit* caja) {
-  QTimer::singleShot(0, caja, [caja] {
-    if (caja->hasFocus()) caja->selectAll();
+void caja_campo::focusInEvent(QFocusEvent* e) {
+  QLineEdit::focusInEvent(e);
+  al_soltar_ = e->reason() == Qt::MouseFocusReason;
+  QTimer::singleShot(0, this, [this] {
+    if (hasFocus()) selectAll();
   });
+}
+
+void caja_campo::mouseReleaseEvent(QMouseEvent* e) {
+  QLineEdit::mouseReleaseEvent(e);
+  if (std::exchange(al_soltar_, false) && !hasSelectedText()) selectAll();
 }
 
 // ---- txt_texto
 
-txt_texto::txt_texto(int largo, bool mayusculas, QWidget* parent) : QLineEdit(parent) {
+txt_texto::txt_texto(int largo, bool mayusculas, QWidget* parent) : caja_campo(parent) {
   setMaxLength(largo);
   setValidator(new validador_texto(mayusculas, this));
   ancho_para(this, std::min(largo, 50), QLatin1Char('N'));
@@ -89,14 +97,10 @@ void txt_texto::fijar(std::string_view t) { setText(q(texto::recortar_der(t))); 
 
 bool txt_texto::vacio() const { return text().trimmed().isEmpty(); }
 
-void txt_texto::focusInEvent(QFocusEvent* e) {
-  QLineEdit::focusInEvent(e);
-  seleccionar_al_entrar(this);
-}
 
 // ---- txt_entero
 
-txt_entero::txt_entero(int cifras, QWidget* parent) : QLineEdit(parent), cifras_(0) {
+txt_entero::txt_entero(int cifras, QWidget* parent) : caja_campo(parent), cifras_(0) {
   setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   ampliar(cifras);
   setText(QStringLiteral("0"));
@@ -115,19 +119,15 @@ long long txt_entero::valor() const { return texto::valor_numerico(text().toLati
 
 void txt_entero::fijar(long long n) { setText(QString::number(n)); }
 
-void txt_entero::focusInEvent(QFocusEvent* e) {
-  QLineEdit::focusInEvent(e);
-  seleccionar_al_entrar(this);
-}
 
 void txt_entero::focusOutEvent(QFocusEvent* e) {
-  QLineEdit::focusOutEvent(e);
+  caja_campo::focusOutEvent(e);
   if (text() != QString::number(valor())) fijar(valor());
 }
 
 // ---- txt_decimal
 
-txt_decimal::txt_decimal(int enteros, QWidget* parent) : QLineEdit(parent), enteros_(enteros) {
+txt_decimal::txt_decimal(int enteros, QWidget* parent) : caja_campo(parent), enteros_(enteros) {
   setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   setValidator(new validador_decimal(enteros, this));
   ancho_para(this, enteros + enteros / 3 + 4, QLatin1Char('0'));
@@ -160,13 +160,9 @@ long long txt_decimal::maximo() const {
 
 void txt_decimal::fijar(long long c) { setText(q(listados::importe(c))); }
 
-void txt_decimal::focusInEvent(QFocusEvent* e) {
-  QLineEdit::focusInEvent(e);
-  seleccionar_al_entrar(this);
-}
 
 void txt_decimal::focusOutEvent(QFocusEvent* e) {
-  QLineEdit::focusOutEvent(e);
+  caja_campo::focusOutEvent(e);
   fijar(centesimos());
 }
 
@@ -182,7 +178,7 @@ void txt_decimal::keyPressEvent(QKeyEvent* e) {
 
 // ---- txt_cuit
 
-txt_cuit::txt_cuit(QWidget* parent) : QLineEdit(parent) {
+txt_cuit::txt_cuit(QWidget* parent) : caja_campo(parent) {
   setInputMask(QStringLiteral("99-99999999-9"));
   ancho_para(this, 14, QLatin1Char('0'));
 }
@@ -204,10 +200,6 @@ void txt_cuit::fijar(std::string_view d) {
   setText(t.left(2) + QLatin1Char('-') + t.mid(2, 8) + QLatin1Char('-') + t.mid(10));
 }
 
-void txt_cuit::focusInEvent(QFocusEvent* e) {
-  QLineEdit::focusInEvent(e);
-  seleccionar_al_entrar(this);
-}
 
 // ---- option groups
 

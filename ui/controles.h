@@ -17,9 +17,25 @@
 
 namespace quelvara {
 
+// The base of the boxes: the whole content is selected when the box gets the
+// focus, by the keyboard or by a click (then once the button is released,
+// unless the click selected some text itself).
+class caja_campo : public QLineEdit {
+  Q_OBJECT
+ public:
+  explicit caja_campo(QWidget* parent = nullptr) : QLineEdit(parent) {}
+
+ protected:
+  void focusInEvent(QFocusEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+
+ private:
+  bool al_soltar_ = false;
+};
+
 // A free-text box of at most `largo` characters, upper case as typed when
 // `mayusculas` is set. Characters that ISO 8859-1 lacks are refused.
-class txt_texto : public QLineEdit {
+class txt_texto : public caja_campo {
   Q_OBJECT
  public:
   txt_texto(int largo, bool mayusculas, QWidget* parent = nullptr);
@@ -27,9 +43,6 @@ class txt_texto : public QLineEdit {
   std::string valor() const;  // ISO 8859-1, as typed (not padded)
   void fijar(std::string_view latin1);  // stored text; trailing blanks dropped
   bool vacio() const;                   // blank or nothing
-
- protected:
-  void focusInEvent(QFocusEvent* e) override;
 };
 
 class txt_c10 : public txt_texto {
@@ -52,7 +65,7 @@ class txt_obs : public txt_texto {
 
 // A whole number of at most `cifras` digits, 0 when empty; shown without
 // leading zeros.
-class txt_entero : public QLineEdit {
+class txt_entero : public caja_campo {
   Q_OBJECT
  public:
   txt_entero(int cifras, QWidget* parent = nullptr);
@@ -64,7 +77,6 @@ class txt_entero : public QLineEdit {
   int cifras() const { return cifras_; }
 
  protected:
-  void focusInEvent(QFocusEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
 
  private:
@@ -89,7 +101,7 @@ class txt_refer : public txt_entero {
 // taken as typed; the decimal key of the numeric keypad gives the comma.
 // Leaving the box shows the value in full form. The value is whole
 // hundredths: at most `enteros` whole digits and two decimals.
-class txt_decimal : public QLineEdit {
+class txt_decimal : public caja_campo {
   Q_OBJECT
  public:
   txt_decimal(int enteros, QWidget* parent = nullptr);
@@ -99,7 +111,6 @@ class txt_decimal : public QLineEdit {
   long long maximo() const;          // the largest value, in hundredths
 
  protected:
-  void focusInEvent(QFocusEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
 
@@ -123,7 +134,7 @@ class txt_tasa : public txt_decimal {
 
 // A CUIT, CUIL or CDI, mask "99-99999999-9": the dashes are shown but are not
 // part of the value, which is the digits typed (11 when complete).
-class txt_cuit : public QLineEdit {
+class txt_cuit : public caja_campo {
   Q_OBJECT
  public:
   explicit txt_cuit(QWidget* parent = nullptr);
@@ -131,9 +142,6 @@ class txt_cuit : public QLineEdit {
   std::string valor() const;
   void fijar(std::string_view digitos);  // emits no textEdited
   bool vacio() const { return valor().empty(); }
-
- protected:
-  void focusInEvent(QFocusEvent* e) override;
 };
 
 // Two options with values 1 and 2, 1 at first.
@@ -179,9 +187,5 @@ class ctn_aforado : public QGroupBox {
   explicit ctn_aforado(QWidget* parent = nullptr);
   txt_importe* txt_impafor;
 };
-
-// Selects the whole content of a box once its focus event has been handled
-// (a mouse press would otherwise place the cursor and drop the selection).
-void seleccionar_al_entrar(QLineEdit* caja);
 
 }  // namespace quelvara

@@ -104,6 +104,12 @@ TEST_F(Controles, ElPrimerTecladoReemplazaLoQueHabia) {
   obs->fijar("VIEJO");
   teclear(obs, "n");
   EXPECT_EQ(obs->valor(), "N");
+  // A click into the box selects it all too, wherever it lands.
+  otro->setFocus();
+  cuit->fijar("20123456786");
+  QTest::mouseClick(cuit, Qt::LeftButton, Qt::NoModifier, QPoint(cuit->width() / 2, cuit->height() / 2));
+  QTest::keyClicks(cuit, "3");
+  EXPECT_EQ(cuit->valor(), "3");
 }
 
 TEST_F(Controles, CuitSinGuionesEnSuValor) {
