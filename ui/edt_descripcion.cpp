@@ -1,6 +1,8 @@
 #include "ui/edt_descripcion.h"
 
+#include <QFocusEvent>
 #include <QTimer>
+#include <utility>
 
 namespace quelvara {
 
@@ -23,10 +25,15 @@ void edt_descripcion::fijar(std::string_view latin1) {
 
 void edt_descripcion::focusInEvent(QFocusEvent* e) {
   QPlainTextEdit::focusInEvent(e);
-  // After the press that gave the focus has placed the cursor.
+  al_soltar_ = e->reason() == Qt::MouseFocusReason;
   QTimer::singleShot(0, this, [this] {
     if (hasFocus()) selectAll();
   });
+}
+
+void edt_descripcion::mouseReleaseEvent(QMouseEvent* e) {
+  QPlainTextEdit::mouseReleaseEvent(e);
+  if (std::exchange(al_soltar_, false) && !textCursor().hasSelection()) selectAll();
 }
 
 }  // namespace quelvara

@@ -8,7 +8,7 @@
 
 #include "core/app/pramel.h"
 #include "core/comun/texto.h"
-#include "core/datos/catalogos.h"
+#include "core/app/entrada.h"
 #include "core/validacion/campos.h"
 #include "ui/aplicacion_qt.h"
 
@@ -64,10 +64,9 @@ fact9999::fact9999(pramel& oapp, QWidget* parent)
   ctn_aforado_->setSizePolicy(sp);
 
   // The instrument list: the catalogue rows of Form 9999, in catalogue order.
-  const tabla::Tabla& aforo = *oapp.aforo;
-  for (uint32_t r : aforo.recorrido())
-    if (texto::recortar(aforo.valor(r, 0)) == "9999")
-      cbo_instrumento->addItem(q(texto::recortar_der(aforo.valor(r, 2))), q(texto::recortar(aforo.valor(r, 1))));
+  instrumento_ = entrada::instrumentos(*oapp.aforo, "9999");
+  for (const entrada::Instrumento& i : instrumento_)
+    cbo_instrumento->addItem(q(i.cdescri), QString(QLatin1Char(i.cinstrumen)));
   cbo_instrumento->setCurrentIndex(-1);
 
   btn_agregar = boton("btn_agregar", QStringLiteral("Agregar"), nullptr, this);
@@ -258,8 +257,9 @@ std::string fact9999::instrumento_elegido() const {
 }
 
 void fact9999::recalcular_aforo() {
-  const std::optional<double> c = datos::coeficiente_aforo(*oapp_.aforo, instrumento_elegido());
-  oapp_.ncoef_aforo = c.value_or(0);
+  const std::string letra = instrumento_elegido();
+  const entrada::Instrumento* i = letra.empty() ? nullptr : entrada::instrumento_de(instrumento_, letra[0]);
+  oapp_.ncoef_aforo = i ? i->naforo : 0;
   ctn_aforado_->txt_impafor->fijar(
       impafor9999(txt_importe_->centesimos(), validacion::en_centesimos(oapp_.ncoef_aforo)));
 }

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "core/app/entrada.h"
 #include "core/app/entrada_9999.h"
 #include "ui/controles.h"
 #include "ui/edt_descripcion.h"
@@ -72,6 +73,7 @@ class fact9999 : public QDialog {
   void salir();
 
   pramel& oapp_;
+  std::vector<entrada::Instrumento> instrumento_;  // the list `instrumento`
   std::unique_ptr<a9999> a9999_;
 };
 

@@ -240,8 +240,7 @@ TEST_F(Fact9999, ModificarMasCortaMonedaYRespuestaNo) {
   EXPECT_TRUE(f->ctn_aforado_->isVisible());
   teclear(f->txt_importe_, "99");
   EXPECT_EQ(f->ctn_aforado_->txt_impafor->text(), "0,00");
-  f->edit1->selectAll();
-  teclear(f->edit1, "corta");
+  teclear(f->edit1, "corta");  // entering the box selected the old description
   inst.ui.respuestas.push_back(Respuesta::Si);
   QTest::mouseClick(f->btn_grabar, Qt::LeftButton);
   EXPECT_EQ(inst.ui.de_tipo("pregunta").back().texto, "Confirma la modificación?");
