@@ -79,7 +79,6 @@ void a9999::sacar(size_t fila) {
 }
 
 size_t a9999::poner(const std::vector<uint32_t>& recnos) {
-  if (recnos.empty()) throw tabla::ErrorTabla(latin1("Ítem sin registros."));
   const std::string refer(t_.valor(recnos.front(), kRefer));
   const char moneda = t_.valor(recnos.front(), kMoneda)[0];
   auto it = std::lower_bound(inicio_.begin(), inicio_.end(), 0u, [&](uint32_t pos, uint32_t) {
@@ -93,11 +92,22 @@ size_t a9999::poner(const std::vector<uint32_t>& recnos) {
   return fila;
 }
 
+namespace {
+
+// An item has at least one record; refused before the table changes.
+void exigir_registros(const std::vector<std::vector<std::string>>& nuevos) {
+  if (nuevos.empty()) throw tabla::ErrorTabla(latin1("Ítem sin registros."));
+}
+
+}  // namespace
+
 size_t a9999::agregar(const std::vector<std::vector<std::string>>& nuevos) {
+  exigir_registros(nuevos);
   return poner(t_.sustituir({}, nuevos));
 }
 
 size_t a9999::modificar(size_t fila, const std::vector<std::vector<std::string>>& nuevos) {
+  exigir_registros(nuevos);
   const std::span<const uint32_t> viejos = registros(fila);
   const std::vector<uint32_t> quitar(viejos.begin(), viejos.end());
   const std::vector<uint32_t> recnos = t_.sustituir(quitar, nuevos);

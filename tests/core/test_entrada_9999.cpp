@@ -264,6 +264,13 @@ TEST_F(Entrada9999, EscriturasMantienenListaYTablaDeAcuerdo) {
                               "000003D:tres en dolares|",
                           }));
 
+  // An item without records is refused before the table changes.
+  const uint32_t total = t->total();
+  EXPECT_THROW(l->modificar(0, {}), tabla::ErrorTabla);
+  EXPECT_THROW(l->agregar({}), tabla::ErrorTabla);
+  EXPECT_EQ(t->total(), total);
+  de_acuerdo("item sin registros");
+
   // Deleting: the next row, else the new last one, else nothing.
   EXPECT_EQ(l->eliminar(1), 1u);
   de_acuerdo("baja en medio");
