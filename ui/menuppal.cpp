@@ -16,6 +16,7 @@
 #include "core/app/pramel.h"
 #include "core/comun/texto.h"
 #include "ui/aplicacion_qt.h"
+#include "ui/fact9999.h"
 
 namespace quelvara {
 
@@ -84,7 +85,9 @@ std::vector<barra> definicion_menuppal() {
                 {u("Por &Lote"), nunca, [](contexto& c) {
                    if (c.oapp.preparar_carga("f9999")) c.oapp.valida_lote9999();
                  }},
-                {u("&Manual"), nunca, nullptr},    // preparar_carga("f9999") then the screen fact9999
+                {u("&Manual"), nunca, [](contexto& c) {
+                   if (c.oapp.preparar_carga("f9999")) fact9999::mostrar(c.oapp, c.principal);
+                 }},
             }},
            {},
            {u("&Consulta"), condicion::f9999_vacia, nullptr},  // the screen fcon9999

@@ -1,0 +1,95 @@
+#include "core/app/entrada.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/app/pramel.h"
+#include "core/comun/texto.h"
+#include "core/datos/catalogos.h"
+#include "core/validacion/campos.h"
+
+namespace quelvara::entrada {
+
+using texto::latin1;
+
+std::vector<Instrumento> instrumentos(const tabla::Tabla& aforo, std::string_view formula) {
+  const auto& e = aforo.estructura();
+  const int cformula = e.posicion("cformula"), cinstrumen = e.posicion("cinstrumen"), cdescri = e.posicion("cdescri");
+  std::vector<Instrumento> r;
+  for (uint32_t n = 1; n <= aforo.total(); ++n) {
+    if (aforo.borrado(n) || !texto::iguales(aforo.valor(n, cformula), formula)) continue;
+    const std::string_view letra = aforo.valor(n, cinstrumen);
+    r.push_back({std::string(texto::recortar_der(aforo.valor(n, cdescri))), letra.empty() ? ' ' : letra[0],
+                 datos::coeficiente_aforo(aforo, letra).value_or(0)});
+  }
+  return r;
+}
+
+const Instrumento* instrumento_de(const std::vector<Instrumento>& lista, char letra) {
+  for (const auto& i : lista)
+    if (i.cinstrumen == letra) return &i;
+  return nullptr;
+}
+
+long long aforado(pramel& oapp, const std::vector<Instrumento>& lista, char letra, long long importe) {
+  const Instrumento* i = instrumento_de(lista, letra);
+  if (!i) return 0;
+  oapp.ncoef_aforo = i->naforo;
+  return validacion::importe_aforado(importe, validacion::en_centesimos(i->naforo));
+}
+
+std::optional<Rechazo> verificar_cuit(std::string_view nroiden) {
+  if (texto::en_blanco(nroiden)) return Rechazo{latin1("Debe ingresar el Nro. de Cuit/Cuil/CDi."), Campo::nroiden, true};
+  if (!pramel::valida_cuit(nroiden)) return Rechazo{latin1("Nro. de Cuit/Cuil/CDi inválido."), Campo::nroiden, true};
+  return std::nullopt;
+}
+
+bool hay_fecha(std::string_view f) { return validacion::fecha_valida(f); }
+
+std::vector<uint32_t> registros_de(const tabla::Tabla& t, std::string_view nroiden, char moneda, char situacion) {
+  const auto& e = t.estructura();
+  const int c_iden = e.posicion("nroiden"), c_mon = e.posicion("moneda"), c_sit = e.posicion("situacion"),
+            c_ref = e.posicion("refer");
+  const std::string iden = texto::ajustar(nroiden, 11);
+  // One pass in file order over the identification numbers (the most
+  // selective test first), then the few records found put in reference order.
+  std::vector<uint32_t> r;
+  const uint32_t total = t.total();
+  for (uint32_t n = 1; n <= total; ++n) {
+    const std::string_view v = t.valor(n, c_iden);
+    if (v.size() != iden.size() || std::memcmp(v.data(), iden.data(), iden.size()) != 0) continue;
+    if (t.borrado(n) || t.valor(n, c_mon)[0] != moneda || t.valor(n, c_sit)[0] != situacion) continue;
+    r.push_back(n);
+  }
+  std::stable_sort(r.begin(), r.end(), [&](uint32_t a, uint32_t b) { return t.valor(a, c_ref) < t.valor(b, c_ref); });
+  return r;
+}
+
+std::string titulo_busqueda(std::string_view formula, std::string_view nroiden, char moneda, char situacion) {
+  const std::string c = texto::ajustar(nroiden, 11);
+  return latin1("Fórmula ") + std::string(formula) + " - Cuit: " + c.substr(0, 2) + "-" + c.substr(2, 8) + "-" +
+         c.substr(10, 1) + " Moneda: " + (moneda == 'P' ? std::string("Pesos") : latin1("Dólares")) +
+         latin1(" Situación: ") + situacion;
+}
+
+Unidad::Unidad(tabla::Tabla& t, bool depurar_al_modificar) : t_(t), depurar_al_modificar_(depurar_al_modificar) {}
+
+uint32_t Unidad::agregar(const std::vector<std::string>& registro) { return t_.agregar(registro); }
+
+uint32_t Unidad::modificar(uint32_t recno, const std::vector<std::string>& registro) {
+  const std::vector<uint32_t> nuevos = t_.sustituir({recno}, {registro}, depurar_al_modificar_);
+  leliminoreg = true;
+  return nuevos.at(0);
+}
+
+void Unidad::eliminar(uint32_t recno) {
+  t_.marcar_borrado(recno);
+  leliminoreg = true;
+}
+
+void Unidad::cerrar() {
+  if (leliminoreg) t_.depurar();
+  leliminoreg = false;
+}
+
+}  // namespace quelvara::entrada

@@ -1,0 +1,96 @@
+// What the entry screens of Forms 2929 and 3055 share below the screen: the
+// instrument list of a form, the haircut amount, the outcome of a failed save
+// check, the lookup of the records of one debtor, and the changes of the
+// stored table (append, replace, delete, purge at closing).
+//
+// Texts are ISO 8859-1; amounts and rates are whole hundredths.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/tabla/tabla.h"
+
+namespace quelvara {
+class pramel;
+}
+
+namespace quelvara::entrada {
+
+// One row of the instrument list of a screen: the catalogue rows of its form.
+struct Instrumento {
+  std::string cdescri;  // without trailing blanks
+  char cinstrumen = ' ';
+  double naforo = 0;  // as the catalogue holds it
+};
+// The rows of `aforo` whose form code is `formula` ("2929", "3055"), in catalogue order.
+std::vector<Instrumento> instrumentos(const tabla::Tabla& aforo, std::string_view formula);
+// The row of the list for a letter; null when the list lacks it.
+const Instrumento* instrumento_de(const std::vector<Instrumento>& lista, char letra);
+
+// The haircut shown for an amount typed by the user: the amount divided by the
+// coefficient of the chosen instrument, to the nearest hundredth, the
+// coefficient left in oapp.ncoef_aforo; 0 when no instrument is chosen.
+long long aforado(pramel& oapp, const std::vector<Instrumento>& lista, char letra, long long importe);
+
+// The boxes of the entry screens that a failed check puts the focus on.
+enum class Campo {
+  nroiden, nombre, dlcalle, dlnro, dlcp, dllocal, dlprov, instrumen, refer, vencto, importe, ptasa, tipotasa,
+  totcuotas, cuotacanc, obs, nroinst, foliopat, registro, locpcia, folioreal, feconst, peramort,
+};
+
+// A failed check of "Grabar": its message (title "Error"), the box to focus
+// and whether it concerns the CUIT/CUIL/CDI (which sets lerror_cuit).
+struct Rechazo {
+  std::string mensaje;
+  Campo foco;
+  bool de_cuit = false;
+  bool operator==(const Rechazo&) const = default;
+};
+
+// The checks of the identification number shared by both forms (the first
+// two of each table).
+std::optional<Rechazo> verificar_cuit(std::string_view nroiden);
+
+// A date typed into a date box counts only when it is a calendar date.
+bool hay_fecha(std::string_view aaaammdd);
+
+// The records of one debtor that a search lists: not deleted, with this
+// currency and situation code and this CUIT/CUIL/CDI, in reference order
+// (equal references in record order). Reads the tag idenref (nroiden +
+// refer), so that the cost follows the debtor's records, not the table.
+std::vector<uint32_t> registros_de(const tabla::Tabla& t, std::string_view nroiden, char moneda, char situacion);
+
+// The caption of the search pop-up: "<prefix>Cuit: 20-12345678-6 Moneda: Pesos Situación: 1".
+std::string titulo_busqueda(std::string_view formula, std::string_view nroiden, char moneda, char situacion);
+
+// The stored-table side of a screen and its search pop-up, from opening to
+// closing: changes go to the form's open table, and deleted records are
+// removed for good when the unit closes.
+class Unidad {
+ public:
+  // `depurar_al_modificar`: a modification removes the replaced record from
+  // the file at once (Form 2929) rather than at closing (Form 3055).
+  Unidad(tabla::Tabla& t, bool depurar_al_modificar);
+
+  bool leliminoreg = false;
+
+  uint32_t agregar(const std::vector<std::string>& registro);
+  // The record replaced by the new one in one all-or-nothing step; returns
+  // the new record's recno.
+  uint32_t modificar(uint32_t recno, const std::vector<std::string>& registro);
+  void eliminar(uint32_t recno);
+  // At closing: deleted records are removed for good when any was deleted.
+  void cerrar();
+
+  tabla::Tabla& tabla() { return t_; }
+
+ private:
+  tabla::Tabla& t_;
+  bool depurar_al_modificar_;
+};
+
+}  // namespace quelvara::entrada

@@ -1,0 +1,123 @@
+#include "core/app/entrada_2929.h"
+
+#include <functional>
+
+#include "core/app/pramel.h"
+#include "core/comun/texto.h"
+
+namespace quelvara::entrada {
+
+using texto::en_blanco;
+using texto::latin1;
+
+namespace {
+
+struct Control {
+  std::function<bool(const Datos2929&, bool alta)> aplica;
+  std::function<bool(const pramel&, const Datos2929&)> falla;
+  const char* mensaje;  // UTF-8
+  Campo foco;
+};
+
+bool todos(const Datos2929&, bool) { return true; }
+bool cuotas(const Datos2929& d, bool) { return con_cuotas_2929(d.instrumen); }
+bool cuotas_alta(const Datos2929& d, bool alta) { return alta && con_cuotas_2929(d.instrumen); }
+
+std::string clave_refmonsit(const Datos2929& d) {
+  return texto::ceros(d.refer, 6) + d.moneda + d.situacion;
+}
+
+// The checks after those of the identification number, in their order.
+const std::vector<Control>& controles() {
+  static const std::vector<Control> t = {
+      {todos, [](auto&, auto& d) { return en_blanco(d.nombre); }, "Debe ingresar el nombre.", Campo::nombre},
+      {todos, [](auto&, auto& d) { return en_blanco(d.dlcalle); }, "Debe ingresar la calle del domicilio legal.",
+       Campo::dlcalle},
+      {todos, [](auto&, auto& d) { return en_blanco(d.dlcp); },
+       "Debe ingresar el código postal del domicilio legal.", Campo::dlcp},
+      {todos, [](auto&, auto& d) { return !pramel::valida_codpos(d.dlcp); }, "Código postal inválido.", Campo::dlcp},
+      {todos, [](auto&, auto& d) { return en_blanco(d.dllocal); }, "Debe ingresar la localidad del domicilio legal.",
+       Campo::dllocal},
+      {todos, [](auto&, auto& d) { return en_blanco(d.dlprov); }, "Debe ingresar la provincia del domicilio legal.",
+       Campo::dlprov},
+      {todos, [](auto&, auto& d) { return d.instrumen == ' '; }, "Debe ingresar el tipo de instrumento.",
+       Campo::instrumen},
+      {todos, [](auto&, auto& d) { return !hay_fecha(d.vencto); }, "Debe ingresar la fecha de vencimiento.",
+       Campo::vencto},
+      {todos, [](auto& o, auto& d) { return d.vencto <= o.c_redhas; },
+       "Fecha de vencimiento debe ser mayor \na la fecha hasta de la Asistencia.", Campo::vencto},
+      {todos, [](auto&, auto& d) { return d.importe == 0; }, "Debe ingresar el importe.", Campo::importe},
+      {cuotas_alta, [](auto&, auto& d) { return d.refer == 0; }, "Debe ingresar el número de referencia.",
+       Campo::refer},
+      {cuotas_alta, [](auto& o, auto& d) { return o.f2929->buscar("refmonsit", clave_refmonsit(d)) != 0; },
+       "Nro. de referencia existente", Campo::refer},
+      {cuotas, [](auto&, auto& d) { return d.totcuotas == 0; }, "Debe ingresar la cantidad de cuotas.",
+       Campo::totcuotas},
+      {cuotas, [](auto&, auto& d) { return d.cuotacanc >= d.totcuotas; },
+       "Cuotas canceladas debe ser menor a la cantidad de cuotas.", Campo::cuotacanc},
+      {cuotas, [](auto&, auto& d) { return d.ptasa == 0; }, "Debe ingresar la tasa.", Campo::ptasa},
+      {cuotas, [](auto&, auto& d) { return en_blanco(d.tipotasa); }, "Debe ingresar el tipo de tasa.",
+       Campo::tipotasa},
+  };
+  return t;
+}
+
+}  // namespace
+
+std::optional<Rechazo> verificar_2929(const pramel& oapp, const Datos2929& d, bool alta) {
+  if (auto r = verificar_cuit(d.nroiden)) return r;
+  for (const Control& c : controles())
+    if (c.aplica(d, alta) && c.falla(oapp, d)) return Rechazo{latin1(c.mensaje), c.foco};
+  return std::nullopt;
+}
+
+std::vector<std::string> registro_2929(const Datos2929& d) {
+  return {"2929",
+          texto::ceros(d.refer, 6),
+          std::string(1, d.moneda),
+          std::string(1, d.situacion),
+          std::string(1, d.instrumen),
+          d.nroiden,
+          d.nombre,
+          d.dlcalle,
+          d.dlnro,
+          d.dllocal,
+          d.dlprov,
+          d.dlcp,
+          d.vencto,
+          texto::ceros(d.importe, 11),
+          texto::ceros(d.ptasa, 5),
+          d.tipotasa,
+          texto::ceros(d.totcuotas, 3),
+          texto::ceros(d.cuotacanc, 3),
+          d.obs,
+          texto::ceros(d.impafor, 11)};
+}
+
+Datos2929 leer_2929(const tabla::Tabla& t, uint32_t r) {
+  auto v = [&](int campo) { return std::string(t.valor(r, campo - 1)); };
+  auto n = [&](int campo) { return texto::valor_numerico(t.valor(r, campo - 1)); };
+  Datos2929 d;
+  d.moneda = v(3) == "P" ? 'P' : 'D';
+  d.situacion = n(4) == 2 ? '2' : '1';
+  d.instrumen = v(5).empty() ? ' ' : v(5)[0];
+  d.nroiden = std::string(texto::recortar_der(v(6)));
+  d.nombre = v(7);
+  d.dlcalle = v(8);
+  d.dlnro = v(9);
+  d.dllocal = v(10);
+  d.dlprov = v(11);
+  d.dlcp = v(12);
+  d.refer = n(2);
+  d.vencto = hay_fecha(v(13)) ? v(13) : "";
+  d.importe = n(14);
+  d.ptasa = n(15);
+  d.tipotasa = v(16);
+  d.totcuotas = n(17);
+  d.cuotacanc = n(18);
+  d.obs = v(19);
+  d.impafor = n(20);
+  return d;
+}
+
+}  // namespace quelvara::entrada
