@@ -1,0 +1,47 @@
+#include "ui/fcon9999.h"
+
+#include <QHeaderView>
+#include <QTableView>
+#include <cstring>
+
+#include "core/app/pramel.h"
+#include "core/datos/esquemas.h"
+
+namespace quelvara {
+
+fcon9999::fcon9999(pramel& oapp, QWidget* parent)
+    : fcon(oapp, QString::fromUtf8("Consulta Fórmula 9999 - Quelvara"), parent),
+      temp_(std::make_unique<consulta::temp_9999>(*oapp.f9999)) {
+  setObjectName(QStringLiteral("fcon9999"));
+  // The grid reads temp_9999 only; its tag ref is already its order.
+  armar(temp_->tabla(), datos::Formula::F9999, QStringLiteral("Grid1"), QString(),
+        QString());
+  // Neither moved nor resized: the columns keep their places and widths.
+  grilla->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  grilla->horizontalHeader()->setStretchLastSection(true);
+}
+
+fcon9999::~fcon9999() = default;
+
+fcon9999* fcon9999::abrir(pramel& oapp, QWidget* principal) {
+  auto* p = new fcon9999(oapp, principal);
+  p->mostrar();
+  return p;
+}
+
+std::function<QString(uint32_t)> fcon9999::calculada(const consulta::Columna& c) {
+  if (std::strcmp(c.campo, "descri") != 0) return nullptr;
+  const consulta::temp_9999* t = temp_.get();
+  return [t](uint32_t recno) {
+    const std::string d = t->descri(recno);
+    return QString::fromLatin1(d.data(), static_cast<qsizetype>(d.size()));
+  };
+}
+
+std::vector<consulta::Dato> fcon9999::ficha(uint32_t recno) const { return consulta::ficha(*temp_, recno); }
+
+QString fcon9999::titulo_ficha() const { return QString::fromUtf8("Ítem de la Fórmula 9999"); }
+
+void fcon9999::al_cerrar() { temp_.reset(); }
+
+}  // namespace quelvara
