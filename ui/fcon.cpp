@@ -15,8 +15,8 @@
 
 #include "core/app/pramel.h"
 #include "core/comun/texto.h"
-#include "core/listados/formato.h"
 #include "ui/aplicacion_qt.h"
+#include "ui/encabezado.h"
 #include "ui/varios.h"
 
 namespace quelvara {
@@ -25,27 +25,6 @@ namespace {
 
 QString q(std::string_view latin1) {
   return QString::fromLatin1(latin1.data(), static_cast<qsizetype>(latin1.size()));
-}
-
-// The heading lines of the screens: entity and assistance period, "- Orvanto -"
-// and the two department names.
-QWidget* encabezado_pantalla(const pramel& oapp, QWidget* parent) {
-  auto* w = new QWidget(parent);
-  auto* v = new QVBoxLayout(w);
-  v->setContentsMargins(0, 0, 0, 0);
-  auto* titulo = new lbl(q(listados::encabezado_entidad(oapp.codent, oapp.noment, oapp.c_reddes, oapp.c_redhas)), w);
-  titulo->setObjectName(QStringLiteral("lbl_titulo1"));
-  QFont negrita = titulo->font();
-  negrita.setBold(true);
-  titulo->setFont(negrita);
-  v->addWidget(titulo);
-  for (const QString& t : {QStringLiteral("- Orvanto -"), QString::fromUtf8("Gerencia de Supervisión de Entidades"),
-                           q(oapp.gerencia_desarrollo)}) {
-    auto* l = new QLabel(t, w);
-    l->setAlignment(Qt::AlignHCenter);
-    v->addWidget(l);
-  }
-  return w;
 }
 
 bool derecha(consulta::Vista v) { return v == consulta::Vista::Importe || v == consulta::Vista::Entero; }
@@ -117,7 +96,7 @@ void fcon::armar(tabla::Tabla& t, datos::Formula f, const QString& nombre_grilla
   btn_salir1->setObjectName(QStringLiteral("btn_salir1"));
 
   auto* todo = new QVBoxLayout(this);
-  todo->addWidget(encabezado_pantalla(oapp_, this));
+  todo->addWidget(new encabezado(oapp_, this));
   if (!ayuda.isEmpty()) {
     lbl_ayuda = new QLabel(ayuda, this);
     lbl_ayuda->setObjectName(QStringLiteral("lbl_ayuda"));
