@@ -45,10 +45,14 @@ void fcon::armar(tabla::Tabla& t, datos::Formula f, const QString& nombre_grilla
   const tabla::Tabla* provincias = oapp_.provincias.get();
   std::vector<modelo_tabla::Columna> cols;
   const QFontMetrics fm = fontMetrics();
+  // Stored texts are mostly upper case, wider than digits.
+  const double letra = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ")) / 26.0;
+  const double digito = fm.horizontalAdvance(QLatin1Char('0'));
   std::vector<int> anchos;
   for (const consulta::Columna& c : consulta::columnas(f)) {
     modelo_tabla::Columna m;
-    int caracteres = 60;
+    int caracteres = 80;  // a description
+    double por_caracter = letra;
     if (auto calc = calculada(c)) {
       m.calculada = std::move(calc);
     } else {
@@ -56,17 +60,19 @@ void fcon::armar(tabla::Tabla& t, datos::Formula f, const QString& nombre_grilla
       const consulta::Vista vista = c.vista;
       if (vista != consulta::Vista::Tal_cual)
         m.formato = [vista, provincias](std::string_view v) { return q(consulta::mostrar(vista, v, provincias)); };
-      caracteres = t.estructura().campos[static_cast<size_t>(m.campo)].ancho;
+      caracteres = std::min(t.estructura().campos[static_cast<size_t>(m.campo)].ancho, 32);
       if (vista == consulta::Vista::Provincia) caracteres = 31;  // the longest province name
       if (vista == consulta::Vista::Cuit || vista == consulta::Vista::Fecha) caracteres += 2;
       if (vista == consulta::Vista::Importe) caracteres += 4;
+      if (vista != consulta::Vista::Tal_cual && vista != consulta::Vista::Provincia) por_caracter = digito;
     }
     m.titulo = QString::fromUtf8(c.titulo);
     m.orden = c.orden ? c.orden : "";
     if (derecha(c.vista)) m.alineacion = Qt::AlignRight;
-    // Widths from the field's size and the header, never from the rows.
+    // Widths from the field's size and the header, never from the rows; long
+    // texts (names, streets) are cut in the grid and shown whole in the sheet.
     anchos.push_back(std::max(fm.horizontalAdvance(m.titulo) + 24,
-                              fm.horizontalAdvance(QLatin1Char('0')) * std::min(caracteres, 60) + 12));
+                              static_cast<int>(por_caracter * caracteres) + 12));
     cols.push_back(std::move(m));
   }
   modelo_ = new modelo_tabla(t, std::move(cols), nullptr, this);
@@ -115,8 +121,11 @@ void fcon::armar(tabla::Tabla& t, datos::Formula f, const QString& nombre_grilla
   ancho += style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8;
   const QRect pantalla = screen() ? screen()->availableGeometry() : QRect(0, 0, 1280, 800);
   ancho = std::clamp(ancho, minimumSizeHint().width(), std::max(minimumSizeHint().width(), pantalla.width() * 9 / 10));
-  resize(ancho, std::min(pantalla.height() * 3 / 4, 640));
+  tamanio_ = QSize(ancho, std::min(pantalla.height() * 3 / 4, 640)).expandedTo(minimumSizeHint());
+  resize(tamanio_);
 }
+
+QSize fcon::sizeHint() const { return tamanio_.isValid() ? tamanio_ : QWidget::sizeHint(); }
 
 void fcon::mostrar() {
   show();
@@ -130,10 +139,13 @@ void fcon::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   if (!centrada_) {
     centrada_ = true;
-    const QSize tam = size();
     centrar(*this);
-    resize(tam.expandedTo(minimumSizeHint()));
-    centrar(*this);
+    // The shared centring caps a window at two thirds of the screen; the grid may take more.
+    if (size() != tamanio_ && tamanio_.isValid()) {
+      const QPoint medio = geometry().center();
+      resize(tamanio_);
+      move(medio - QPoint(width() / 2, height() / 2));
+    }
   }
 }
 

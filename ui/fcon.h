@@ -30,6 +30,8 @@ class fcon : public QWidget {
   btn_salir* btn_salir1 = nullptr;
 
   modelo_tabla* modelo() const { return modelo_; }
+  // As wide as the grid's columns (within the screen), never narrower than the texts.
+  QSize sizeHint() const override;
 
   // A click on a header: a column that sorts sets its tag on the table and
   // goes to the first record; the others do nothing.
@@ -65,6 +67,7 @@ class fcon : public QWidget {
   void soltar_modelo();
   modelo_tabla* modelo_ = nullptr;
   bool centrada_ = false;
+  QSize tamanio_;
 };
 
 // The read-only sheet of one record: each field's label and its value in

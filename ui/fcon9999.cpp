@@ -19,6 +19,8 @@ fcon9999::fcon9999(pramel& oapp, QWidget* parent)
   // Neither moved nor resized: the columns keep their places and widths.
   grilla->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   grilla->horizontalHeader()->setStretchLastSection(true);
+  // The description fills the rest of the width: nothing to scroll sideways.
+  grilla->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
 fcon9999::~fcon9999() = default;
