@@ -15,6 +15,7 @@
 
 #include "core/app/pramel.h"
 #include "core/comun/texto.h"
+#include "core/datos/esquemas.h"
 #include "ui/aplicacion_qt.h"
 #include "ui/encabezado.h"
 #include "ui/varios.h"
@@ -31,16 +32,15 @@ bool derecha(consulta::Vista v) { return v == consulta::Vista::Importe || v == c
 
 }  // namespace
 
-fcon::fcon(pramel& oapp, const QString& titulo, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), oapp_(oapp) {
+fcon::fcon(pramel& oapp, datos::Formula f, const QString& titulo, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), oapp_(oapp), formula_(f) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(titulo);
 }
 
 fcon::~fcon() { soltar_modelo(); }
 
-void fcon::armar(tabla::Tabla& t, datos::Formula f, const QString& nombre_grilla, const QString& ayuda,
-                 const QString& tooltip) {
+void fcon::armar(tabla::Tabla& t, const QString& nombre_grilla, const QString& ayuda, const QString& tooltip) {
   tabla_ = &t;
   const tabla::Tabla* provincias = oapp_.provincias.get();
   std::vector<modelo_tabla::Columna> cols;
@@ -49,7 +49,7 @@ void fcon::armar(tabla::Tabla& t, datos::Formula f, const QString& nombre_grilla
   const double letra = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ")) / 26.0;
   const double digito = fm.horizontalAdvance(QLatin1Char('0'));
   std::vector<int> anchos;
-  for (const consulta::Columna& c : consulta::columnas(f)) {
+  for (const consulta::Columna& c : consulta::columnas(formula_)) {
     modelo_tabla::Columna m;
     int caracteres = 80;  // a description
     double por_caracter = letra;
@@ -168,6 +168,15 @@ void fcon::ver_fila(int fila) {
   grilla->setFocus();
 }
 
+std::vector<consulta::Dato> fcon::ficha(uint32_t recno) const {
+  return consulta::ficha(formula_, *tabla_, recno, oapp_.provincias.get());
+}
+
+QString fcon::titulo_ficha() const {
+  const std::string_view codigo = datos::formulario(formula_).codigo;
+  return QString::fromUtf8("Registro de la Fórmula ") + q(codigo);
+}
+
 void fcon::soltar_modelo() {
   if (!modelo_) return;
   if (grilla) grilla->setModel(nullptr);
@@ -228,6 +237,8 @@ ficha_registro::ficha_registro(const QString& titulo, const std::vector<consulta
   todo->addLayout(form);
   todo->addLayout(botones);
   todo->setSizeConstraint(QLayout::SetMinimumSize);
+  // Never narrower than its caption (with room for the frame's icon and buttons).
+  setMinimumWidth(fontMetrics().horizontalAdvance(titulo) + 160);
 }
 
 QString ficha_registro::valor(const QString& etiqueta) const {

@@ -40,17 +40,25 @@ class fcon : public QWidget {
   void ver_fila(int fila);
 
  protected:
-  fcon(pramel& oapp, const QString& titulo, QWidget* parent);
+  fcon(pramel& oapp, datos::Formula f, const QString& titulo, QWidget* parent);
+
+  // Creates a screen and shows it (modeless, deleted when it closes).
+  template <class Pantalla>
+  static Pantalla* crear_y_mostrar(pramel& oapp, QWidget* principal) {
+    auto* p = new Pantalla(oapp, principal);
+    p->mostrar();
+    return p;
+  }
 
   // Puts the grid over `t` with the form's columns; `ayuda` is the hint label
   // under the heading (empty: none), `tooltip` the grid's (empty: none, not
   // even the cells' texts, which may be long).
-  void armar(tabla::Tabla& t, datos::Formula f, const QString& nombre_grilla, const QString& ayuda,
-             const QString& tooltip);
+  void armar(tabla::Tabla& t, const QString& nombre_grilla, const QString& ayuda, const QString& tooltip);
   // A column shown by this screen rather than read from a field (Form 9999's description).
   virtual std::function<QString(uint32_t)> calculada(const consulta::Columna&) { return nullptr; }
-  virtual std::vector<consulta::Dato> ficha(uint32_t recno) const = 0;
-  virtual QString titulo_ficha() const = 0;
+  // The sheet of a record of the table: every field, as the grid shows it.
+  virtual std::vector<consulta::Dato> ficha(uint32_t recno) const;
+  virtual QString titulo_ficha() const;
   // What the screen undoes when it closes, after the grid has let go of its model.
   virtual void al_cerrar() {}
 
@@ -61,6 +69,7 @@ class fcon : public QWidget {
   void mostrar();
 
   pramel& oapp_;
+  const datos::Formula formula_;
   tabla::Tabla* tabla_ = nullptr;
 
  private:

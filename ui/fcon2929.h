@@ -10,12 +10,9 @@ class fcon2929 : public fcon {
   Q_OBJECT
  public:
   fcon2929(pramel& oapp, QWidget* parent);
-  // Creates and shows the screen (modeless, deleted when it closes).
-  static fcon2929* abrir(pramel& oapp, QWidget* principal);
+  static fcon2929* abrir(pramel& oapp, QWidget* principal) { return crear_y_mostrar<fcon2929>(oapp, principal); }
 
  protected:
-  std::vector<consulta::Dato> ficha(uint32_t recno) const override;
-  QString titulo_ficha() const override;
   void al_cerrar() override;
 };
 

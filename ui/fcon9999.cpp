@@ -10,12 +10,11 @@
 namespace quelvara {
 
 fcon9999::fcon9999(pramel& oapp, QWidget* parent)
-    : fcon(oapp, QString::fromUtf8("Consulta Fórmula 9999 - Quelvara"), parent),
+    : fcon(oapp, datos::Formula::F9999, QString::fromUtf8("Consulta Fórmula 9999 - Quelvara"), parent),
       temp_(std::make_unique<consulta::temp_9999>(*oapp.f9999)) {
   setObjectName(QStringLiteral("fcon9999"));
   // The grid reads temp_9999 only; its tag ref is already its order.
-  armar(temp_->tabla(), datos::Formula::F9999, QStringLiteral("Grid1"), QString(),
-        QString());
+  armar(temp_->tabla(), QStringLiteral("Grid1"), QString(), QString());
   // Neither moved nor resized: the columns keep their places and widths.
   grilla->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   grilla->horizontalHeader()->setStretchLastSection(true);
@@ -24,12 +23,6 @@ fcon9999::fcon9999(pramel& oapp, QWidget* parent)
 }
 
 fcon9999::~fcon9999() = default;
-
-fcon9999* fcon9999::abrir(pramel& oapp, QWidget* principal) {
-  auto* p = new fcon9999(oapp, principal);
-  p->mostrar();
-  return p;
-}
 
 std::function<QString(uint32_t)> fcon9999::calculada(const consulta::Columna& c) {
   if (std::strcmp(c.campo, "descri") != 0) return nullptr;
@@ -41,8 +34,6 @@ std::function<QString(uint32_t)> fcon9999::calculada(const consulta::Columna& c)
 }
 
 std::vector<consulta::Dato> fcon9999::ficha(uint32_t recno) const { return consulta::ficha(*temp_, recno); }
-
-QString fcon9999::titulo_ficha() const { return QString::fromUtf8("Ítem de la Fórmula 9999"); }
 
 void fcon9999::al_cerrar() { temp_.reset(); }
 

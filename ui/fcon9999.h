@@ -14,7 +14,7 @@ class fcon9999 : public fcon {
  public:
   fcon9999(pramel& oapp, QWidget* parent);
   ~fcon9999() override;
-  static fcon9999* abrir(pramel& oapp, QWidget* principal);
+  static fcon9999* abrir(pramel& oapp, QWidget* principal) { return crear_y_mostrar<fcon9999>(oapp, principal); }
 
   // The work table; null once the screen has closed.
   const consulta::temp_9999* temp() const { return temp_.get(); }
@@ -22,7 +22,6 @@ class fcon9999 : public fcon {
  protected:
   std::function<QString(uint32_t)> calculada(const consulta::Columna& c) override;
   std::vector<consulta::Dato> ficha(uint32_t recno) const override;
-  QString titulo_ficha() const override;
   void al_cerrar() override;
 
  private:
