@@ -340,6 +340,8 @@ TEST_F(Consulta, ElMarcoNoLaCierraPeroElCierreDeLaAplicacionSi) {
   QCloseEvent desde_el_marco;  // reaches the screen as the window manager's close does
   QCoreApplication::sendEvent(p->windowHandle(), &desde_el_marco);
   EXPECT_TRUE(p->isVisible());
+  QTest::keyClick(p->grilla, Qt::Key_Escape);  // Escape does not leave it either
+  EXPECT_TRUE(p->isVisible());
   QPointer<fcon2929> vivo(p);
   EXPECT_TRUE(cerrar_pantalla(p));  // as the application's clean-up closes every screen
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
