@@ -236,9 +236,8 @@ ficha_registro::ficha_registro(const QString& titulo, const std::vector<consulta
   auto* todo = new QVBoxLayout(this);
   todo->addLayout(form);
   todo->addLayout(botones);
-  todo->setSizeConstraint(QLayout::SetMinimumSize);
   // Never narrower than its caption (with room for the frame's icon and buttons).
-  setMinimumWidth(fontMetrics().horizontalAdvance(titulo) + 160);
+  setMinimumWidth(std::max(todo->minimumSize().width(), fontMetrics().horizontalAdvance(titulo) + 160));
 }
 
 QString ficha_registro::valor(const QString& etiqueta) const {
