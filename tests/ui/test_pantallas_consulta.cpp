@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -330,6 +331,19 @@ TEST_F(Consulta, LaFichaMuestraCadaCampoYSeCierraConEscape) {
     else
       QTest::keyClick(&f, Qt::Key_Escape);
     EXPECT_FALSE(f.isVisible()) << con_boton;
+  }
+}
+
+TEST_F(Consulta, SinRegistrosLaConsultaNoSeOfrece) {
+  const std::pair<QString, std::unique_ptr<tabla::Tabla>*> formas[] = {
+      {"Fórm. 3055", &oapp.f3055}, {"Fórm. 2929", &oapp.f2929}, {"Fórm. 9999", &oapp.f9999}};
+  for (const auto& [pad, tabla] : formas) {
+    QMenu* m = menu->accion_de({pad})->menu();
+    emit m->aboutToShow();
+    EXPECT_FALSE(menu->accion_de({pad, "Consulta"})->isEnabled()) << pad.toStdString();
+    (*tabla)->agregar({"x"});
+    emit m->aboutToShow();
+    EXPECT_TRUE(menu->accion_de({pad, "Consulta"})->isEnabled()) << pad.toStdString();
   }
 }
 
