@@ -1,13 +1,34 @@
 #include "ui/fcon9999.h"
 
 #include <QHeaderView>
+#include <QStyledItemDelegate>
 #include <QTableView>
+#include <algorithm>
 #include <cstring>
 
 #include "core/app/pramel.h"
 #include "core/datos/esquemas.h"
 
 namespace quelvara {
+
+namespace {
+
+// Draws a long description from only as many characters as could fit in the
+// cell: laying out the whole text of every visible row (over a thousand
+// characters each) only to cut it would slow the scrolling.
+class descripcion_corta : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& i) const override {
+    QStyledItemDelegate::initStyleOption(o, i);
+    const qsizetype caben = std::max(64, o->rect.width() / 2);  // no character is narrower than 2 pixels
+    if (o->text.size() > caben) o->text.truncate(caben);
+  }
+};
+
+}  // namespace
 
 fcon9999::fcon9999(pramel& oapp, QWidget* parent)
     : fcon(oapp, datos::Formula::F9999, QString::fromUtf8("Consulta Fórmula 9999 - Quelvara"), parent),
@@ -18,6 +39,7 @@ fcon9999::fcon9999(pramel& oapp, QWidget* parent)
   // Neither moved nor resized: the columns keep their places and widths.
   grilla->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   grilla->horizontalHeader()->setStretchLastSection(true);
+  grilla->setItemDelegateForColumn(modelo()->columnCount() - 1, new descripcion_corta(grilla));
   // The description fills the rest of the width: nothing to scroll sideways.
   grilla->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
