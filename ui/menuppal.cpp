@@ -17,6 +17,9 @@
 #include "core/comun/texto.h"
 #include "ui/aplicacion_qt.h"
 #include "ui/fact9999.h"
+#include "ui/fcon2929.h"
+#include "ui/fcon3055.h"
+#include "ui/fcon9999.h"
 
 namespace quelvara {
 
@@ -49,7 +52,7 @@ std::vector<barra> definicion_menuppal() {
                 {u("&Manual"), nunca, nullptr},    // preparar_carga("f3055") then the screen fact3055n
             }},
            {},
-           {u("&Consulta"), condicion::f3055_vacia, nullptr},  // the screen fcon3055
+           {u("&Consulta"), condicion::f3055_vacia, [](contexto& c) { fcon3055::abrir(c.oapp, c.principal); }},
            {u("&Listado"), condicion::f3055_vacia, nullptr, {
                 {u("&Todos"), nunca, nullptr},  // listados_3055()
                 {},
@@ -69,7 +72,7 @@ std::vector<barra> definicion_menuppal() {
                 {u("Manual"), nunca, nullptr},     // preparar_carga("f2929") then the screen fact2929
             }},
            {},
-           {u("&Consulta"), condicion::f2929_vacia, nullptr},  // the screen fcon2929
+           {u("&Consulta"), condicion::f2929_vacia, [](contexto& c) { fcon2929::abrir(c.oapp, c.principal); }},
            {u("&Listado"), condicion::f2929_vacia, nullptr, {
                 {u("&Todos"), nunca, nullptr},  // listados_2929()
                 {},
@@ -90,7 +93,7 @@ std::vector<barra> definicion_menuppal() {
                  }},
             }},
            {},
-           {u("&Consulta"), condicion::f9999_vacia, nullptr},  // the screen fcon9999
+           {u("&Consulta"), condicion::f9999_vacia, [](contexto& c) { fcon9999::abrir(c.oapp, c.principal); }},
            {u("&Listados"), condicion::f9999_vacia, nullptr, {
                 {u("&Todos"), nunca, nullptr},  // listados_9999()
                 {},

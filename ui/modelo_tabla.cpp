@@ -1,5 +1,6 @@
 #include "ui/modelo_tabla.h"
 
+#include <QColor>
 #include <algorithm>
 
 #include "core/comun/texto.h"
@@ -20,7 +21,11 @@ modelo_tabla::Columna modelo_tabla::columna(const tabla::Tabla& t, std::string_v
   if (p < 0)
     throw tabla::ErrorTabla(texto::latin1("La tabla no tiene el campo «") + std::string(nombre) +
                             texto::latin1("»."));
-  return {p, titulo, std::move(formato)};
+  Columna c;
+  c.campo = p;
+  c.titulo = titulo;
+  c.formato = std::move(formato);
+  return c;
 }
 
 modelo_tabla::modelo_tabla(const tabla::Tabla& t, std::vector<Columna> columnas, tabla::Tabla::Filtro filtro,
@@ -62,18 +67,23 @@ QVariant modelo_tabla::data(const QModelIndex& index, int role) const {
   const Columna& c = columnas_[static_cast<size_t>(index.column())];
   bool numerico = t_.estructura().campos[static_cast<size_t>(c.campo)].tipo == tabla::Tipo::Numerico;
   if (role == Qt::TextAlignmentRole)
-    return QVariant::fromValue(Qt::Alignment((numerico ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
+    return QVariant::fromValue(
+        Qt::Alignment((c.alineacion ? c.alineacion : numerico ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
+  if (role == Qt::ToolTipRole && ayuda_) return ayuda_->isEmpty() ? QVariant() : QVariant(*ayuda_);
   if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
   uint32_t r = recnos_[static_cast<size_t>(index.row())];
+  if (c.calculada) return c.calculada(r);
   std::string_view v = t_.valor(r, c.campo);
   if (c.formato) return c.formato(v);
   return q(numerico ? texto::recortar(v) : texto::recortar_der(v));
 }
 
 QVariant modelo_tabla::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (role != Qt::DisplayRole || orientation != Qt::Horizontal) return {};
-  if (section < 0 || section >= columnCount()) return {};
-  return columnas_[static_cast<size_t>(section)].titulo;
+  if (orientation != Qt::Horizontal || section < 0 || section >= columnCount()) return {};
+  const Columna& c = columnas_[static_cast<size_t>(section)];
+  if (role == Qt::ForegroundRole && !c.orden.empty()) return QColor(Qt::red);
+  if (role != Qt::DisplayRole) return {};
+  return c.titulo;
 }
 
 Qt::ItemFlags modelo_tabla::flags(const QModelIndex& index) const {

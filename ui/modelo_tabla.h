@@ -5,6 +5,8 @@
 
 #include <QAbstractTableModel>
 #include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +23,13 @@ class modelo_tabla : public QAbstractTableModel {
     // Display text of a stored value (ISO 8859-1); when empty, the value
     // without trailing blanks (and, in N fields, without leading ones).
     std::function<QString(std::string_view)> formato;
+    // When set, the column shows this text of the record instead of the field's.
+    std::function<QString(uint32_t recno)> calculada;
+    // The tag that a click on the header sets (the screen does it); the header
+    // of such a column is shown in red. Empty: the header does nothing.
+    std::string orden;
+    // Horizontal alignment; none: right for N fields, left for the others.
+    Qt::Alignment alineacion = {};
   };
 
   // A column by field name; throws tabla::ErrorTabla for a name the table lacks.
@@ -33,6 +42,10 @@ class modelo_tabla : public QAbstractTableModel {
   // Takes the records again (after the table, its order or the filter changed).
   void recargar();
   void fijar_filtro(tabla::Tabla::Filtro filtro);
+
+  // The tooltip of every cell (an empty text: none); until set, each cell's own text.
+  void fijar_ayuda(const QString& ayuda) { ayuda_ = ayuda; }
+  const Columna& columna(int c) const { return columnas_.at(static_cast<size_t>(c)); }
 
   uint32_t recno(int fila) const;        // 0 for a row out of range
   int fila_de(uint32_t recno) const;     // -1 when not listed
@@ -49,6 +62,7 @@ class modelo_tabla : public QAbstractTableModel {
   std::vector<Columna> columnas_;
   tabla::Tabla::Filtro filtro_;
   std::vector<uint32_t> recnos_;
+  std::optional<QString> ayuda_;
 };
 
 }  // namespace quelvara

@@ -1,0 +1,189 @@
+// What the consultation screens show: the stored texts turned into the
+// columns of the grids, the record sheet, and the Form 9999 work table with
+// one row per item.
+#include <gtest/gtest.h>
+
+#include "apoyo/registros.h"
+#include "core/app/consulta.h"
+#include "core/comun/texto.h"
+#include "core/datos/catalogos.h"
+#include "core/datos/esquemas.h"
+
+using namespace quelvara;
+using consulta::Vista;
+using datos::Formula;
+using texto::latin1;
+using texto::utf8;
+
+namespace {
+
+TEST(ConsultaColumnas, TextoMostradoDeCadaVista) {
+  auto provincias = datos::crear_provincias();
+  struct Caso {
+    Vista vista;
+    std::string guardado, mostrado;
+  } casos[] = {
+      {Vista::Tal_cual, "00000123456", "00000123456"},
+      {Vista::Tal_cual, "20301231", "20301231"},
+      {Vista::Tal_cual, "perez    ", "perez"},
+      {Vista::Cuit, "20123456786", "20-12345678-6"},
+      {Vista::Cuit, "           ", "  -        - "},
+      {Vista::Fecha, "20240315", "15/03/2024"},
+      {Vista::Fecha, "        ", "  /  /    "},
+      {Vista::Fecha, "2024031 ", "1 /03/2024"},  // rearranged by position, never reinterpreted
+      {Vista::Importe, "00000123456", "1.234,56"},
+      {Vista::Importe, "00000000007", "0,07"},
+      {Vista::Importe, "00123456789", "1.234.567,89"},
+      {Vista::Importe, "01250", "12,50"},
+      {Vista::Importe, "           ", ""},
+      {Vista::Importe, "12a45      ", "12a45"},  // a faulty value is shown as stored
+      {Vista::Entero, "012", "12"},
+      {Vista::Entero, "000", "0"},
+      {Vista::Provincia, "21", "SANTA FE"},
+      {Vista::Provincia, "01", "CIUDAD AUTONOMA DE BUENOS AIRES"},
+      {Vista::Provincia, "99", ""},
+      {Vista::Provincia, "  ", ""},
+      {Vista::Provincia, "1 ", ""},
+  };
+  for (const auto& c : casos)
+    EXPECT_EQ(consulta::mostrar(c.vista, c.guardado, provincias.get()), c.mostrado)
+        << "'" << c.guardado << "' vista " << static_cast<int>(c.vista);
+}
+
+TEST(ConsultaColumnas, CadaColumnaMuestraUnCampoDeSuTablaYOrdenaPorUnaEtiquetaQueExiste) {
+  struct Caso {
+    Formula f;
+    const tabla::Estructura& e;
+    size_t columnas;
+    std::vector<std::string> ordenan;
+  } casos[] = {
+      {Formula::F2929, datos::esquema_f2929(), 20, {"Nro.Ref.", "Cuit/Cuil", "Vencimiento"}},
+      {Formula::F3055, datos::esquema_f3055(), 27, {"Nro. Ref.", "Cuit/Cuil/CDI", "Vencimiento"}},
+  };
+  for (const auto& c : casos) {
+    auto t = tabla::Tabla::en_memoria(c.e);
+    const auto& cols = consulta::columnas(c.f);
+    EXPECT_EQ(cols.size(), c.columnas);
+    std::vector<std::string> ordenan;
+    for (const auto& col : cols) {
+      EXPECT_GE(c.e.posicion(col.campo), 0) << col.campo;
+      if (col.orden) {
+        EXPECT_TRUE(t->tiene_etiqueta(col.orden)) << col.orden;
+        ordenan.push_back(col.titulo);
+      }
+    }
+    EXPECT_EQ(ordenan, c.ordenan);
+    EXPECT_TRUE(t->tiene_etiqueta(consulta::orden_inicial(c.f)));
+  }
+}
+
+TEST(ConsultaFicha, TodosLosCamposConSuEtiquetaYSuValorEntero) {
+  auto provincias = datos::crear_provincias();
+  auto t = tabla::Tabla::en_memoria(datos::esquema_f3055());
+  auto r = prueba::registro_3055(123456).con(6, "20123456786").con(7, std::string(50, 'N'));
+  r.campos.push_back("00000000006");
+  t->agregar(r.campos);
+  auto datos3055 = consulta::ficha(Formula::F3055, *t, 1, provincias.get());
+  ASSERT_EQ(datos3055.size(), datos::esquema_f3055().campos.size());
+  auto valor = [&](const std::string& etiqueta) {
+    for (const auto& d : datos3055)
+      if (utf8(d.etiqueta) == etiqueta) return utf8(d.valor);
+    return std::string("(sin la etiqueta)");
+  };
+  EXPECT_EQ(valor("Fórmula"), "3055");
+  EXPECT_EQ(valor("Nro. Ref."), "123456");
+  EXPECT_EQ(valor("Nombre"), std::string(50, 'N'));
+  EXPECT_EQ(valor("Cuit/Cuil/CDI"), "20-12345678-6");
+  EXPECT_EQ(valor("D.L. Provincia"), "21 SANTA FE");
+  EXPECT_EQ(valor("Vencimiento"), "31/12/2030");
+  EXPECT_EQ(valor("Tipo de fideicomiso"), "");
+
+  auto t2 = tabla::Tabla::en_memoria(datos::esquema_f2929());
+  auto r2 = prueba::registro_2929(7).con(11, "99");
+  r2.campos.push_back("00000000200");
+  t2->agregar(r2.campos);
+  auto datos2929 = consulta::ficha(Formula::F2929, *t2, 1, provincias.get());
+  ASSERT_EQ(datos2929.size(), datos::esquema_f2929().campos.size());
+  EXPECT_EQ(utf8(datos2929[10].etiqueta), "Provincia");
+  EXPECT_EQ(datos2929[10].valor, "99");
+  EXPECT_EQ(datos2929[13].valor, "00000000300");
+}
+
+// f9999 from (refer, moneda, instrumen, nrosec, desc) rows, appended in the given order.
+struct Pieza {
+  int refer;
+  char moneda, instrumen;
+  int nrosec;
+  std::string desc;
+};
+std::unique_ptr<tabla::Tabla> f9999_con(const std::vector<Pieza>& piezas) {
+  auto t = tabla::Tabla::en_memoria(datos::esquema_f9999());
+  for (const auto& p : piezas) {
+    auto r = prueba::registro_9999(p.refer, p.nrosec, p.desc);
+    r.con(3, std::string(1, p.instrumen)).con(4, std::string(1, p.moneda));
+    t->agregar(r.campos);
+  }
+  return t;
+}
+
+// The rows of temp_9999 in its order: refer moneda instrumen, and the number of pieces.
+std::vector<std::string> filas(const consulta::temp_9999& t) {
+  std::vector<std::string> r;
+  const auto& tt = t.tabla();
+  for (uint32_t rec : tt.recorrido())
+    r.push_back(std::string(tt.valor(rec, 1)) + " " + std::string(tt.valor(rec, 3)) + " " +
+                std::string(tt.valor(rec, 2)) + " x" + std::to_string(t.piezas(rec)));
+  return r;
+}
+
+TEST(ConsultaTemp9999, UnaFilaPorItemConLaDescripcionEntera) {
+  const std::string a(250, 'a'), b = "segunda parte", c = "fin";
+  // Stored out of order: the build reads them by reference, currency and sequence.
+  auto f = f9999_con({{123456, 'P', 'A', 3, c}, {123456, 'P', 'A', 1, a}, {123456, 'P', 'A', 2, b}});
+  consulta::temp_9999 t(*f);
+  ASSERT_EQ(filas(t), (std::vector<std::string>{"123456 P A x3"}));
+  const uint32_t rec = t.tabla().recorrido().at(0);
+  EXPECT_EQ(t.descri(rec), a + texto::ajustar(b, 250) + texto::ajustar(c, 250));
+  EXPECT_EQ(t.tabla().valor(rec, 0), "9999");
+  EXPECT_EQ(t.tabla().valor(rec, 4), "00000150000");
+  EXPECT_EQ(f->orden(), "refsec");
+
+  auto datos_fila = consulta::ficha(t, rec);
+  ASSERT_FALSE(datos_fila.empty());
+  EXPECT_TRUE(datos_fila.back().largo);
+  EXPECT_EQ(datos_fila.back().valor, t.descri(rec));
+}
+
+TEST(ConsultaTemp9999, AgrupaPorReferenciaMonedaEInstrumento) {
+  struct Caso {
+    const char* que;
+    std::vector<Pieza> piezas;
+    std::vector<std::string> filas;
+  } casos[] = {
+      {"las dos monedas: dolares primero",
+       {{5, 'P', 'A', 1, "p"}, {5, 'D', 'A', 1, "d1"}, {5, 'D', 'A', 2, "d2"}},
+       {"000005 D A x2", "000005 P A x1"}},
+      {"el instrumento cambia entre piezas",
+       {{7, 'P', 'A', 1, "x"}, {7, 'P', 'I', 2, "y"}, {7, 'P', 'A', 3, "z"}},
+       {"000007 P A x1", "000007 P I x1", "000007 P A x1"}},
+      {"seis digitos y orden por referencia",
+       {{999999, 'P', 'I', 1, "x"}, {100000, 'P', 'A', 1, "y"}},
+       {"100000 P A x1", "999999 P I x1"}},
+      {"sin registros", {}, {}},
+  };
+  for (const auto& c : casos) {
+    auto f = f9999_con(c.piezas);
+    consulta::temp_9999 t(*f);
+    EXPECT_EQ(filas(t), c.filas) << c.que;
+  }
+}
+
+TEST(ConsultaTemp9999, NoVeLosRegistrosBorrados) {
+  auto f = f9999_con({{1, 'P', 'A', 1, "uno"}, {1, 'P', 'A', 2, "dos"}, {2, 'P', 'A', 1, "otro"}});
+  f->marcar_borrado(2);
+  consulta::temp_9999 t(*f);
+  EXPECT_EQ(filas(t), (std::vector<std::string>{"000001 P A x1", "000002 P A x1"}));
+  EXPECT_EQ(texto::recortar(t.descri(t.tabla().recorrido().at(0))), "uno");
+}
+
+}  // namespace

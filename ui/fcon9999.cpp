@@ -1,0 +1,62 @@
+#include "ui/fcon9999.h"
+
+#include <QHeaderView>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <algorithm>
+#include <cstring>
+
+#include "core/app/pramel.h"
+#include "core/datos/esquemas.h"
+
+namespace quelvara {
+
+namespace {
+
+// Draws a long description from only as many characters as could fit in the
+// cell: laying out the whole text of every visible row (over a thousand
+// characters each) only to cut it would slow the scrolling.
+class descripcion_corta : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& i) const override {
+    QStyledItemDelegate::initStyleOption(o, i);
+    const qsizetype caben = std::max(64, o->rect.width() / 2);  // no character is narrower than 2 pixels
+    if (o->text.size() > caben) o->text.truncate(caben);
+  }
+};
+
+}  // namespace
+
+fcon9999::fcon9999(pramel& oapp, QWidget* parent)
+    : fcon(oapp, datos::Formula::F9999, QString::fromUtf8("Consulta Fórmula 9999 - Quelvara"), parent),
+      temp_(std::make_unique<consulta::temp_9999>(*oapp.f9999)) {
+  setObjectName(QStringLiteral("fcon9999"));
+  // The grid reads temp_9999 only; its tag ref is already its order.
+  armar(temp_->tabla(), QStringLiteral("Grid1"), QString(), QString());
+  // Neither moved nor resized: the columns keep their places and widths.
+  grilla->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  grilla->horizontalHeader()->setStretchLastSection(true);
+  grilla->setItemDelegateForColumn(modelo()->columnCount() - 1, new descripcion_corta(grilla));
+  // The description fills the rest of the width: nothing to scroll sideways.
+  grilla->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+fcon9999::~fcon9999() = default;
+
+std::function<QString(uint32_t)> fcon9999::calculada(const consulta::Columna& c) {
+  if (std::strcmp(c.campo, "descri") != 0) return nullptr;
+  const consulta::temp_9999* t = temp_.get();
+  return [t](uint32_t recno) {
+    const std::string d = t->descri(recno);
+    return QString::fromLatin1(d.data(), static_cast<qsizetype>(d.size()));
+  };
+}
+
+std::vector<consulta::Dato> fcon9999::ficha(uint32_t recno) const { return consulta::ficha(*temp_, recno); }
+
+void fcon9999::al_cerrar() { temp_.reset(); }
+
+}  // namespace quelvara
