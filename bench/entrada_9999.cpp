@@ -40,7 +40,7 @@ entrada9999 item(long refer, char moneda, size_t largo) {
   entrada9999 e;
   e.refer = refer;
   e.moneda = moneda;
-  e.instrumen = "A";
+  e.instrumen.assign(1, 'A');  // (a literal here trips a false -Wrestrict of GCC 12)
   e.importe = 123456;
   e.desc = std::string(largo, 'D');
   return e;

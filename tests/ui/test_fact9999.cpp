@@ -189,8 +189,9 @@ TEST_F(Fact9999, ControlesDeGrabarConSuMensajeYFoco) {
     EXPECT_EQ(inst.ui.eventos[0].icono, Icono::Error);
     EXPECT_EQ(f->focusWidget(), c.foco) << c.que;
     EXPECT_TRUE(f->btn_grabar->isVisible()) << c.que << ": still editing";
-    if (c.desc.startsWith('('))  // cleaned in the box itself before it was refused
+    if (c.desc.startsWith('(')) {  // cleaned in the box itself before it was refused
       EXPECT_EQ(f->edit1->toPlainText(), QString(c.desc.size(), QChar(' ')));
+    }
     QTest::mouseClick(f->btn_cancelar, Qt::LeftButton);
   }
   EXPECT_EQ(Instalacion::contenido(*inst.oapp->f9999).size(), 1u);
@@ -328,7 +329,9 @@ TEST_F(Fact9999, MenuManualAbreLaPantalla) {
   prueba::registro_cajas cajas;
   cajas.otro = [&](QDialog& d) {
     vistas.push_back(d.objectName().toStdString());
-    if (auto* f = qobject_cast<fact9999*>(&d)) EXPECT_EQ(f->lista().filas(), 0u);
+    if (auto* f = qobject_cast<fact9999*>(&d)) {
+      EXPECT_EQ(f->lista().filas(), 0u);
+    }
     return static_cast<int>(QDialog::Rejected);
   };
   QAction* manual = menu.accion_de({u("Fórm. 9999"), "Carga", "Manual"});
