@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "core/tabla/tabla.h"
-#include "fuzz/comun.h"
+#include "comun.h"
 
 using quelvara::tabla::Tabla;
 

@@ -10,7 +10,7 @@
 #include "core/app/pramel.h"
 #include "core/app/sin_instalacion.h"
 #include "core/carga/importacion.h"
-#include "fuzz/comun.h"
+#include "comun.h"
 
 using namespace quelvara;
 
@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t largo) {
   preparar_sin_instalacion(oapp);
   auto trabajo = carga::leer_lote(f, archivo);
   auto destino = tabla::Tabla::en_memoria(datos::formulario(f).esquema());
-  const carga::Resultado r = carga::importar(oapp, f, *trabajo, destino.get());
+  validacion::Contexto c = oapp.contexto_validacion(f);
+  const carga::Resultado r = carga::importar(c, *trabajo, destino.get());
   if (r == carga::Resultado::Valido && destino->cantidad() != trabajo->cantidad()) std::abort();
   if (r != carga::Resultado::Valido && !destino->vacia()) std::abort();  // all or nothing
   return 0;

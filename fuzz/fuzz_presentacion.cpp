@@ -3,6 +3,7 @@
 // i mod 3, fields by width), then each form is checked in presentation mode
 // and, when all pass, the three files are written. Nothing may crash, and a
 // written file holds one line per record.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,7 +15,7 @@
 #include "core/app/pramel.h"
 #include "core/app/sin_instalacion.h"
 #include "core/presentacion/escritura.h"
-#include "fuzz/comun.h"
+#include "comun.h"
 
 using namespace quelvara;
 
@@ -59,13 +60,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t largo) {
   const presentacion::Sello sello{oapp.codent, oapp.c_reddes, oapp.c_redhas, oapp.version_app};
   const auto salida = fuzz::carpeta() / "present";
   std::filesystem::create_directories(salida);
+  std::array<const tabla::Tabla*, 3> tablas{};
+  for (int i = 0; i < 3; ++i) tablas[static_cast<size_t>(i)] = oapp.tabla_formulario(fs[i]->formula).get();
+  const auto archivos = presentacion::escribir_archivos(tablas, sello, salida);
   for (int i = 0; i < 3; ++i) {
-    auto& t = *oapp.tabla_formulario(fs[i]->formula);
-    const auto archivo = presentacion::escribir_desde_formulario(t, *fs[i], sello, salida);
-    std::ifstream in(archivo, std::ios::binary);
+    std::ifstream in(archivos[static_cast<size_t>(i)], std::ios::binary);
     uint32_t lineas = 0;
     for (std::string l; std::getline(in, l);) ++lineas;
-    if (lineas != t.cantidad()) std::abort();
+    if (lineas != tablas[static_cast<size_t>(i)]->cantidad()) std::abort();
   }
   return 0;
 }

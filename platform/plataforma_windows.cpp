@@ -208,19 +208,45 @@ void reemplazar(const std::filesystem::path& temporal, const std::filesystem::pa
     fallar("rename", destino);
 }
 
-void escribir_archivo(const std::filesystem::path& destino, std::string_view contenido) {
+// Windows keeps a folder's entries durable with the write-through rename;
+// there is no folder handle to flush.
+void sincronizar_carpeta(const std::filesystem::path&) {}
+
+std::filesystem::path temporal_de(const std::filesystem::path& destino) {
   std::filesystem::path tmp = destino;
   tmp += ".tmp";
+  return tmp;
+}
+
+void escribir_atomico(const std::filesystem::path& destino, const std::function<void(Escritura&)>& cuerpo,
+                      const std::function<void()>& antes_de_reemplazar,
+                      const std::function<void()>& reemplazado) {
+  const std::filesystem::path tmp = temporal_de(destino);
   try {
     Escritura e(tmp, true);
-    e.escribir(contenido);
+    cuerpo(e);
     e.sincronizar();
     e.cerrar();
-    reemplazar(tmp, destino);
+    if (antes_de_reemplazar) antes_de_reemplazar();
+    if (!MoveFileExW(tmp.c_str(), destino.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      fallar("rename", destino);
   } catch (...) {
     std::error_code ec;
     std::filesystem::remove(tmp, ec);
     throw;
+  }
+  if (reemplazado) reemplazado();
+}
+
+void escribir_archivo(const std::filesystem::path& destino, std::string_view contenido) {
+  escribir_atomico(destino, [&](Escritura& e) { e.escribir(contenido); });
+}
+
+void borrar_durable(const std::filesystem::path& archivo) {
+  if (!DeleteFileW(archivo.c_str())) {
+    const DWORD e = GetLastError();
+    if (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND) return;
+    fallar("unlink", archivo, e);
   }
 }
 

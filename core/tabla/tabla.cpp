@@ -8,17 +8,19 @@
 #include "core/comun/texto.h"
 #include "core/tabla/dbf.h"
 #include "core/tabla/interno.h"
+#include "platform/errores.h"
+#include "platform/rutas.h"
 
 namespace quelvara::tabla {
 
 namespace fs = std::filesystem;
 
-std::string nombre_de(const fs::path& archivo) { return texto::latin1(archivo.filename().string()); }
+std::string nombre_de(const fs::path& archivo) { return texto::latin1(plataforma::texto_utf8(archivo.filename())); }
 
 void fallo_disco(const std::system_error& e, const std::string& que) {
   bool lleno = plataforma::es_sin_espacio(e.code());
   if (lleno) throw ErrorTabla("No hay espacio en disco para " + que + ".", true);
-  throw ErrorTabla("No se puede " + que + ": " + e.what() + ".");
+  throw ErrorTabla("No se puede " + que + ": " + plataforma::describir(e) + ".");
 }
 
 bool mismo_nombre(std::string_view a, std::string_view b) {

@@ -52,8 +52,9 @@ class Configuracion : public ::testing::Test {
     // Windows keeps who may use a file in its access list: a file meant for
     // the owner alone gets a list with the owner alone; any other keeps the
     // list it inherits, which lets others in.
-    if ((permisos & (fs::perms::group_all | fs::perms::others_all)) == fs::perms::none)
+    if ((permisos & (fs::perms::group_all | fs::perms::others_all)) == fs::perms::none) {
       EXPECT_TRUE(quelvara::prueba::solo_para_el_duenio(archivo));
+    }
 #else
     fs::permissions(archivo, permisos);
 #endif
