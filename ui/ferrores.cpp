@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/app/pramel.h"
+#include "ui/aplicacion_qt.h"
 #include "ui/modelo_tabla.h"
 #include "ui/reporte.h"
 #include "ui/varios.h"
@@ -91,7 +92,7 @@ void ferrores::showEvent(QShowEvent* e) {
 
 void ferrores::mostrar(pramel& oapp, std::string_view formula, QWidget* parent) {
   ferrores f(oapp, QString::fromLatin1(formula.data(), static_cast<qsizetype>(formula.size())), parent);
-  f.exec();
+  ejecutar_dialogo(f);
 }
 
 }  // namespace quelvara
