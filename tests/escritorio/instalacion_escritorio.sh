@@ -13,6 +13,7 @@ desktop-file-validate "$entrada"
 grep -qx "Exec=\"$prefijo/quelvara\"" "$entrada" || { echo "Exec no apunta al programa instalado"; exit 1; }
 grep -qx "Name=Quelvara" "$entrada"
 [ -x "$prefijo/quelvara" ]
+[ -s "$prefijo/guia_tolmira.pdf" ] || { echo "falta la Guía Operativa"; exit 1; }
 for n in 16 22 24 32 48 64 128 256; do
   png="$tmp/share/icons/hicolor/${n}x${n}/apps/quelvara.png"
   [ -s "$png" ] || { echo "falta el icono de $n"; exit 1; }

@@ -1,0 +1,99 @@
+// The operating guide as built: read back as text, it names every command of
+// the menu and carries every screen picture with its caption; its table of
+// contents points at the pages where the chapters are.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStringList>
+#include <set>
+
+#include "guia/documento.h"
+#include "ui/menuppal.h"
+
+namespace quelvara {
+namespace {
+
+QString correr(const QString& programa, const QStringList& args) {
+  QProcess p;
+  p.start(programa, args);
+  EXPECT_TRUE(p.waitForFinished(60000)) << programa.toStdString();
+  EXPECT_EQ(p.exitCode(), 0) << programa.toStdString() << ": " << p.readAllStandardError().toStdString();
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Runs of blanks and line ends as one blank, so that a text broken across lines is found.
+QString plano(QString s) { return s.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" ")); }
+
+void prompts(const std::vector<barra>& bars, QStringList& r) {
+  for (const barra& b : bars) {
+    if (b.prompt.isEmpty()) continue;
+    r << QString(b.prompt).remove(QLatin1Char('&')).trimmed();
+    prompts(b.popup, r);
+  }
+}
+
+class Guia : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    texto_ = new QString(correr(QStringLiteral("pdftotext"), {QStringLiteral(QV_GUIA_PDF), QStringLiteral("-")}));
+  }
+  static const QString& texto() { return *texto_; }
+  static QString* texto_;
+};
+QString* Guia::texto_ = nullptr;
+
+TEST_F(Guia, NombraCadaComandoDelMenu) {
+  QStringList comandos;
+  prompts(definicion_menuppal(), comandos);
+  ASSERT_GT(comandos.size(), 40);
+  const QString t = plano(texto());
+  for (const QString& c : comandos) EXPECT_TRUE(t.contains(c)) << "la guía no nombra «" << c.toStdString() << "»";
+}
+
+TEST_F(Guia, CadaPantallaTieneSuFiguraYSuLeyenda) {
+  const QString t = plano(texto());
+  const auto& ps = guia::pantallas();
+  std::set<std::string> ids;
+  int n = 0;
+  for (const guia::pantalla& p : ps) {
+    ids.insert(p.id);
+    const QString leyenda = QStringLiteral("Figura %1. %2").arg(++n).arg(QString::fromUtf8(p.leyenda));
+    EXPECT_TRUE(t.contains(leyenda)) << "falta la figura de " << p.id << ": " << leyenda.toStdString();
+  }
+  EXPECT_EQ(ids.size(), ps.size()) << "una pantalla repetida";
+
+  // One picture per screen, each drawn once, none of them a blank thumbnail.
+  const QStringList filas = correr(QStringLiteral("pdfimages"), {QStringLiteral("-list"), QStringLiteral(QV_GUIA_PDF)})
+                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                .mid(2);
+  EXPECT_EQ(filas.size(), static_cast<qsizetype>(ps.size())) << filas.join(QLatin1Char('\n')).toStdString();
+  for (const QString& f : filas) {
+    const QStringList c = f.simplified().split(QLatin1Char(' '));
+    ASSERT_GT(c.size(), 4);
+    EXPECT_GT(c[3].toInt(), 150) << f.toStdString();  // width
+    EXPECT_GT(c[4].toInt(), 100) << f.toStdString();  // height
+  }
+}
+
+TEST_F(Guia, ElIndiceLlevaALaPaginaDeCadaCapitulo) {
+  // Page by page (pdftotext separates pages with a form feed); every chapter
+  // heading of the contents must open the page the contents give for it.
+  const QStringList paginas = texto().split(QLatin1Char('\f'));
+  const QRegularExpression entrada(QStringLiteral("^(\\d+\\. [^\\n]+?)\\s+(\\d+)$"), QRegularExpression::MultilineOption);
+  const QString indice = paginas.value(1);
+  int vistas = 0;
+  for (auto it = entrada.globalMatch(indice); it.hasNext();) {
+    const auto m = it.next();
+    const int pagina = m.captured(2).toInt();
+    ASSERT_GT(pagina, 1);
+    ASSERT_LE(pagina, paginas.size());
+    EXPECT_TRUE(paginas[pagina - 1].trimmed().startsWith(m.captured(1).trimmed()))
+        << m.captured(1).toStdString() << " no está al comienzo de la página " << pagina;
+    ++vistas;
+  }
+  EXPECT_GE(vistas, 10) << indice.toStdString();
+}
+
+}  // namespace
+}  // namespace quelvara
