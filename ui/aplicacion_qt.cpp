@@ -13,6 +13,7 @@
 #include "core/app/pramel.h"
 #include "core/comun/texto.h"
 #include "ui/ffechas.h"
+#include "ui/teclado.h"
 
 #include "ui/ferrores.h"
 
@@ -49,9 +50,16 @@ std::filesystem::path ruta_de(const QString& s) { return std::filesystem::path(s
 
 }  // namespace
 
-aplicacion_qt::aplicacion_qt(int& argc, char** argv) : QApplication(argc, argv) {}
+aplicacion_qt::aplicacion_qt(int& argc, char** argv) : QApplication(argc, argv) {
+  instalar_teclado(*this);
+  // A disabled box (the entity on a later start) keeps its text readable.
+  QPalette p = palette();
+  p.setColor(QPalette::Disabled, QPalette::Text, p.color(QPalette::Active, QPalette::Text));
+  setPalette(p);
+}
 
 bool aplicacion_qt::notify(QObject* receptor, QEvent* evento) {
+  if (clic_retenido(receptor, evento)) return true;
   if (!manejador_errores) return QApplication::notify(receptor, evento);
   try {
     return QApplication::notify(receptor, evento);
