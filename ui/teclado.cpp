@@ -14,7 +14,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QRadioButton>
-#include <QSpacerItem>
 #include <algorithm>
 
 #include "ui/varios.h"
@@ -60,23 +59,21 @@ bool clic_que_mueve(const QWidget* w) {
   return qobject_cast<const QAbstractButton*>(w) || (w->focusPolicy() & Qt::ClickFocus);
 }
 
-constexpr const char* propiedad_relleno = "qv_relleno_titulo";
-
-// Widens a message box to its caption: QMessageBox fixes its own size from
-// its layout when shown, so the room goes into the layout.
+// Widens a message box to its caption. QMessageBox fixes its own size from
+// its layout when shown, and builds that layout anew when its texts change,
+// so an empty strip as wide as the caption goes into the layout each time.
 void ajustar_caja(QMessageBox* m) {
   auto* grilla = qobject_cast<QGridLayout*>(m->layout());
   if (!grilla) return;
-  auto* relleno = static_cast<QSpacerItem*>(m->property(propiedad_relleno).value<void*>());
-  const int ancho = ancho_para_titulo(*m);
+  auto* relleno = m->findChild<QWidget*>(QStringLiteral("qv_relleno_titulo"), Qt::FindDirectChildrenOnly);
   if (!relleno) {
-    relleno = new QSpacerItem(ancho, 0, QSizePolicy::Minimum, QSizePolicy::Minimum);
-    grilla->addItem(relleno, grilla->rowCount(), 0, 1, grilla->columnCount());
-    m->setProperty(propiedad_relleno, QVariant::fromValue<void*>(relleno));
-  } else {
-    relleno->changeSize(ancho, 0, QSizePolicy::Minimum, QSizePolicy::Minimum);
-    grilla->invalidate();
+    relleno = new QWidget(m);
+    relleno->setObjectName(QStringLiteral("qv_relleno_titulo"));
+    relleno->setFixedHeight(0);
   }
+  relleno->setMinimumWidth(ancho_para_titulo(*m));
+  relleno->show();  // children are shown before the Show event: a hidden one would not count
+  if (grilla->indexOf(relleno) < 0) grilla->addWidget(relleno, grilla->rowCount(), 0, 1, grilla->columnCount());
 }
 
 // Any other window: at least as wide as its caption, keeping its centre.
@@ -113,10 +110,10 @@ class habitos : public QObject {
       case QEvent::KeyPress: return tecla(w, static_cast<QKeyEvent*>(e));
       case QEvent::Show:
       case QEvent::WindowTitleChange:
-        if (w->isWindow() && tiene_marco(w)) {
+        if (w->isWindow() && tiene_marco(w) && (e->type() == QEvent::Show || w->isVisible())) {
           if (auto* m = qobject_cast<QMessageBox*>(w))
             ajustar_caja(m);
-          else if (e->type() == QEvent::Show || w->isVisible())
+          else
             ajustar_ventana(w);
         }
         return false;
