@@ -6,9 +6,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLabel>
 #include <QSettings>
+#include <QTreeView>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -114,6 +116,11 @@ void preparar_dialogo(QFileDialog& d, const QString& ext, const QString& etiquet
                  d.acceptMode() == QFileDialog::AcceptOpen ? QStringLiteral("Abrir") : QStringLiteral("Guardar"));
   d.setLabelText(QFileDialog::Reject, QStringLiteral("Cancelar"));
   d.setProxyModel(new modelo_archivos(&d));
+  // Room for the size, kind and date of each file, whatever widths the
+  // toolkit remembered.
+  d.resize(860, 500);
+  if (auto* lista = d.findChild<QTreeView*>())
+    for (int c = 1; c < 4; ++c) lista->header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
   const QString guardada = ajustes_usuario().value(clave_carpeta(d, ext)).toString();
   d.setDirectory(!guardada.isEmpty() && QDir(guardada).exists() ? guardada : QDir::homePath());
 }

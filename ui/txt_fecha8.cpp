@@ -147,33 +147,55 @@ void txt_fecha8::separador() {
   setCursorPosition(p + 3);
 }
 
-// An impossible date is reported as soon as it shows, once.
+namespace {
+
+// Why the text is not a date ("" when it is one, or empty).
+QString motivo_de(const QString& mostrado) {
+  switch (estado(mostrado)) {
+    case QValidator::Acceptable: return {};
+    case QValidator::Intermediate: return QString::fromUtf8("Fecha incompleta: complete día, mes y año (DD/MM/AAAA).");
+    default: break;
+  }
+  const partes p = separar(mostrado);
+  const int d = lleno(p.d) ? p.d.toInt() : -1;
+  const int m = lleno(p.m) ? p.m.toInt() : -1;
+  const QString inicio = QString::fromUtf8("Fecha inválida: ");
+  if (m == 0 || m > 12) return inicio + QString::fromUtf8("no existe el mes %1.").arg(p.m);
+  if (d == 0 || d > 31) return inicio + QString::fromUtf8("no existe el día %1.").arg(p.d);
+  if (d < 0 || m < 0) return inicio + QString::fromUtf8("revise el día y el mes.");
+  if (!lleno(p.a)) return inicio + QString::fromUtf8("el mes %1 no tiene día %2.").arg(p.m, p.d);
+  return inicio + QString::fromUtf8("el %1 no existe.").arg(mostrado);
+}
+
+}  // namespace
+
+// An impossible date is reported as soon as it shows (the beep once); the
+// reason goes when the date is mended.
 void txt_fecha8::revisar() {
   const QValidator::State s = estado(displayText());
-  if (s != QValidator::Invalid) avisado_ = false;
-  if (s == QValidator::Acceptable && !motivo_.isEmpty()) {
-    motivo_.clear();
-    QToolTip::hideText();
+  if (s != QValidator::Invalid) {
+    avisado_ = false;
+    if (!motivo_.isEmpty()) {
+      motivo_.clear();
+      QToolTip::hideText();
+    }
+    return;
   }
-  if (s == QValidator::Invalid && !avisado_ && hasFocus()) {
-    avisado_ = true;
-    avisar();
-  }
+  if (hasFocus() && motivo_ != motivo_de(displayText())) avisar();
 }
 
 bool txt_fecha8::admite_salida() {
   if (estado(displayText()) == QValidator::Acceptable) return true;
+  avisado_ = false;  // every refused attempt beeps
   avisar();
   return false;
 }
 
 void txt_fecha8::avisar() {
-  const QValidator::State s = estado(displayText());
-  if (s == QValidator::Acceptable) return;
-  motivo_ = s == QValidator::Intermediate
-                ? QString::fromUtf8("Fecha incompleta: complete día, mes y año (DD/MM/AAAA).")
-                : QString::fromUtf8("Fecha inválida: %1 no es una fecha del calendario.").arg(displayText().trimmed());
-  QApplication::beep();
+  motivo_ = motivo_de(displayText());
+  if (motivo_.isEmpty()) return;
+  if (!avisado_) QApplication::beep();
+  avisado_ = true;
   QToolTip::showText(mapToGlobal(QPoint(0, height())), motivo_, this);
 }
 

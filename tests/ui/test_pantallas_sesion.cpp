@@ -298,12 +298,14 @@ TEST(Fecha8, TecleoConSeparadoresYFechasQueNoSeDejan) {
       {"1/2/2024", "01/02/2024", "20240201", ""},  // the month 2 completes itself
       {"31.12.2024", "31/12/2024", "20241231", ""},
       {"29022024", "29/02/2024", "20240229", ""},
-      {"4", "04/  /    ", nullptr, "Fecha incompleta"},
-      {"31/0", "31/0 /    ", nullptr, "Fecha incompleta"},
+      {"4", "04/  /    ", nullptr, "Fecha incompleta: complete día, mes y año (DD/MM/AAAA)."},
+      {"31/0", "31/0 /    ", nullptr, "Fecha incompleta: complete día, mes y año (DD/MM/AAAA)."},
       {"//", "  /  /    ", "", ""},  // separators alone leave it empty
-      {"29022023", "29/02/2023", nullptr, "Fecha inválida"},
-      {"30/02/2024", "30/02/2024", nullptr, "Fecha inválida"},
-      {"35", "35/  /    ", nullptr, "Fecha inválida"},
+      {"29022023", "29/02/2023", nullptr, "Fecha inválida: el 29/02/2023 no existe."},
+      {"30/02/2024", "30/02/2024", nullptr, "Fecha inválida: el 30/02/2024 no existe."},
+      {"3102", "31/02/    ", nullptr, "Fecha inválida: el mes 02 no tiene día 31."},
+      {"35", "35/  /    ", nullptr, "Fecha inválida: no existe el día 35."},
+      {"0113", "01/13/    ", nullptr, "Fecha inválida: no existe el mes 13."},
   };
   for (const Caso& c : casos) {
     txt_fecha8 caja;
@@ -320,7 +322,7 @@ TEST(Fecha8, TecleoConSeparadoresYFechasQueNoSeDejan) {
       EXPECT_FALSE(caja.vacia()) << c.tecleado;
       EXPECT_FALSE(fecha_valida(caja.aaaammdd())) << c.tecleado;
       EXPECT_FALSE(caja.admite_salida()) << c.tecleado;
-      EXPECT_TRUE(caja.motivo().startsWith(QString::fromUtf8(c.motivo))) << caja.motivo().toStdString();
+      EXPECT_EQ(caja.motivo().toStdString(), c.motivo) << c.tecleado;
     }
   }
   // Backspace and Delete as in any masked box; a good date clears the reason.
