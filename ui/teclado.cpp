@@ -50,7 +50,8 @@ bool retenido_por_foco(const QWidget* destino) {
   if (!f || f == destino || (destino && f->isAncestorOf(destino))) return false;
   auto* c = dynamic_cast<control_con_salida*>(f);
   if (!c) return false;
-  if (destino && (destino->window() != f->window() || qobject_cast<const btn_salir*>(destino))) return false;
+  if (destino && (destino->window() != f->window() || destino->property(propiedad_sin_validar).toBool()))
+    return false;
   return !c->admite_salida();
 }
 

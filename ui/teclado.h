@@ -6,7 +6,7 @@
 //   button (a window holding a btn_salir).
 // - A control may refuse to be left (a half-typed date): Tab, Enter and a
 //   click elsewhere in its window are refused while it says no, except a
-//   click on the screen's "Salir".
+//   click on the screen's "Salir" (or another button marked as leaving).
 // - A window is never narrower than its caption.
 #pragma once
 
@@ -25,6 +25,11 @@ class control_con_salida {
   virtual ~control_con_salida() = default;
   virtual bool admite_salida() = 0;
 };
+
+// A button that may be pressed while a control refuses to be left (it leaves
+// or discards what is typed) carries this property set to true; the "Salir"
+// button of every screen does.
+inline constexpr const char* propiedad_sin_validar = "qv_sin_validar";
 
 // Installs the habits on the application (idempotent).
 void instalar_teclado(QApplication& app);

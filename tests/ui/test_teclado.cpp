@@ -93,6 +93,14 @@ TEST(Teclado, LaFechaMalEscritaRetieneElFocoSalvoParaSalir) {
   QTest::keyClick(p.fecha, Qt::Key_Backtab);
   EXPECT_EQ(QApplication::focusWidget(), p.fecha);
   EXPECT_EQ(grabado.count(), 0);
+  // A button marked as discarding what is typed ("Cancelar") is let through.
+  auto* cancelar = new QPushButton(QStringLiteral("Cancelar"), &p);
+  cancelar->setProperty(propiedad_sin_validar, true);
+  cancelar->show();
+  QSignalSpy cancelado(cancelar, &QPushButton::clicked);
+  QTest::mouseClick(cancelar, Qt::LeftButton);
+  EXPECT_EQ(cancelado.count(), 1);
+  p.fecha->setFocus();
   QTest::mouseClick(p.salir, Qt::LeftButton);
   EXPECT_FALSE(p.isVisible());
 }
