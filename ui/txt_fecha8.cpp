@@ -95,6 +95,10 @@ QValidator::State estado(const QString& mostrado) {
 }  // namespace
 
 void txt_fecha8::keyPressEvent(QKeyEvent* e) {
+  if (isReadOnly()) {
+    QLineEdit::keyPressEvent(e);
+    return;
+  }
   if (es_separador(e->text())) {
     separador();
     e->accept();
