@@ -72,7 +72,11 @@ void ajustar_caja(QMessageBox* m) {
     relleno->setObjectName(QStringLiteral("qv_relleno_titulo"));
     relleno->setFixedHeight(0);
   }
-  relleno->setMinimumWidth(ancho_para_titulo(*m));
+  // A short informative line stays on one line too.
+  const int detalle = m->informativeText().isEmpty()
+                          ? 0
+                          : std::min(m->fontMetrics().horizontalAdvance(m->informativeText()) + 100, 560);
+  relleno->setMinimumWidth(std::max(ancho_para_titulo(*m), detalle));
   relleno->show();  // children are shown before the Show event: a hidden one would not count
   if (grilla->indexOf(relleno) < 0) grilla->addWidget(relleno, grilla->rowCount(), 0, 1, grilla->columnCount());
 }

@@ -93,6 +93,8 @@ TEST(InteraccionQt, CajasQueCabenYTituloVacio) {
   EXPECT_EQ(vistas[0].detalle, "Se grabaron 200.000 registros de lote3055.txt.");
   EXPECT_GT(vistas[0].ancho_titulo, 0);
   EXPECT_GE(vistas[0].ancho, vistas[0].ancho_titulo);
+  // The short informative line is not broken in two.
+  EXPECT_GE(vistas[0].ancho, QFontMetrics(QApplication::font()).horizontalAdvance(vistas[0].detalle));
   // Blank, not empty: the window system would put the program's name there.
   EXPECT_FALSE(vistas[1].titulo.isEmpty());
   EXPECT_TRUE(vistas[1].titulo.trimmed().isEmpty());
