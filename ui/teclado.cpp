@@ -41,7 +41,9 @@ bool dialogo_propio(const QWidget* w) { return qobject_cast<const QFileDialog*>(
 bool se_sale_por_boton(const QWidget* w) {
   const QWidget* v = w->window();
   if (qobject_cast<const QMessageBox*>(v) || qobject_cast<const QFileDialog*>(v)) return false;
-  return v->findChild<btn_salir*>() != nullptr;
+  // Its own button: a screen opened over the main window is a child of it.
+  const auto botones = v->findChildren<btn_salir*>();
+  return std::any_of(botones.begin(), botones.end(), [v](const btn_salir* b) { return b->window() == v; });
 }
 
 // The control with the focus, when it refuses to be left now.
@@ -113,6 +115,14 @@ class habitos : public QObject {
     auto* w = static_cast<QWidget*>(o);
     switch (e->type()) {
       case QEvent::KeyPress: return tecla(w, static_cast<QKeyEvent*>(e));
+      case QEvent::Close:
+        // The window manager's close button of a screen left only through
+        // "Salir" does nothing either; closing from code still works.
+        if (e->spontaneous() && w->isWindow() && se_sale_por_boton(w)) {
+          e->ignore();
+          return true;
+        }
+        return false;
       case QEvent::Show:
       case QEvent::WindowTitleChange:
         if (w->isWindow() && tiene_marco(w) && (e->type() == QEvent::Show || w->isVisible())) {

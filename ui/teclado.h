@@ -2,8 +2,9 @@
 // QApplication so that every screen follows them without code of its own:
 // - Enter in a box moves to the next control (as Tab does); Enter on a button
 //   presses it. File dialogs keep their own Enter (it opens the file).
-// - Escape does nothing on a screen that is left only through its "Salir"
-//   button (a window holding a btn_salir).
+// - Escape, and the close button that a window manager may draw, do nothing
+//   on a screen that is left only through its "Salir" button (a window
+//   holding a btn_salir).
 // - A control may refuse to be left (a half-typed date): Tab, Enter and a
 //   click elsewhere in its window are refused while it says no, except a
 //   click on the screen's "Salir" (or another button marked as leaving).

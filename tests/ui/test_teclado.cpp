@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "tests/ui/apoyo_qt.h"
 #include "ui/teclado.h"
@@ -73,11 +75,30 @@ TEST(Teclado, EscapeSoloCierraLoQueNoTieneBotonSalir) {
     p.nombre->setFocus();
     QTest::keyClick(p.nombre, Qt::Key_Escape);
     EXPECT_EQ(p.isVisible(), con_salir) << con_salir;
+    // The window manager's close button.
+    p.show();
+    QCloseEvent cierre;  // what the window system hands the window
+    QCoreApplication::sendEvent(p.windowHandle(), &cierre);
+    EXPECT_EQ(p.isVisible(), con_salir) << con_salir;
   }
 }
 
 // A half-typed date keeps the focus on every screen; only "Salir" can be
 // clicked, and it closes the screen.
+// The main window under a screen is not taken for that screen: closing it
+// from outside still reaches it.
+TEST(Teclado, LaVentanaDeAbajoNoSeConfundeConSuPantalla) {
+  prueba::app_qt();
+  QWidget principal;
+  auto* p = new Pantalla;
+  p->setParent(&principal, Qt::Dialog);
+  principal.show();
+  mostrar(*p);
+  QCloseEvent cierre;
+  QCoreApplication::sendEvent(principal.windowHandle(), &cierre);
+  EXPECT_FALSE(principal.isVisible());
+}
+
 TEST(Teclado, LaFechaMalEscritaRetieneElFocoSalvoParaSalir) {
   prueba::app_qt();
   Pantalla p;
