@@ -37,6 +37,13 @@ class Interaccion {
   virtual void lista_errores(std::string_view formula) = 0;
   // The period screen; `blanquear` is the parameter "B". True when accepted.
   virtual bool periodo(bool blanquear) = 0;
+  // A message box with an OK button and, below its text, an informative text
+  // in smaller type. Where nothing can show it apart, the text alone.
+  virtual void mensaje_con_detalle(std::string_view texto, std::string_view detalle, std::string_view titulo,
+                                   Icono icono) {
+    (void)detalle;
+    mensaje(texto, titulo, icono);
+  }
 };
 
 // The transient status text, removed however the operation ends.

@@ -115,6 +115,7 @@ void valida_lote(pramel& oapp, Formula formula) {
     oapp.tomar_coeficiente(c);
     espera.quitar();
   }
+  const uint32_t leidos = trabajo->cantidad();
   // The work table is no longer needed while the user reads the outcome.
   trabajo.reset();
   // The stored table keeps the order that the table check gave it.
@@ -127,7 +128,12 @@ void valida_lote(pramel& oapp, Formula formula) {
       oapp.ui.lista_errores(f.codigo);
       break;
     case carga::Resultado::Valido:
-      oapp.ui.mensaje("Lote valido.", tx.titulo_valido, Icono::Informacion);
+      // Every record read was stored: how many, and from which file.
+      oapp.ui.mensaje_con_detalle("Lote valido.",
+                                  (leidos == 1 ? latin1("Se grabó 1 registro de ")
+                                               : "Se grabaron " + texto::con_miles(leidos) + " registros de ") +
+                                      latin1(archivo->filename().string()) + ".",
+                                  tx.titulo_valido, Icono::Informacion);
       break;
     case carga::Resultado::Cancelado:
       // A partial error list would describe no run: clear it.

@@ -74,6 +74,14 @@ void pramel::genera_presentacion(char tcsalida) {
   static const std::string atencion = latin1("Atención");
   const datos::Formulario* const* forms = datos::formularios();
 
+  // The period is stamped into every line and bounds the due dates: without
+  // it (blank after a new presentation left without one) it is asked for
+  // first, as a load does.
+  if ((texto::en_blanco(c_reddes) || texto::en_blanco(c_redhas)) && !ui.periodo(false)) {
+    ui.mensaje(latin1("No se generó la presentación: falta el periodo de asistencia."), "Error", Icono::Error);
+    return;
+  }
+
   AvisoTemporal espera(ui);
   espera.mostrar(latin1("Verificando archivos para la presentación."));
 

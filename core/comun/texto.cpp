@@ -185,4 +185,17 @@ int comparar(std::string_view a, std::string_view b) {
 
 bool iguales(std::string_view a, std::string_view b) { return comparar(a, b) == 0; }
 
+std::string con_miles(long long n) {
+  const bool negativo = n < 0;
+  const unsigned long long v =
+      negativo ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+  const std::string digitos = std::to_string(v);
+  std::string r = negativo ? "-" : "";
+  for (size_t i = 0; i < digitos.size(); ++i) {
+    if (i > 0 && (digitos.size() - i) % 3 == 0) r.push_back('.');
+    r.push_back(digitos[i]);
+  }
+  return r;
+}
+
 }  // namespace quelvara::texto

@@ -43,6 +43,9 @@ std::string ajustar(std::string_view s, size_t ancho);
 // (a negative number keeps its sign first).
 std::string ceros(long long n, size_t ancho);
 
+// The number with a thousands point: 200000 -> "200.000", -1234 -> "-1.234".
+std::string con_miles(long long n);
+
 // The numeric value of a text as the checks read it: the number with which
 // it begins after leading blanks (an optional sign followed by digits); 0 when
 // it does not begin with one.

@@ -17,12 +17,7 @@ bool es_entero(std::string_view s) {
 std::string importe(long long c) {
   bool negativo = c < 0;
   unsigned long long v = negativo ? 0ULL - static_cast<unsigned long long>(c) : static_cast<unsigned long long>(c);
-  std::string enteros = std::to_string(v / 100);
-  std::string r;
-  for (size_t i = 0; i < enteros.size(); ++i) {
-    if (i > 0 && (enteros.size() - i) % 3 == 0) r.push_back('.');
-    r.push_back(enteros[i]);
-  }
+  std::string r = texto::con_miles(static_cast<long long>(v / 100));
   unsigned cent = static_cast<unsigned>(v % 100);
   r.push_back(',');
   r.push_back(static_cast<char>('0' + cent / 10));

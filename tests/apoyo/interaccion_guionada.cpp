@@ -71,6 +71,12 @@ bool InteraccionGuionada::periodo(bool blanquear) {
   return r;
 }
 
+void InteraccionGuionada::mensaje_con_detalle(std::string_view t, std::string_view d, std::string_view ti, Icono i) {
+  Evento e{"mensaje", utf8(t), utf8(ti), i};
+  e.detalle = utf8(d);
+  eventos.push_back(std::move(e));
+}
+
 std::vector<InteraccionGuionada::Evento> InteraccionGuionada::de_tipo(const std::string& tipo) const {
   std::vector<Evento> r;
   for (const auto& e : eventos)

@@ -22,6 +22,7 @@ class InteraccionGuionada : public Interaccion {
     Icono icono = Icono::Ninguno;
     Botones botones = Botones::Aceptar;
     Respuesta por_defecto = Respuesta::Aceptar;
+    std::string detalle = {};  // UTF-8: the informative text of a message
   };
 
   std::vector<Evento> eventos;
@@ -45,6 +46,8 @@ class InteraccionGuionada : public Interaccion {
   bool progreso(uint64_t hecho, uint64_t total) override;
   void lista_errores(std::string_view formula) override;
   bool periodo(bool blanquear) override;
+  void mensaje_con_detalle(std::string_view texto, std::string_view detalle, std::string_view titulo,
+                           Icono icono) override;
 
   // The events of one kind, in order.
   std::vector<Evento> de_tipo(const std::string& tipo) const;

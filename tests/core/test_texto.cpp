@@ -48,6 +48,12 @@ TEST(Texto, ValorNumerico) {
   for (auto& c : casos) EXPECT_EQ(valor_numerico(c.t), c.v) << c.t;
 }
 
+TEST(Texto, NumeroConPuntoDeMiles) {
+  const std::pair<long long, const char*> casos[] = {
+      {0, "0"}, {999, "999"}, {1000, "1.000"}, {200000, "200.000"}, {1234567, "1.234.567"}, {-1234, "-1.234"}};
+  for (const auto& [n, esperado] : casos) EXPECT_EQ(con_miles(n), esperado) << n;
+}
+
 TEST(Texto, ComparacionExactaConBlancos) {
   EXPECT_TRUE(iguales("AB", "AB  "));
   EXPECT_FALSE(iguales("AB", "ABC"));
