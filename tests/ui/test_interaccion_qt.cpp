@@ -108,7 +108,7 @@ TEST(InteraccionQt, ElAvisoSeQuitaAntesDeCadaDialogo) {
   std::vector<bool> aviso_visible;
   respondedor = [&](QDialog& d) {
     aviso_visible.push_back(ui.ventana_aviso()->isVisible());
-    return static_cast<int>(qobject_cast<QMessageBox*>(&d) ? QMessageBox::No : QDialog::Rejected);
+    return qobject_cast<QMessageBox*>(&d) ? static_cast<int>(QMessageBox::No) : static_cast<int>(QDialog::Rejected);
   };
   for (int paso = 0; paso < 4; ++paso) {
     ui.aviso("Generando presentación.");
@@ -183,7 +183,9 @@ TEST(InteraccionQt, DialogosDeArchivo) {
     EXPECT_TRUE(f->nameFilters().join(";").contains("*.txt"));
     vistas.push_back({QDir(f->directory()).absolutePath(), f->labelText(QFileDialog::FileName),
                       f->labelText(QFileDialog::Accept)});
-    if (f->acceptMode() == QFileDialog::AcceptOpen) EXPECT_EQ(f->fileMode(), QFileDialog::ExistingFile);
+    if (f->acceptMode() == QFileDialog::AcceptOpen) {
+      EXPECT_EQ(f->fileMode(), QFileDialog::ExistingFile);
+    }
     if (f->acceptMode() == QFileDialog::AcceptSave) {
       EXPECT_EQ(f->defaultSuffix(), "TXT");
       EXPECT_TRUE(f->selectedFiles().value(0).endsWith("BKF3055.TXT"));
@@ -243,7 +245,7 @@ TEST(InteraccionQt, ListaDeArchivosEnCastellano) {
     if (!vista) return 0;
     QAbstractItemModel* m = vista->model();
     const QModelIndex raiz = vista->rootIndex();
-    QTest::qWaitFor([&] { return m->rowCount(raiz) >= 2; }, 3000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m->rowCount(raiz) >= 2; }, 3000));
     for (int c = 0; c < 4; ++c) cabecera << m->headerData(c, Qt::Horizontal).toString();
     for (int f = 0; f < m->rowCount(raiz); ++f)
       for (int c = 0; c < 4; ++c) filas[m->index(f, 0, raiz).data().toString()] << m->index(f, c, raiz).data().toString();
