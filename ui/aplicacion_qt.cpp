@@ -136,10 +136,11 @@ std::optional<std::filesystem::path> elegido(QFileDialog& d, const QString& ext)
 
 aplicacion_qt::aplicacion_qt(int& argc, char** argv) : QApplication(argc, argv) {
   instalar_teclado(*this);
-  // A disabled box (the entity on a later start) keeps its text readable.
+  // A disabled box (the entity on a later start) keeps its text readable. Only
+  // the text boxes: menus and buttons must still show a disabled command grey.
   QPalette p = palette();
   p.setColor(QPalette::Disabled, QPalette::Text, p.color(QPalette::Active, QPalette::Text));
-  setPalette(p);
+  setPalette(p, "QLineEdit");
 }
 
 bool aplicacion_qt::notify(QObject* receptor, QEvent* evento) {
