@@ -1,5 +1,6 @@
 // quelvara-cli validar: the error rows that the batch import of a file gives,
 // by the same reading and scan as the application's import.
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "cli/comandos.h"
 #include "core/app/pramel.h"
 #include "core/app/sin_instalacion.h"
+#include "core/carga/detalle.h"
 #include "core/carga/importacion.h"
 #include "core/comun/texto.h"
 #include "core/datos/esquemas.h"
@@ -23,10 +25,14 @@ namespace {
 namespace fs = std::filesystem;
 using datos::Formula;
 
+// What is printed besides (or instead of) the rows.
+enum class Salida { Filas, Detalle, Resumen };
+
 struct Pedido {
   Formula formula = Formula::F3055;
   std::string hasta;
   fs::path archivo;
+  Salida salida = Salida::Filas;
 };
 
 // The call, or the reason it is wrong.
@@ -40,6 +46,11 @@ std::optional<Pedido> leer_pedido(const std::vector<std::string>& args, std::str
       if (v) return error = "la opción " + a + " está repetida", std::nullopt;
       if (i + 1 >= args.size()) return error = "falta el valor de " + a, std::nullopt;
       v = args[++i];
+    } else if (a == "--detalle" || a == "--resumen") {
+      const Salida s = a == "--detalle" ? Salida::Detalle : Salida::Resumen;
+      if (p.salida == s) return error = "la opción " + a + " está repetida", std::nullopt;
+      if (p.salida != Salida::Filas) return error = "las opciones --detalle y --resumen no van juntas", std::nullopt;
+      p.salida = s;
     } else if (a.size() > 1 && a[0] == '-') {
       return error = "opción desconocida: " + a, std::nullopt;
     } else {
@@ -62,8 +73,12 @@ std::optional<Pedido> leer_pedido(const std::vector<std::string>& args, std::str
 }
 
 // The error rows in the order of tag arc, one a line: archivo, nroreg,
-// nrocampo and the message without its trailing blanks, in UTF-8.
-void imprimir(tabla::Tabla& berror) {
+// nrocampo and the message without its trailing blanks, in UTF-8. With a
+// descriptor, each row goes on with the field's name, its first and last
+// column, the text found and the expected shape (see carga::Detalle), all
+// tab-separated.
+void imprimir(tabla::Tabla& berror, const carga::Descriptor* descriptor = nullptr,
+              const tabla::Tabla* trabajo = nullptr) {
   berror.fijar_orden("arc");
   std::string salida;
   std::string linea;
@@ -75,6 +90,22 @@ void imprimir(tabla::Tabla& berror) {
     linea += std::to_string(berror.numero(n, 2));
     linea += '\t';
     linea += texto::recortar_der(berror.valor(n, 3));
+    if (descriptor) {
+      const int campo = static_cast<int>(berror.numero(n, 2));
+      const uint32_t reg = static_cast<uint32_t>(std::max(0LL, berror.numero(n, 1)));
+      const carga::Detalle d =
+          descriptor->describir(campo, berror.valor(n, 3), carga::Descriptor::texto_de(*trabajo, reg, campo));
+      linea += '\t';
+      linea += d.nombre;
+      linea += '\t';
+      if (d.desde > 0) linea += std::to_string(d.desde);
+      linea += '\t';
+      if (d.hasta > 0) linea += std::to_string(d.hasta);
+      linea += '\t';
+      linea += d.hallado;
+      linea += '\t';
+      linea += d.esperado;
+    }
     salida += texto::utf8(linea);
     salida += '\n';
     if (salida.size() >= (1u << 20)) {
@@ -115,10 +146,32 @@ int validar(const std::vector<std::string>& args) {
   }
   // Into an empty form table: nothing is written, the stored records are only formed.
   carga::importar(oapp, p->formula, *trabajo, nullptr);
-  trabajo.reset();
-  if (oapp.berror->vacia()) return 0;
-  imprimir(*oapp.berror);
-  return 1;
+  const bool con_errores = !oapp.berror->vacia();
+  switch (p->salida) {
+    case Salida::Filas:
+      trabajo.reset();
+      if (con_errores) imprimir(*oapp.berror);
+      break;
+    case Salida::Detalle:
+      if (con_errores) {
+        // The warnings about the whole file first, apart from the rows.
+        for (const std::string& a : carga::examinar_lote(p->formula, p->archivo).advertencias)
+          std::cerr << texto::utf8(a) << "\n";
+        std::cerr.flush();
+        const carga::Descriptor descriptor(p->formula, p->hasta);
+        imprimir(*oapp.berror, &descriptor, trabajo.get());
+      }
+      break;
+    case Salida::Resumen: {
+      std::string salida;
+      for (const std::string& a : carga::examinar_lote(p->formula, p->archivo).advertencias) salida += a + "\n";
+      for (const std::string& l : carga::lineas_resumen(carga::resumir(*oapp.berror, trabajo->cantidad())))
+        salida += l + "\n";
+      std::cout << texto::utf8(salida) << std::flush;
+      break;
+    }
+  }
+  return con_errores ? 1 : 0;
 }
 
 }  // namespace quelvara::cli

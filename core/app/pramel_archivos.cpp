@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "core/app/pramel.h"
+#include "core/carga/detalle.h"
 #include "core/comun/texto.h"
 #include "core/datos/catalogos.h"
 #include "core/datos/esquemas.h"

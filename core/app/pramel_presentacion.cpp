@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/app/pramel.h"
+#include "core/carga/detalle.h"
 #include "core/comun/texto.h"
 #include "core/datos/esquemas.h"
 #include "core/presentacion/carpeta.h"
@@ -66,6 +67,7 @@ bool pramel::verifica_presentacion(Formula formula) {
                                               : tabla::Tabla::crear(archivo, datos::esquema_berror());
   }
   berror->vaciar();
+  berror_detalle.reset();
 
   t.fijar_orden(f.etiqueta_presentacion);
   const auto& campos = t.estructura().campos;
@@ -125,6 +127,7 @@ void pramel::genera_presentacion(char tcsalida) {
       ui.mensaje(latin1("No se puede generar la presentación, el lote de la fórmula ") + std::string(f.codigo) +
                      " tiene errores.",
                  "Error", Icono::Error);
+      berror_detalle = carga::Diagnostico::de_tabla(f.formula, *berror, t, c_redhas);
       ui.lista_errores(f.codigo);
       return;
     }
