@@ -197,7 +197,7 @@ std::string_view Descriptor::texto_de(const tabla::Tabla& t, uint32_t recno, int
 
 // ---------------------------------------------------------------------------
 
-Resumen resumir(const tabla::Tabla& berror, uint64_t leidos) {
+Resumen resumir(const tabla::Tabla& berror, std::optional<uint64_t> leidos) {
   Resumen r;
   r.leidos = leidos;
   std::vector<bool> visto;
@@ -226,8 +226,9 @@ Resumen resumir(const tabla::Tabla& berror, uint64_t leidos) {
 
 std::vector<std::string> lineas_resumen(const Resumen& r) {
   std::vector<std::string> l;
-  l.push_back(latin1("Registros leídos: ") + numero_con_miles(r.leidos) + " - Registros con errores: " +
-              numero_con_miles(r.con_errores) + " - Filas de error: " + numero_con_miles(r.filas));
+  std::string cuentas = r.leidos ? latin1("Registros leídos: ") + numero_con_miles(*r.leidos) + " - " : "";
+  l.push_back(cuentas + "Registros con errores: " + numero_con_miles(r.con_errores) +
+              " - Filas de error: " + numero_con_miles(r.filas));
   if (!r.frecuentes.empty()) {
     std::string m = latin1("Mensajes más frecuentes: ");
     for (size_t i = 0; i < r.frecuentes.size(); ++i) {
@@ -389,6 +390,76 @@ std::unique_ptr<Diagnostico> Diagnostico::de_tabla(Formula f, const tabla::Tabla
   d->tomar_textos(berror, almacen);
   d->resumen = resumir(berror, almacen.cantidad());
   return d;
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// One CSV field (ISO 8859-1 in, UTF-8 out), quoted when it holds a
+// separator, a quote or a line end.
+void campo_csv(std::string& linea, std::string_view v, bool texto_libre) {
+  std::string t;
+  if (texto_libre && !v.empty() && std::string_view("=+-@").find(v[0]) != std::string_view::npos) t = "'";
+  t += v;
+  const std::string u = texto::utf8(t);
+  if (u.find_first_of(";\"\r\n") == std::string::npos) {
+    linea += u;
+    return;
+  }
+  linea += '"';
+  for (char c : u) {
+    if (c == '"') linea += '"';
+    linea += c;
+  }
+  linea += '"';
+}
+
+}  // namespace
+
+void exportar_csv(const tabla::Tabla& berror, const Diagnostico* d, const fs::path& destino) {
+  if (d && !d->describe(berror)) d = nullptr;
+  fs::path tmp = destino;
+  tmp += ".tmp";
+  try {
+    plataforma::Escritura w(tmp, true);
+    std::string salida = "\xEF\xBB\xBF";
+    for (const char* titulo : {"Fórmula", "Registro", "Campo", "Mensaje de error", "Nombre del campo",
+                               "Desde columna", "Hasta columna", "Texto encontrado", "Forma esperada"}) {
+      if (salida.size() > 3) salida += ';';
+      salida += titulo;
+    }
+    salida += "\r\n";
+    for (uint32_t n : berror.recorrido()) {
+      campo_csv(salida, texto::recortar(berror.valor(n, 0)), false);
+      salida += ';' + std::to_string(berror.numero(n, 1)) + ';' + std::to_string(berror.numero(n, 2)) + ';';
+      campo_csv(salida, texto::recortar_der(berror.valor(n, 3)), true);
+      const Detalle x = d ? d->detalle(berror, n) : Detalle{};
+      salida += ';';
+      campo_csv(salida, x.nombre, false);
+      salida += ';';
+      if (x.desde > 0) salida += std::to_string(x.desde);
+      salida += ';';
+      if (x.hasta > 0) salida += std::to_string(x.hasta);
+      salida += ';';
+      campo_csv(salida, x.hallado, true);
+      salida += ';';
+      campo_csv(salida, x.esperado, false);
+      salida += "\r\n";
+      if (salida.size() >= (1u << 20)) {
+        w.escribir(salida);
+        salida.clear();
+      }
+    }
+    w.escribir(salida);
+    w.sincronizar();
+    w.cerrar();
+    plataforma::reemplazar(tmp, destino);
+  } catch (...) {
+    std::error_code ec;
+    fs::remove(tmp, ec);
+    throw;
+  }
 }
 
 }  // namespace quelvara::carga

@@ -61,7 +61,7 @@ class Descriptor {
 };
 
 struct Resumen {
-  uint64_t leidos = 0;       // records read (or checked)
+  std::optional<uint64_t> leidos;  // records read (or checked), when known
   uint64_t con_errores = 0;  // records with at least one row
   uint64_t filas = 0;        // error rows
   // The three most frequent rule texts (texto_regla) with their counts, most
@@ -72,7 +72,7 @@ struct Resumen {
 };
 
 // The summary of the rows of berror (in any order) for `leidos` records.
-Resumen resumir(const tabla::Tabla& berror, uint64_t leidos);
+Resumen resumir(const tabla::Tabla& berror, std::optional<uint64_t> leidos);
 
 // The summary in lines of text, for the screen, the report and the tool:
 // "Registros leídos: 1.234 - Registros con errores: ..." and the most
@@ -142,5 +142,14 @@ class Diagnostico {
   uint64_t tamanio_ = 0;               // the file as checked
   std::filesystem::file_time_type fecha_{};
 };
+
+// Writes the rows of berror, in its current order, as a spreadsheet file:
+// UTF-8 with a byte-order mark, fields separated by semicolons, CR LF line
+// ends, a heading line; the four columns of berror and then the field's name,
+// its first and last column, the text found and the expected shape (empty
+// where `d` is null or does not describe berror). A text that a spreadsheet
+// would take for a formula (=, +, -, @ first) is written with an apostrophe
+// before it. Written whole or not at all; throws std::system_error.
+void exportar_csv(const tabla::Tabla& berror, const Diagnostico* d, const std::filesystem::path& destino);
 
 }  // namespace quelvara::carga

@@ -77,14 +77,17 @@ TEST_F(Pantalla, TituloColumnasYOrdenDeLasFilas) {
   auto* grid = f.findChild<QTableView*>("grdBerror");
   ASSERT_TRUE(grid);
   auto* m = grid->model();
-  ASSERT_EQ(m->columnCount(), 4);
+  // The list's own four columns, then the explanation of each row.
+  ASSERT_EQ(m->columnCount(), 8);
   QStringList cab;
-  for (int c = 0; c < 4; ++c) cab << m->headerData(c, Qt::Horizontal).toString();
-  EXPECT_EQ(cab, (QStringList{QString::fromUtf8("Fórmula"), "Registro", "Campo", "Mensaje de error"}));
+  for (int c = 0; c < 8; ++c) cab << m->headerData(c, Qt::Horizontal).toString();
+  EXPECT_EQ(cab, (QStringList{QString::fromUtf8("Fórmula"), "Registro", "Campo", "Mensaje de error",
+                              "Nombre del campo", "Columnas", "Texto encontrado", "Forma esperada"}));
   EXPECT_FALSE(grid->verticalHeader()->isVisible());
 
   std::vector<std::vector<std::string>> filas;
   for (int r = 0; r < m->rowCount(); ++r) filas.push_back(fila(*m, r));
+  for (auto& f : filas) f.resize(4);  // rows written by hand: nothing beside berror explains them
   std::vector<std::vector<std::string>> esperadas = {
       {"9999", "1", "2", "uno-dos"},  {"9999", "1", "5", "uno-cinco-a"}, {"9999", "1", "5", "uno-cinco-b"},
       {"9999", "1", "12", "uno-doce"}, {"9999", "9", "0", "nueve"},       {"9999", "10", "5", "diez"},
