@@ -62,8 +62,8 @@ flinea_lote::flinea_lote(uint32_t nroreg, const std::string& linea, const carga:
   if (d.desde > 0) {
     campo = QString::fromUtf8("Campo «%1», columnas %2 a %3.").arg(q(d.nombre)).arg(d.desde).arg(d.hasta);
     if (!d.hallado.empty() && d.nombre != "registro")
-      campo += QString::fromUtf8(" Encontrado: %1").arg(q(d.hallado));
-    if (!d.esperado.empty()) campo += QString::fromUtf8(" Se espera: %1").arg(q(d.esperado));
+      campo += QString::fromUtf8(" Encontrado: %1.").arg(q(d.hallado));
+    if (!d.esperado.empty()) campo += QString::fromUtf8(" Se espera: %1.").arg(q(d.esperado));
   }
   const int largo = static_cast<int>(linea.size());
   campo += QString::fromUtf8(largo == ancho ? "  (La línea tiene %1 caracteres.)"
@@ -110,7 +110,7 @@ flinea_lote::flinea_lote(uint32_t nroreg, const std::string& linea, const carga:
   // Wide enough for the whole line where the screen allows, the field in view.
   const QFontMetrics fm(txt_linea->font());
   int ancho_px = fm.horizontalAdvance(QString(std::max(largo, 40) + 4, QLatin1Char('M'))) + 40;
-  int alto_px = fm.height() * 5 + 140;
+  int alto_px = fm.height() * 4 + 120;
   if (QScreen* s = screen()) ancho_px = std::min(ancho_px, s->availableGeometry().width() * 9 / 10);
   resize(ancho_px, alto_px);
   if (d.desde > 0) {
