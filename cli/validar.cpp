@@ -14,6 +14,7 @@
 #include "core/app/sin_instalacion.h"
 #include "core/carga/detalle.h"
 #include "core/carga/importacion.h"
+#include "core/comun/paralelo.h"
 #include "core/comun/texto.h"
 #include "core/datos/esquemas.h"
 #include "core/validacion/campos.h"
@@ -72,48 +73,81 @@ std::optional<Pedido> leer_pedido(const std::vector<std::string>& args, std::str
   return p;
 }
 
-// The error rows in the order of tag arc, one a line: archivo, nroreg,
-// nrocampo and the message without its trailing blanks, in UTF-8. With a
-// descriptor, each row goes on with the field's name, its first and last
-// column, the text found and the expected shape (see carga::Detalle), all
-// tab-separated.
-void imprimir(tabla::Tabla& berror, const carga::Descriptor* descriptor = nullptr,
-              const tabla::Tabla* trabajo = nullptr) {
+// One error row as printed, in UTF-8, appended to `salida`: archivo,
+// nroreg, nrocampo and the message without its trailing blanks.
+void formar_fila(const tabla::Tabla& berror, uint32_t n, std::string& linea, std::string& salida) {
+  linea.assign(texto::recortar(berror.valor(n, 0)));
+  linea += '\t';
+  linea += std::to_string(berror.numero(n, 1));
+  linea += '\t';
+  linea += std::to_string(berror.numero(n, 2));
+  linea += '\t';
+  linea += texto::recortar_der(berror.valor(n, 3));
+  texto::anexar_utf8(salida, linea);
+  salida += '\n';
+}
+
+// The same row followed by the field's name, its first and last column, the
+// text found and the expected shape (see carga::Detalle), all tab-separated.
+void formar_fila_detalle(const tabla::Tabla& berror, uint32_t n, const carga::Descriptor& descriptor,
+                         const tabla::Tabla& trabajo, std::string& linea, carga::Detalle& d, std::string& salida) {
+  formar_fila(berror, n, linea, salida);
+  salida.pop_back();
+  const int campo = static_cast<int>(berror.numero(n, 2));
+  const uint32_t reg = static_cast<uint32_t>(std::max(0LL, berror.numero(n, 1)));
+  descriptor.describir(campo, berror.valor(n, 3), carga::Descriptor::texto_de(trabajo, reg, campo), d);
+  linea.clear();
+  linea += '\t';
+  linea += d.nombre;
+  linea += '\t';
+  if (d.desde > 0) linea += std::to_string(d.desde);
+  linea += '\t';
+  if (d.hasta > 0) linea += std::to_string(d.hasta);
+  linea += '\t';
+  linea += d.hallado;
+  linea += '\t';
+  linea += d.esperado;
+  texto::anexar_utf8(salida, linea);
+  salida += '\n';
+}
+
+void escribir(std::string& salida) {
+  std::fwrite(salida.data(), 1, salida.size(), stdout);
+  salida.clear();
+}
+
+// The error rows in the order of tag arc, one a line (formar_fila).
+void imprimir(tabla::Tabla& berror) {
   berror.fijar_orden("arc");
   std::string salida;
   std::string linea;
   for (uint32_t n : berror.recorrido()) {
-    linea.assign(texto::recortar(berror.valor(n, 0)));
-    linea += '\t';
-    linea += std::to_string(berror.numero(n, 1));
-    linea += '\t';
-    linea += std::to_string(berror.numero(n, 2));
-    linea += '\t';
-    linea += texto::recortar_der(berror.valor(n, 3));
-    if (descriptor) {
-      const int campo = static_cast<int>(berror.numero(n, 2));
-      const uint32_t reg = static_cast<uint32_t>(std::max(0LL, berror.numero(n, 1)));
-      const carga::Detalle d =
-          descriptor->describir(campo, berror.valor(n, 3), carga::Descriptor::texto_de(*trabajo, reg, campo));
-      linea += '\t';
-      linea += d.nombre;
-      linea += '\t';
-      if (d.desde > 0) linea += std::to_string(d.desde);
-      linea += '\t';
-      if (d.hasta > 0) linea += std::to_string(d.hasta);
-      linea += '\t';
-      linea += d.hallado;
-      linea += '\t';
-      linea += d.esperado;
-    }
-    salida += texto::utf8(linea);
-    salida += '\n';
-    if (salida.size() >= (1u << 20)) {
-      std::fwrite(salida.data(), 1, salida.size(), stdout);
-      salida.clear();
-    }
+    formar_fila(berror, n, linea, salida);
+    if (salida.size() >= (1u << 20)) escribir(salida);
   }
-  std::fwrite(salida.data(), 1, salida.size(), stdout);
+  escribir(salida);
+  std::fflush(stdout);
+}
+
+// The same with the explanation of each row. The rows are formed on several
+// threads, a stretch of the order each, and written in order.
+void imprimir_detalle(tabla::Tabla& berror, const carga::Descriptor& descriptor, const tabla::Tabla& trabajo) {
+  berror.fijar_orden("arc");
+  const std::vector<uint32_t> orden = berror.recorrido();
+  const unsigned hilos = paralelo::hilos(16);
+  constexpr size_t kPorHilo = 32768;  // rows a thread forms before they are written
+  std::vector<std::string> partes(hilos);
+  for (size_t desde = 0; desde < orden.size(); desde += kPorHilo * hilos) {
+    paralelo::en_hilos(hilos, [&](unsigned h) {
+      std::string linea;
+      carga::Detalle d;
+      std::string& salida = partes[h];
+      const size_t i0 = std::min(orden.size(), desde + kPorHilo * h);
+      const size_t i1 = std::min(orden.size(), i0 + kPorHilo);
+      for (size_t i = i0; i < i1; ++i) formar_fila_detalle(berror, orden[i], descriptor, trabajo, linea, d, salida);
+    });
+    for (std::string& p : partes) escribir(p);
+  }
   std::fflush(stdout);
 }
 
@@ -159,7 +193,7 @@ int validar(const std::vector<std::string>& args) {
           std::cerr << texto::utf8(a) << "\n";
         std::cerr.flush();
         const carga::Descriptor descriptor(p->formula, p->hasta);
-        imprimir(*oapp.berror, &descriptor, trabajo.get());
+        imprimir_detalle(*oapp.berror, descriptor, *trabajo);
       }
       break;
     case Salida::Resumen: {

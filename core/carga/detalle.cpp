@@ -91,9 +91,14 @@ std::string numero_con_miles(uint64_t n) {
 }  // namespace
 
 std::string visible(std::string_view t) {
-  static const char* const hex = "0123456789ABCDEF";
   std::string r;
   r.reserve(t.size());
+  anexar_visible(r, t);
+  return r;
+}
+
+void anexar_visible(std::string& r, std::string_view t) {
+  static const char* const hex = "0123456789ABCDEF";
   for (char ch : t) {
     const unsigned char c = static_cast<unsigned char>(ch);
     if (c == ' ') {
@@ -108,7 +113,6 @@ std::string visible(std::string_view t) {
       r += ch;
     }
   }
-  return r;
 }
 
 std::string_view texto_regla(std::string_view mensaje) {
@@ -171,15 +175,25 @@ Descriptor::~Descriptor() = default;
 
 Detalle Descriptor::describir(int campo, std::string_view mensaje, std::string_view texto) const {
   Detalle r;
-  if (campo < 0 || static_cast<size_t>(campo) >= d_->campos.size()) return r;
+  describir(campo, mensaje, texto, r);
+  return r;
+}
+
+void Descriptor::describir(int campo, std::string_view mensaje, std::string_view texto, Detalle& r) const {
+  r.nombre = {};
+  r.desde = r.hasta = 0;
+  r.hallado.clear();
+  r.esperado = {};
+  if (campo < 0 || static_cast<size_t>(campo) >= d_->campos.size()) return;
   const Datos::Campo& c = d_->campos[static_cast<size_t>(campo)];
   r.nombre = c.nombre;
   r.desde = c.desde;
   r.hasta = c.hasta;
   if (campo > 0) {
-    std::string t(texto.substr(0, static_cast<size_t>(c.ancho)));
-    t.resize(static_cast<size_t>(c.ancho), ' ');
-    r.hallado = visible(t);
+    // At the field's full width: trailing blanks that were cut come back.
+    const std::string_view t = texto.substr(0, static_cast<size_t>(c.ancho));
+    anexar_visible(r.hallado, t);
+    for (size_t k = t.size(); k < static_cast<size_t>(c.ancho); ++k) r.hallado += kPunto;
   }
   const std::string_view regla = texto_regla(mensaje);
   for (const Datos::Fila* f : c.formas)
@@ -187,7 +201,6 @@ Detalle Descriptor::describir(int campo, std::string_view mensaje, std::string_v
       r.esperado = f->esperado;
       break;
     }
-  return r;
 }
 
 std::string_view Descriptor::texto_de(const tabla::Tabla& t, uint32_t recno, int campo) {

@@ -31,6 +31,8 @@ struct Detalle {
 // and a backslash doubled, so that the width of a blank field shows and no
 // byte can break a line or a column of the output.
 std::string visible(std::string_view texto);
+// The same, appended to `destino`.
+void anexar_visible(std::string& destino, std::string_view texto);
 
 // The rule's own text of a berror message: without "   Nro. Ref. " and the
 // reference (or whatever of them the 100-character cut left) and without the
@@ -51,6 +53,8 @@ class Descriptor {
   // `texto`: the field's text as read (trailing blanks may be missing: the
   // field's width restores them).
   Detalle describir(int campo, std::string_view mensaje, std::string_view texto) const;
+  // The same into `r`, reusing its room (for many rows in a row).
+  void describir(int campo, std::string_view mensaje, std::string_view texto, Detalle& r) const;
   // Field `campo` (1-based) of record `recno` of a table with the form's
   // fields; empty when there is no such field or record.
   static std::string_view texto_de(const tabla::Tabla& t, uint32_t recno, int campo);
