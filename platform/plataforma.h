@@ -64,6 +64,25 @@ class Escritura {
   uint64_t posicion_ = 0;
 };
 
+// A whole file written in parts that takes the place of `destino` only when
+// confirmed: written beside it as <destino>.tmp, then flushed and renamed by
+// confirmar(). Destroyed unconfirmed (an exception on the way), it leaves
+// `destino` as it was and removes the temporary file. Every failure throws
+// std::system_error.
+class EscrituraCompleta {
+ public:
+  explicit EscrituraCompleta(const std::filesystem::path& destino);
+  ~EscrituraCompleta();
+  EscrituraCompleta(const EscrituraCompleta&) = delete;
+  EscrituraCompleta& operator=(const EscrituraCompleta&) = delete;
+  void escribir(std::string_view datos);
+  void confirmar();
+
+ private:
+  std::filesystem::path destino_, temporal_;
+  std::unique_ptr<Escritura> e_;
+};
+
 // Puts `temporal` in the place of `destino` in one step, after flushing it,
 // and flushes the folder so that the rename itself survives a power cut.
 void reemplazar(const std::filesystem::path& temporal, const std::filesystem::path& destino);

@@ -207,19 +207,9 @@ void reemplazar(const std::filesystem::path& temporal, const std::filesystem::pa
 }
 
 void escribir_archivo(const std::filesystem::path& destino, std::string_view contenido) {
-  std::filesystem::path tmp = destino;
-  tmp += ".tmp";
-  try {
-    Escritura e(tmp, true);
-    e.escribir(contenido);
-    e.sincronizar();
-    e.cerrar();
-    reemplazar(tmp, destino);
-  } catch (...) {
-    std::error_code ec;
-    std::filesystem::remove(tmp, ec);
-    throw;
-  }
+  EscrituraCompleta e(destino);
+  e.escribir(contenido);
+  e.confirmar();
 }
 
 uint64_t espacio_libre(const std::filesystem::path& ruta) {

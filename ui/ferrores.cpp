@@ -16,7 +16,6 @@
 #include "core/comun/texto.h"
 #include "core/datos/esquemas.h"
 #include "ui/flinea_lote.h"
-#include "ui/modelo_berror.h"
 #include "ui/modelo_tabla.h"
 #include "ui/reporte.h"
 #include "ui/varios.h"
@@ -86,22 +85,40 @@ ferrores::ferrores(pramel& oapp, const QString& formula, QWidget* parent)
   if (oapp_.berror) {
     tabla::Tabla& b = *oapp_.berror;
     b.fijar_orden("arc");
-    modelo_ = new modelo_tabla(b,
-                               {modelo_tabla::columna(b, "archivo", QString::fromUtf8("Fórmula")),
-                                modelo_tabla::columna(b, "nroreg", QStringLiteral("Registro")),
-                                modelo_tabla::columna(b, "nrocampo", QStringLiteral("Campo")),
-                                modelo_tabla::columna(b, "mensaje", QStringLiteral("Mensaje de error"))},
-                               nullptr, this);
-    grilla_ = new modelo_berror(modelo_, detalle, this);
-    grdBerror->setModel(grilla_);
+    // The list's own columns, then the explanation of each row.
+    std::vector<modelo_tabla::Columna> columnas = {
+        modelo_tabla::columna(b, "archivo", QString::fromUtf8("Fórmula")),
+        modelo_tabla::columna(b, "nroreg", QStringLiteral("Registro")),
+        modelo_tabla::columna(b, "nrocampo", QStringLiteral("Campo")),
+        modelo_tabla::columna(b, "mensaje", QStringLiteral("Mensaje de error"))};
+    auto explicada = [this, &b](uint32_t n) {
+      const carga::Diagnostico* d = detalle_de(oapp_);
+      return d ? d->detalle(b, n) : carga::Detalle{};
+    };
+    columnas.push_back(modelo_tabla::calculada(QStringLiteral("Nombre del campo"),
+                                               [explicada](uint32_t n) { return q(explicada(n).nombre); }));
+    columnas.push_back(modelo_tabla::calculada(
+        QStringLiteral("Columnas"),
+        [explicada](uint32_t n) {
+          const carga::Detalle d = explicada(n);
+          if (d.desde <= 0) return QString();
+          return d.desde == d.hasta ? QString::number(d.desde) : QStringLiteral("%1-%2").arg(d.desde).arg(d.hasta);
+        },
+        true));
+    columnas.push_back(modelo_tabla::calculada(QStringLiteral("Texto encontrado"),
+                                               [explicada](uint32_t n) { return q(explicada(n).hallado); }));
+    columnas.push_back(modelo_tabla::calculada(QStringLiteral("Forma esperada"),
+                                               [explicada](uint32_t n) { return q(explicada(n).esperado); }));
+    modelo_ = new modelo_tabla(b, std::move(columnas), nullptr, this);
+    grdBerror->setModel(modelo_);
     grdBerror->resizeColumnsToContents();
     // Long texts (the message, a 250-character description) are not allowed
     // to push the other columns out of sight: the tooltip holds them whole.
     const int tope = grdBerror->fontMetrics().averageCharWidth() * 60;
-    for (int c = 0; c < grilla_->columnCount(); ++c)
+    for (int c = 0; c < modelo_->columnCount(); ++c)
       grdBerror->setColumnWidth(c, std::min(grdBerror->columnWidth(c), tope));
-    if (grilla_->rowCount() > 0) {
-      grdBerror->setCurrentIndex(grilla_->index(0, 0));
+    if (modelo_->rowCount() > 0) {
+      grdBerror->setCurrentIndex(modelo_->index(0, 0));
       grdBerror->selectRow(0);
     }
     // Without the run's companion the records read are unknown: only the rows are counted.
@@ -129,7 +146,7 @@ ferrores::ferrores(pramel& oapp, const QString& formula, QWidget* parent)
 
   // As wide as the columns want, within the screen.
   int ancho = 40;
-  for (int c = 0; grilla_ && c < grilla_->columnCount(); ++c) ancho += grdBerror->columnWidth(c);
+  for (int c = 0; modelo_ && c < modelo_->columnCount(); ++c) ancho += grdBerror->columnWidth(c);
   QSize tam(std::max(900, ancho), 480);
   if (QScreen* s = screen()) tam = tam.boundedTo(s->availableGeometry().size() * 0.9);
   resize(tam);
@@ -212,9 +229,10 @@ void ferrores::exportar() {
 }
 
 void ferrores::ver_linea(int fila) {
-  if (!grilla_ || fila < 0 || fila >= grilla_->rowCount()) return;
+  if (!modelo_ || fila < 0 || fila >= modelo_->rowCount()) return;
   const carga::Diagnostico* detalle = detalle_de(oapp_);
-  const uint32_t nroreg = static_cast<uint32_t>(std::max(0LL, oapp_.berror->numero(modelo_->recno(fila), 1)));
+  const uint32_t recno = modelo_->recno(fila);
+  const uint32_t nroreg = static_cast<uint32_t>(std::max(0LL, oapp_.berror->numero(recno, 1)));
   std::optional<std::string> linea;
   if (detalle) linea = detalle->linea(nroreg);
   if (!linea) {
@@ -224,7 +242,8 @@ void ferrores::ver_linea(int fila) {
                      latin1("Atención"), Icono::Informacion);
     return;
   }
-  flinea_lote v(nroreg, *linea, grilla_->detalle(fila), datos::formulario(detalle->formula).ancho_lote, this);
+  flinea_lote v(nroreg, *linea, detalle->detalle(*oapp_.berror, recno), datos::formulario(detalle->formula).ancho_lote,
+                this);
   v.exec();
   grdBerror->setFocus();
 }

@@ -17,7 +17,6 @@ namespace quelvara {
 
 class pramel;
 class modelo_tabla;
-class modelo_berror;
 class btn_salir;
 
 class ferrores : public QDialog {
@@ -54,7 +53,6 @@ class ferrores : public QDialog {
  private:
   pramel& oapp_;
   modelo_tabla* modelo_ = nullptr;
-  modelo_berror* grilla_ = nullptr;
 };
 
 }  // namespace quelvara

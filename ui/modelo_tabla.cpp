@@ -20,7 +20,16 @@ modelo_tabla::Columna modelo_tabla::columna(const tabla::Tabla& t, std::string_v
   if (p < 0)
     throw tabla::ErrorTabla(texto::latin1("La tabla no tiene el campo «") + std::string(nombre) +
                             texto::latin1("»."));
-  return {p, titulo, std::move(formato)};
+  return {p, titulo, std::move(formato), nullptr, false};
+}
+
+modelo_tabla::Columna modelo_tabla::calculada(const QString& titulo, std::function<QString(uint32_t recno)> texto,
+                                              bool a_la_derecha) {
+  Columna c;
+  c.titulo = titulo;
+  c.calculada = std::move(texto);
+  c.a_la_derecha = a_la_derecha;
+  return c;
 }
 
 modelo_tabla::modelo_tabla(const tabla::Tabla& t, std::vector<Columna> columnas, tabla::Tabla::Filtro filtro,
@@ -60,11 +69,13 @@ int modelo_tabla::columnCount(const QModelIndex& parent) const {
 QVariant modelo_tabla::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) return {};
   const Columna& c = columnas_[static_cast<size_t>(index.column())];
-  bool numerico = t_.estructura().campos[static_cast<size_t>(c.campo)].tipo == tabla::Tipo::Numerico;
+  bool numerico = c.calculada ? c.a_la_derecha
+                              : t_.estructura().campos[static_cast<size_t>(c.campo)].tipo == tabla::Tipo::Numerico;
   if (role == Qt::TextAlignmentRole)
     return QVariant::fromValue(Qt::Alignment((numerico ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
   if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
   uint32_t r = recnos_[static_cast<size_t>(index.row())];
+  if (c.calculada) return c.calculada(r);
   std::string_view v = t_.valor(r, c.campo);
   if (c.formato) return c.formato(v);
   return q(numerico ? texto::recortar(v) : texto::recortar_der(v));

@@ -21,7 +21,15 @@ class modelo_tabla : public QAbstractTableModel {
     // Display text of a stored value (ISO 8859-1); when empty, the value
     // without trailing blanks (and, in N fields, without leading ones).
     std::function<QString(std::string_view)> formato;
+    // A column computed from the whole record rather than shown from one
+    // field: its text for a recno. `campo` is then not read.
+    std::function<QString(uint32_t recno)> calculada;
+    bool a_la_derecha = false;  // alignment of a computed column
   };
+
+  // A computed column.
+  static Columna calculada(const QString& titulo, std::function<QString(uint32_t recno)> texto,
+                           bool a_la_derecha = false);
 
   // A column by field name; throws tabla::ErrorTabla for a name the table lacks.
   static Columna columna(const tabla::Tabla& t, std::string_view nombre, const QString& titulo,

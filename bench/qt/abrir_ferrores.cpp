@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/app/interaccion.h"
+#include "bench/usuario_lote.h"
 #include "core/app/pramel.h"
 #include "ui/ferrores.h"
 
@@ -22,23 +22,12 @@ namespace {
 using namespace quelvara;
 using reloj = std::chrono::steady_clock;
 
-class UsuarioDelBanco : public Interaccion {
+class UsuarioDelBanco : public banco::UsuarioDelLote {
  public:
-  UsuarioDelBanco(std::filesystem::path lote, pramel*& oapp) : lote_(std::move(lote)), oapp_(oapp) {}
+  UsuarioDelBanco(std::filesystem::path lote, pramel*& oapp) : UsuarioDelLote(std::move(lote)), oapp_(oapp) {}
   double apertura = -1;
   reloj::time_point fin_validacion;
 
-  void mensaje(std::string_view, std::string_view, Icono) override {}
-  Respuesta pregunta(std::string_view, std::string_view, Botones, Respuesta) override { return Respuesta::Si; }
-  std::optional<std::filesystem::path> abrir_archivo(std::string_view, std::string_view, std::string_view) override {
-    return lote_;
-  }
-  std::optional<std::filesystem::path> guardar_archivo(std::string_view, std::string_view,
-                                                       std::string_view) override {
-    return std::nullopt;
-  }
-  void aviso(std::string_view) override {}
-  bool progreso(uint64_t, uint64_t) override { return true; }
   void lista_errores(std::string_view formula) override {
     fin_validacion = reloj::now();
     const auto t0 = reloj::now();
@@ -48,10 +37,8 @@ class UsuarioDelBanco : public Interaccion {
     QApplication::processEvents();
     apertura = std::chrono::duration<double>(reloj::now() - t0).count();
   }
-  bool periodo(bool) override { return false; }
 
  private:
-  std::filesystem::path lote_;
   pramel*& oapp_;
 };
 

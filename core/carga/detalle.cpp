@@ -432,47 +432,38 @@ void campo_csv(std::string& linea, std::string_view v, bool texto_libre) {
 
 void exportar_csv(const tabla::Tabla& berror, const Diagnostico* d, const fs::path& destino) {
   if (d && !d->describe(berror)) d = nullptr;
-  fs::path tmp = destino;
-  tmp += ".tmp";
-  try {
-    plataforma::Escritura w(tmp, true);
-    std::string salida = "\xEF\xBB\xBF";
-    for (const char* titulo : {"Fórmula", "Registro", "Campo", "Mensaje de error", "Nombre del campo",
-                               "Desde columna", "Hasta columna", "Texto encontrado", "Forma esperada"}) {
-      if (salida.size() > 3) salida += ';';
-      salida += titulo;
-    }
-    salida += "\r\n";
-    for (uint32_t n : berror.recorrido()) {
-      campo_csv(salida, texto::recortar(berror.valor(n, 0)), false);
-      salida += ';' + std::to_string(berror.numero(n, 1)) + ';' + std::to_string(berror.numero(n, 2)) + ';';
-      campo_csv(salida, texto::recortar_der(berror.valor(n, 3)), true);
-      const Detalle x = d ? d->detalle(berror, n) : Detalle{};
-      salida += ';';
-      campo_csv(salida, x.nombre, false);
-      salida += ';';
-      if (x.desde > 0) salida += std::to_string(x.desde);
-      salida += ';';
-      if (x.hasta > 0) salida += std::to_string(x.hasta);
-      salida += ';';
-      campo_csv(salida, x.hallado, true);
-      salida += ';';
-      campo_csv(salida, x.esperado, false);
-      salida += "\r\n";
-      if (salida.size() >= (1u << 20)) {
-        w.escribir(salida);
-        salida.clear();
-      }
-    }
-    w.escribir(salida);
-    w.sincronizar();
-    w.cerrar();
-    plataforma::reemplazar(tmp, destino);
-  } catch (...) {
-    std::error_code ec;
-    fs::remove(tmp, ec);
-    throw;
+  plataforma::EscrituraCompleta w(destino);
+  std::string salida = "\xEF\xBB\xBF";
+  for (const char* titulo : {"Fórmula", "Registro", "Campo", "Mensaje de error", "Nombre del campo", "Desde columna",
+                             "Hasta columna", "Texto encontrado", "Forma esperada"}) {
+    if (salida.size() > 3) salida += ';';
+    salida += titulo;
   }
+  salida += "\r\n";
+  Detalle x;
+  for (uint32_t n : berror.recorrido()) {
+    campo_csv(salida, texto::recortar(berror.valor(n, 0)), false);
+    salida += ';' + std::to_string(berror.numero(n, 1)) + ';' + std::to_string(berror.numero(n, 2)) + ';';
+    campo_csv(salida, texto::recortar_der(berror.valor(n, 3)), true);
+    if (d) x = d->detalle(berror, n);
+    salida += ';';
+    campo_csv(salida, x.nombre, false);
+    salida += ';';
+    if (x.desde > 0) salida += std::to_string(x.desde);
+    salida += ';';
+    if (x.hasta > 0) salida += std::to_string(x.hasta);
+    salida += ';';
+    campo_csv(salida, x.hallado, true);
+    salida += ';';
+    campo_csv(salida, x.esperado, false);
+    salida += "\r\n";
+    if (salida.size() >= (1u << 20)) {
+      w.escribir(salida);
+      salida.clear();
+    }
+  }
+  w.escribir(salida);
+  w.confirmar();
 }
 
 }  // namespace quelvara::carga
