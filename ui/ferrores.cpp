@@ -190,7 +190,7 @@ void ferrores::imprimir() {
     for (listados::Columna& c : d.columnas)
       if (texto::iguales(texto::mayusculas(c.campo), "ARCHIVO")) c.ancho = 4;  // a form code: 4 characters
     d.columnas.push_back({"nombre_campo", "Nombre", listados::Formato::Texto, 10});
-    d.columnas.push_back({"columnas_lote", "Columnas", listados::Formato::Texto, 7});
+    d.columnas.push_back({"columnas_lote", "Columnas", listados::Formato::Texto, 8});
     // Only while they fit across the page.
     while (d.columnas.size() > 4 && listados::ancho_columnas(d) > listados::geometria(d).columnas)
       d.columnas.pop_back();
