@@ -54,7 +54,9 @@ if [ "$filas" -ne "$lineas" ] || [ "$filas_detalle" -ne "$lineas" ]; then
   exit 1
 fi
 
-printf 'hilos: %d\n' "$(nproc)"
+# The tool splits its work over the processor's threads, at most 16.
+n=$(nproc)
+printf 'hilos: %d\n' "$((n < 16 ? n : 16))"
 printf 'validar_errores_%s: %.3f s\n' "$lineas" "$simple"
 printf 'validar_detalle_%s: %.3f s\n' "$lineas" "$detalle"
 printf 'validar_resumen_%s: %.3f s\n' "$lineas" "$resumen"
