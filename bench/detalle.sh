@@ -68,7 +68,7 @@ if command -v taskset > /dev/null && [ "$(nproc)" -ge 2 ]; then
   con="taskset -c 0,1"
   simple2=$(medir "")
   detalle2=$(medir --detalle)
-  printf 'hilos_2nucleos: 2\n'
+  printf 'nucleos_taskset: 2 nucleos\n'  # the same threads as above, on two cores
   printf 'validar_errores_2nucleos_%s: %.3f s\n' "$lineas" "$simple2"
   printf 'validar_detalle_2nucleos_%s: %.3f s\n' "$lineas" "$detalle2"
   printf 'validar_detalle_2nucleos_ratio: %.3f\n' "$(awk -v p="$detalle2" -v q="$simple2" 'BEGIN { print p / q }')"
