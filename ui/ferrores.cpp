@@ -217,7 +217,11 @@ void ferrores::exportar() {
       oapp_.ui.guardar_archivo(latin1("Guardar la lista de errores"), "errores" + cformula.toStdString(), "CSV");
   if (!ruta) return;
   try {
-    carga::exportar_csv(*oapp_.berror, detalle_de(oapp_), *ruta);
+    {
+      AvisoTemporal aviso(oapp_.ui);
+      aviso.mostrar(latin1("Guardando la lista de errores."));
+      carga::exportar_csv(*oapp_.berror, detalle_de(oapp_), *ruta);
+    }
     oapp_.ui.mensaje(latin1("La lista de errores se guardó en ") + latin1(ruta->string()) + ".",
                      latin1("Atención"), Icono::Informacion);
   } catch (const std::system_error&) {
