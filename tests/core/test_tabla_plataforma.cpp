@@ -69,3 +69,29 @@ TEST(Plataforma, EspacioLibreYRutaDelPrograma) {
   EXPECT_TRUE(plataforma::es_sin_espacio(std::make_error_code(std::errc::no_space_on_device)));
   EXPECT_FALSE(plataforma::es_sin_espacio(std::make_error_code(std::errc::permission_denied)));
 }
+
+// A file written in parts replaces the old one only when confirmed; given
+// up half-way (an exception while writing), the old one stays whole.
+TEST(Plataforma, EscrituraCompletaONada) {
+  CarpetaTemporal tmp;
+  const auto destino = tmp / "lista.csv";
+  plataforma::escribir_archivo(destino, "antes");
+  try {
+    plataforma::EscrituraCompleta e(destino);
+    e.escribir("mitad de ");
+    throw std::runtime_error("falla al formar el resto");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(leer_bytes(destino), "antes");
+  EXPECT_FALSE(std::filesystem::exists(tmp / "lista.csv.tmp"));
+  {
+    plataforma::EscrituraCompleta e(destino);
+    e.escribir("uno ");
+    e.escribir("dos");
+    EXPECT_EQ(leer_bytes(destino), "antes");  // not before confirmar
+    e.confirmar();
+  }
+  EXPECT_EQ(leer_bytes(destino), "uno dos");
+  EXPECT_FALSE(std::filesystem::exists(tmp / "lista.csv.tmp"));
+  EXPECT_THROW(plataforma::EscrituraCompleta(tmp / "no" / "hay" / "x.csv"), std::system_error);
+}
