@@ -133,13 +133,24 @@ void presentar(const listados::Plan& plan, QWidget* parent) {
 
 bool ejecutar(pramel& oapp, std::string_view nombre, const tabla::Tabla& t, const listados::Opciones& extra,
               QWidget* parent) {
-  listados::Opciones o = extra;
-  o.codent = oapp.codent;
-  o.noment = oapp.noment;
-  o.desde = oapp.c_reddes;
-  o.hasta = oapp.c_redhas;
+  return ejecutar(oapp, {Parte{std::string(nombre), &t, extra, nullptr}}, parent);
+}
+
+bool ejecutar(pramel& oapp, const std::vector<Parte>& partes, QWidget* parent) {
   try {
-    listados::Plan plan = listados::armar_plan(listados::cargar_diseno(oapp.carpeta / "reports", nombre), t, o);
+    listados::Plan plan;
+    for (size_t i = 0; i < partes.size(); ++i) {
+      listados::Opciones o = partes[i].extra;
+      o.codent = oapp.codent;
+      o.noment = oapp.noment;
+      o.desde = oapp.c_reddes;
+      o.hasta = oapp.c_redhas;
+      listados::Diseno d = listados::cargar_diseno(oapp.carpeta / "reports", partes[i].nombre);
+      if (partes[i].ajuste) partes[i].ajuste(d);
+      listados::Plan p = listados::armar_plan(d, *partes[i].tabla, o);
+      if (i == 0) plan = std::move(p);
+      else listados::anexar(plan, std::move(p));
+    }
     presentar(plan, parent);
     return true;
   } catch (const listados::ErrorDiseno& e) {

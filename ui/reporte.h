@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/listados/plan.h"
 
@@ -39,6 +40,18 @@ void presentar(const listados::Plan& plan, QWidget* parent);
 // to the user with the error icon; false then.
 bool ejecutar(pramel& oapp, std::string_view nombre, const tabla::Tabla& t, const listados::Opciones& extra,
               QWidget* parent);
+
+// Several layouts, each over its table, shown as one report: the pages of
+// each part after those of the part before, numbered through.
+struct Parte {
+  std::string nombre;
+  const tabla::Tabla* tabla = nullptr;
+  listados::Opciones extra;
+  // What the caller adds to the layout read (a heading of the run, columns
+  // it computes); nothing when empty.
+  std::function<void(listados::Diseno&)> ajuste;
+};
+bool ejecutar(pramel& oapp, const std::vector<Parte>& partes, QWidget* parent);
 
 }  // namespace reporte
 }  // namespace quelvara

@@ -19,6 +19,13 @@
 
 namespace quelvara {
 
+namespace datos {
+enum class Formula;
+}
+namespace carga {
+class Diagnostico;
+}
+
 class aplicacion {
  public:
   virtual ~aplicacion();
@@ -61,6 +68,10 @@ class pramel : public aplicacion {
   // The open tables and the in-memory catalogues.
   std::unique_ptr<tabla::Tabla> estado, errores, berror, f3055, f2929, f9999;
   std::unique_ptr<tabla::Tabla> provincias, aforo;
+  // Beside berror, row by row: where each error lies in the batch line and
+  // what the rule expects, the summary of the run and the warnings about the
+  // file (core/carga/detalle.h). Null whenever berror has been emptied since.
+  std::unique_ptr<carga::Diagnostico> berror_detalle;
 
   // Tables and catalogues.
   bool controlar_archivos();

@@ -8,6 +8,7 @@
 
 #include "core/app/pramel.h"
 #include "platform/rutas.h"
+#include "core/carga/detalle.h"
 #include "core/comun/texto.h"
 #include "core/datos/esquemas.h"
 #include "core/presentacion/carpeta.h"
@@ -50,6 +51,7 @@ bool pramel::verifica_presentacion(Formula formula) {
                                               : tabla::Tabla::crear(archivo, datos::esquema_berror());
   }
   berror->vaciar();
+  berror_detalle.reset();
 
   t.fijar_orden(f.etiqueta_presentacion);
   validacion::Contexto c = contexto_validacion(formula);
@@ -112,6 +114,7 @@ void pramel::genera_presentacion(char tcsalida) {
       ui.mensaje(latin1("No se puede generar la presentación, el lote de la fórmula ") + std::string(f.codigo) +
                      " tiene errores.",
                  "Error", Icono::Error);
+      berror_detalle = carga::Diagnostico::de_tabla(f.formula, *berror, t, c_redhas);
       ui.lista_errores(f.codigo);
       return;
     }

@@ -44,6 +44,11 @@ std::string latin1(std::string_view u) {
 std::string utf8(std::string_view l) {
   std::string r;
   r.reserve(l.size() + l.size() / 8);
+  anexar_utf8(r, l);
+  return r;
+}
+
+void anexar_utf8(std::string& r, std::string_view l) {
   for (char ch : l) {
     unsigned char c = static_cast<unsigned char>(ch);
     if (c < 0x80) {
@@ -53,7 +58,6 @@ std::string utf8(std::string_view l) {
       r.push_back(static_cast<char>(0x80 | (c & 0x3F)));
     }
   }
-  return r;
 }
 
 std::string_view recortar_izq(std::string_view s) {

@@ -14,6 +14,8 @@ std::string latin1(std::string_view utf8);
 
 // ISO 8859-1 to UTF-8.
 std::string utf8(std::string_view latin1);
+// The same, appended to `destino`.
+void anexar_utf8(std::string& destino, std::string_view latin1);
 
 // Blanks removed at both ends / at the left / at the right (only ' ').
 std::string_view recortar(std::string_view s);

@@ -152,8 +152,7 @@ class Armador {
       for (size_t p = 0; p < m; ++p) {
         auto& ls = plan_.paginas[p].lineas;
         ls.push_back({TipoLinea::Blanco, {}});
-        Linea l{TipoLinea::Pie, {{0, g_.columnas, Alineacion::Derecha,
-                                  latin1("Página ") + std::to_string(p + 1) + " de " + std::to_string(m)}}};
+        Linea l{TipoLinea::Pie, {{0, g_.columnas, Alineacion::Derecha, texto_pagina(p + 1, m)}}};
         ls.push_back(l);
       }
     }
@@ -321,5 +320,18 @@ class Armador {
 }  // namespace
 
 Plan armar_plan(const Diseno& d, const tabla::Tabla& t, const Opciones& o) { return Armador(d, t, o).armar(); }
+
+std::string texto_pagina(size_t n, size_t m) {
+  return latin1("Página ") + std::to_string(n) + " de " + std::to_string(m);
+}
+
+void anexar(Plan& a, Plan&& b) {
+  for (Pagina& p : b.paginas) a.paginas.push_back(std::move(p));
+  a.registros.insert(a.registros.end(), b.registros.begin(), b.registros.end());
+  const size_t m = a.paginas.size();
+  for (size_t n = 0; n < m; ++n)
+    for (Linea& l : a.paginas[n].lineas)
+      if (l.tipo == TipoLinea::Pie && !l.celdas.empty()) l.celdas.front().texto = texto_pagina(n + 1, m);
+}
 
 }  // namespace quelvara::listados

@@ -74,6 +74,13 @@ struct Opciones {
   std::map<std::string, Calculado, std::less<>> calculados;  // lower-case names
 };
 
+// The page number at the foot of each page: "Página n de m".
+std::string texto_pagina(size_t n, size_t m);
+
+// Puts the pages of `b` after those of `a`, as one report: every page
+// number counts the pages of both.
+void anexar(Plan& a, Plan&& b);
+
 // Runs the layout over the records of the table that pass the filter, in the
 // table's current order. Throws ErrorDiseno when the layout names a field
 // that is neither in the table nor computed.
