@@ -41,7 +41,8 @@ struct Validacion {
     oapp.c_redhas = prueba::periodo_hasta;
     prueba::escribir_lote(archivo, lineas, fin);
     auto trabajo = carga::leer_lote(f, archivo);
-    carga::importar(oapp, f, *trabajo, nullptr);
+    validacion::Contexto c = oapp.contexto_validacion(f);
+    carga::importar(c, *trabajo, nullptr);
     diag = Diagnostico::de_lote(f, *oapp.berror, *trabajo, archivo, oapp.c_redhas);
   }
   // The rows of one record, in the order they were written.

@@ -92,7 +92,7 @@ TEST_F(Pantalla, TituloColumnasYOrdenDeLasFilas) {
 
   std::vector<std::vector<std::string>> filas;
   for (int r = 0; r < m->rowCount(); ++r) filas.push_back(fila(*m, r));
-  for (auto& f : filas) f.resize(4);  // rows written by hand: nothing beside berror explains them
+  for (auto& una : filas) una.resize(4);  // rows written by hand: nothing beside berror explains them
   std::vector<std::vector<std::string>> esperadas = {
       {"9999", "1", "2", "uno-dos"},  {"9999", "1", "5", "uno-cinco-a"}, {"9999", "1", "5", "uno-cinco-b"},
       {"9999", "1", "12", "uno-doce"}, {"9999", "9", "0", "nueve"},       {"9999", "10", "5", "diez"},
