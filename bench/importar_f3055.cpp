@@ -46,6 +46,7 @@ class UsuarioDelBanco : public Interaccion {
   }
   void lista_errores(std::string_view) override { resultado = "errores"; }
   bool periodo(bool) override { return false; }
+  void vista_previa(const listados::Plan&, std::string_view) override {}
 
  private:
   std::filesystem::path lote_;

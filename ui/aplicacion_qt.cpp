@@ -15,6 +15,7 @@
 #include "ui/ffechas.h"
 
 #include "ui/ferrores.h"
+#include "ui/reporte.h"
 
 namespace quelvara {
 
@@ -134,21 +135,25 @@ std::optional<std::filesystem::path> interaccion_qt::abrir_archivo(std::string_v
   return ruta_de(d.selectedFiles().constFirst());
 }
 
-std::optional<std::filesystem::path> interaccion_qt::guardar_archivo(std::string_view titulo, std::string_view nombre,
-                                                                     std::string_view extension) {
-  QFileDialog d(padre(), q(titulo));
+std::optional<std::filesystem::path> dialogo_guardar(QWidget* padre, const QString& titulo, const QString& nombre,
+                                                     const QString& ext) {
+  QFileDialog d(padre, titulo);
   d.setObjectName(QStringLiteral("guardar_archivo"));
   d.setOption(QFileDialog::DontUseNativeDialog);
   // Files are overwritten without asking, as everywhere in the application.
   d.setOption(QFileDialog::DontConfirmOverwrite);
   d.setAcceptMode(QFileDialog::AcceptSave);
   d.setFileMode(QFileDialog::AnyFile);
-  const QString ext = q(extension);
   d.setNameFilter(QStringLiteral("%1 (*.%2 *.%3)").arg(ext, ext.toLower(), ext.toUpper()));
   d.setDefaultSuffix(ext);
-  d.selectFile(q(nombre) + QLatin1Char('.') + ext);
+  d.selectFile(nombre + QLatin1Char('.') + ext);
   if (ejecutar_dialogo(d) != QDialog::Accepted || d.selectedFiles().isEmpty()) return std::nullopt;
   return ruta_de(d.selectedFiles().constFirst());
+}
+
+std::optional<std::filesystem::path> interaccion_qt::guardar_archivo(std::string_view titulo, std::string_view nombre,
+                                                                     std::string_view extension) {
+  return dialogo_guardar(padre(), q(titulo), q(nombre), q(extension));
 }
 
 void interaccion_qt::preparar_aviso() {
@@ -230,6 +235,10 @@ void interaccion_qt::lista_errores(std::string_view formula) {
 bool interaccion_qt::periodo(bool blanquear) {
   if (!oapp_) return false;
   return ffechas::mostrar(*oapp_, blanquear, padre());
+}
+
+void interaccion_qt::vista_previa(const listados::Plan& plan, std::string_view titulo) {
+  reporte::presentar(plan, padre(), q(titulo));
 }
 
 }  // namespace quelvara

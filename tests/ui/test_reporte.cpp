@@ -2,7 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QPrintPreviewDialog>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTimer>
 #include <cstdio>
 #include <fstream>
@@ -12,6 +16,8 @@
 #include "core/comun/texto.h"
 #include "core/datos/esquemas.h"
 #include "core/listados/plan.h"
+#include "ui/aplicacion_qt.h"
+#include "ui/fvista_previa.h"
 #include "ui/reporte.h"
 
 using namespace quelvara;
@@ -21,7 +27,7 @@ namespace {
 
 // Created once and never destroyed: tearing a QApplication down among the
 // program's static destructors crashes in Qt's own clean-up.
-QApplication& aplicacion_qt() {
+QApplication& qt() {
   static int argc = 1;
   static char nombre[] = "test_reporte";
   static char* argv[] = {nombre, nullptr};
@@ -51,7 +57,7 @@ std::vector<size_t> posiciones(const std::string& en, const std::vector<std::str
 }  // namespace
 
 TEST(Reporte, ListaDeErroresEnPdfConLasFilasEnOrden) {
-  aplicacion_qt();
+  qt();
   prueba::CarpetaTemporal dir;
   auto t = tabla::Tabla::en_memoria(datos::esquema_berror());
   using Fila = std::tuple<std::string, std::string, std::string>;
@@ -87,18 +93,18 @@ TEST(Reporte, ListaDeErroresEnPdfConLasFilasEnOrden) {
 }
 
 TEST(Reporte, VariasPaginasNumeradas) {
-  aplicacion_qt();
+  qt();
   prueba::CarpetaTemporal dir;
   auto t = tabla::Tabla::en_memoria(datos::esquema_berror());
   for (int i = 1; i <= 120; ++i) t->agregar({"2929", std::to_string(i), "1", "Fila " + std::to_string(i) + " fin"});
   t->fijar_orden("arc");
   auto plan = listados::armar_plan(
       listados::cargar_diseno(std::filesystem::path(QV_DIR_FUENTES) / "reports", "lerrores"), *t, {});
-  ASSERT_GT(plan.paginas.size(), 1u);
+  ASSERT_GT(plan.cantidad_paginas(), 1u);
   auto pdf = dir / "largo.pdf";
   ASSERT_TRUE(reporte::guardar_pdf(plan, QString::fromStdString(pdf.string())));
   std::string s = texto_pdf(pdf);
-  size_t m = plan.paginas.size();
+  size_t m = plan.cantidad_paginas();
   size_t cortes = static_cast<size_t>(std::count(s.begin(), s.end(), '\f'));
   EXPECT_GE(cortes + 1, m);
   for (size_t p = 1; p <= m; ++p)
@@ -111,21 +117,61 @@ TEST(Reporte, VariasPaginasNumeradas) {
   EXPECT_TRUE(std::is_sorted(pos.begin(), pos.end()));
 }
 
-// Without a test presenter, a report opens the print preview, which draws
-// the plan and returns when closed.
-TEST(Reporte, PresentarAbreLaVistaPrevia) {
-  aplicacion_qt();
+// Without a test presenter, a report opens the preview window: large, at
+// page width, page by page, closed by "Cerrar" (or Escape); it saves the
+// listing as a PDF through the save dialog.
+TEST(Reporte, VistaPreviaPaginaPorPagina) {
+  qt();
+  prueba::CarpetaTemporal dir;
   auto t = tabla::Tabla::en_memoria(datos::esquema_berror());
-  t->agregar({"9999", "1", "5", "uno"});
+  for (int i = 1; i <= 200; ++i) t->agregar({"9999", std::to_string(i), "5", "Fila " + std::to_string(i)});
   auto plan = listados::armar_plan(
       listados::cargar_diseno(std::filesystem::path(QV_DIR_FUENTES) / "reports", "lerrores"), *t, {});
-  bool vista = false;
-  QTimer::singleShot(0, [&] {
-    auto* d = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
-    vista = d != nullptr;
-    if (auto* w = QApplication::activeModalWidget()) qobject_cast<QDialog*>(w)->reject();
-  });
+  ASSERT_GT(plan.cantidad_paginas(), 3u);
+  const auto pdf = dir / "guardado.pdf";
+  struct Visto {
+    bool ventana = false, grande = false, ancho = false, cerrar = false, sin_defecto = true;
+    size_t tras_siguiente = 0, tras_ultima = 0;
+    bool guardado = false;
+  } v;
+  respondedor = [&](QDialog& d) -> int {
+    if (auto* f = qobject_cast<fvista_previa*>(&d)) {
+      v.ventana = true;
+      f->show();
+      QApplication::processEvents();
+      const QRect pantalla = f->screen()->availableGeometry();
+      v.grande = f->width() >= pantalla.width() * 8 / 10 && f->height() >= pantalla.height() * 8 / 10;
+      // At page width the drawn page fills the viewport across.
+      auto* hoja = f->findChild<QLabel*>("hoja");
+      auto* area = f->findChild<QScrollArea*>("area");
+      v.ancho = hoja->width() > area->viewport()->width() * 8 / 10 && hoja->width() <= area->viewport()->width();
+      for (auto* b : f->findChildren<QPushButton*>()) v.sin_defecto = v.sin_defecto && !b->autoDefault();
+      v.cerrar = f->btn_cerrar->isVisible() && f->btn_cerrar->text() == "Cerrar";
+      f->findChild<QPushButton*>("btn_siguiente")->click();
+      v.tras_siguiente = f->pagina();
+      f->findChild<QPushButton*>("btn_ultima")->click();
+      v.tras_ultima = f->pagina();
+      f->findChild<QPushButton*>("btn_pdf")->click();
+      f->btn_cerrar->click();
+      return f->result();
+    }
+    if (auto* g = qobject_cast<QFileDialog*>(&d)) {
+      g->selectFile(QString::fromStdString(pdf.string()));
+      return QDialog::Accepted;
+    }
+    return QDialog::Rejected;
+  };
   reporte::fijar_presentador(nullptr);
-  reporte::presentar(plan, nullptr);
-  EXPECT_TRUE(vista);
+  reporte::presentar(plan, nullptr, QStringLiteral("Prueba"));
+  respondedor = nullptr;
+  EXPECT_TRUE(v.ventana);
+  EXPECT_TRUE(v.grande);
+  EXPECT_TRUE(v.ancho);
+  EXPECT_TRUE(v.cerrar);
+  EXPECT_TRUE(v.sin_defecto);
+  EXPECT_EQ(v.tras_siguiente, 1u);
+  EXPECT_EQ(v.tras_ultima, plan.cantidad_paginas() - 1);
+  std::string s = texto_pdf(pdf);
+  EXPECT_NE(s.find("Fila 200"), std::string::npos) << s.substr(0, 400);
+  EXPECT_NE(s.find("Página " + std::to_string(plan.cantidad_paginas())), std::string::npos);
 }
