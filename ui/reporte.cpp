@@ -5,12 +5,13 @@
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPdfWriter>
 #include <cmath>
 
 #include "core/app/pramel.h"
 #include "core/comun/texto.h"
+#include "core/listados/pdf.h"
 #include "ui/aplicacion_qt.h"
 #include "ui/fvista_previa.h"
 
@@ -149,16 +150,7 @@ bool dibujar(const listados::Plan& plan, QPagedPaintDevice& destino, size_t desd
 }
 
 bool guardar_pdf(const listados::Plan& plan, const QString& archivo, const Seguir& seguir) {
-  bool ok;
-  {
-    QPdfWriter pdf(archivo);
-    pdf.setResolution(600);
-    pdf.setTitle(q(plan.nombre));
-    pdf.setCreator(QStringLiteral("Quelvara"));
-    ok = dibujar(plan, pdf, 0, plan.cantidad_paginas(), seguir);
-  }
-  if (!ok) QFile::remove(archivo);
-  return ok && QFile::exists(archivo);
+  return listados::escribir_pdf(plan, std::filesystem::path(archivo.toStdWString()), plan.nombre, seguir);
 }
 
 QImage imagen_pagina(const listados::Plan& plan, size_t n, double px_por_mm) {

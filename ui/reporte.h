@@ -1,6 +1,6 @@
 // Reports on paper: a listing plan drawn with QPainter page by page, each
-// page formed only when it is drawn, in the preview window (ui/vista_previa)
-// from which the user prints or saves a PDF, or straight to a PDF file.
+// page formed only when it is drawn, in the preview window (ui/fvista_previa)
+// and on the printer; saved as PDF by the core's writer.
 #pragma once
 
 #include <QImage>
@@ -38,8 +38,9 @@ void dibujar_pagina(const listados::Plan& plan, size_t n, QPainter& p, double es
 bool dibujar(const listados::Plan& plan, QPagedPaintDevice& destino, size_t desde, size_t hasta,
              const Seguir& seguir = {});
 
-// Writes the plan as a PDF file, page by page. False when the file cannot be
-// written or `seguir` stopped it (no file is left then).
+// Writes the plan as a PDF file, page by page (listados::escribir_pdf).
+// False when the file cannot be written or `seguir` stopped it (no file is
+// left then).
 bool guardar_pdf(const listados::Plan& plan, const QString& archivo, const Seguir& seguir = {});
 
 // Page `n` as an image, `px_por_mm` pixels to the millimetre, white paper.
