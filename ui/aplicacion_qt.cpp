@@ -238,6 +238,19 @@ bool interaccion_qt::periodo(bool blanquear) {
 }
 
 void interaccion_qt::vista_previa(const listados::Plan& plan, std::string_view titulo) {
+  // The status text of the run would cover the page: it steps aside while
+  // the preview is open and comes back when it closes.
+  QPointer<QWidget> aviso = aviso_ && aviso_->isVisible() ? aviso_ : nullptr;
+  if (aviso) aviso->hide();
+  struct Volver {
+    QPointer<QWidget>& a;
+    ~Volver() {
+      if (a) {
+        a->show();
+        a->raise();
+      }
+    }
+  } volver{aviso};
   reporte::presentar(plan, padre(), q(titulo));
 }
 

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "apoyo/carpeta_temporal.h"
+#include "apoyo/instalacion.h"
 #include "core/comun/texto.h"
 #include "core/datos/esquemas.h"
 #include "core/listados/plan.h"
@@ -174,4 +175,55 @@ TEST(Reporte, VistaPreviaPaginaPorPagina) {
   std::string s = texto_pdf(pdf);
   EXPECT_NE(s.find("Fila 200"), std::string::npos) << s.substr(0, 400);
   EXPECT_NE(s.find("Página " + std::to_string(plan.cantidad_paginas())), std::string::npos);
+}
+
+// A Form 3055 listing saved as PDF and read back: its rows in due-date order
+// over two pages, and the count and exact totals at its end.
+TEST(Reporte, ListadoEnPdfEnOrdenDeVencimientoConTotales) {
+  qt();
+  prueba::Instalacion in;
+  std::filesystem::copy(std::filesystem::path(QV_DIR_FUENTES) / "reports", in.dir / "reports");
+  // Due dates in an order unlike the references'; amounts 1,01 .. 60,60.
+  const int n = 60;
+  long long suma = 0, suma_afor = 0;
+  for (int i = 1; i <= n; ++i) {
+    auto r = prueba::registro_3055(i, 'H');
+    r.con(20, "20" + std::to_string(30 + (i * 37) % n % 50) + "0101").con(21, texto::ceros(i * 101, 11));
+    auto c = r.campos;
+    c.push_back(texto::ceros(i * 80, 11));
+    in.oapp->f3055->agregar(c);
+    suma += i * 101;
+    suma_afor += i * 80;
+  }
+  const auto pdf = in.dir / "rhipo.pdf";
+  in.ui.al_vista_previa = [&](const listados::Plan& p) {
+    EXPECT_GT(p.cantidad_paginas(), 1u);
+    EXPECT_TRUE(reporte::guardar_pdf(p, QString::fromStdString(pdf.string())));
+  };
+  in.oapp->listados_3055("H", "P");
+  ASSERT_EQ(in.ui.de_tipo("vista").size(), 1u);
+  const std::string s = texto_pdf(pdf);
+  // Each detail line: reference, CUIT, name, then the due date dd/mm/yyyy.
+  std::vector<std::string> vencimientos;
+  std::istringstream lineas(s);
+  for (std::string l; std::getline(lineas, l);) {
+    std::istringstream campos(l);
+    std::string ref, cuit, fecha;
+    campos >> ref >> cuit;
+    if (ref.size() != 6 || cuit.size() != 13 || cuit[2] != '-') continue;
+    for (std::string w; campos >> w;)
+      if (w.size() == 10 && w[2] == '/' && w[5] == '/') {
+        fecha = w.substr(6) + w.substr(3, 2) + w.substr(0, 2);
+        break;
+      }
+    vencimientos.push_back(fecha);
+  }
+  ASSERT_EQ(vencimientos.size(), static_cast<size_t>(n)) << s;
+  EXPECT_TRUE(std::is_sorted(vencimientos.begin(), vencimientos.end())) << s;
+  const std::string total = "Registros listados: " + std::to_string(n);
+  const size_t t = s.find(total);
+  ASSERT_NE(t, std::string::npos) << s;
+  const std::string linea = s.substr(t, s.find('\n', t) - t);
+  EXPECT_NE(linea.find(listados::importe(suma)), std::string::npos) << linea;
+  EXPECT_NE(linea.find(listados::importe(suma_afor)), std::string::npos) << linea;
 }
