@@ -184,6 +184,8 @@ void fvista_previa::showEvent(QShowEvent* e) {
   // to its contents).
   if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
   reajustar();
+  // The page has the focus: arrows scroll it, the page keys turn it.
+  area_->setFocus();
 }
 
 void fvista_previa::mostrar() {

@@ -311,30 +311,47 @@ class Armador {
   bool ajusta_ = false;
 
   // A footer: its text before the first summed column when it fits there,
-  // otherwise on a line of its own, and the sums under their columns.
+  // otherwise on a line of its own, and the sums under their columns. A sum
+  // wider than its column reaches left over the blanks before it, and goes
+  // down to a line of its own when that would touch what is on its left: a
+  // total is never cut.
   void pie(TipoLinea tipo, std::string texto, const std::vector<long long>& sumas, std::vector<Linea>& b) const {
     std::vector<Celda> totales;
     for (size_t c = 0; c < d_.columnas.size(); ++c) {
       const Columna& col = d_.columnas[c];
       if (!col.total) continue;
       std::string v = col.formato == Formato::Importe ? importe(sumas[c]) : std::to_string(sumas[c]);
-      if (static_cast<int>(v.size()) > col.ancho) v = std::string(static_cast<size_t>(col.ancho), '*');
-      totales.push_back({p_.x[c], col.ancho, col.alineacion, v});
+      Celda celda{p_.x[c], col.ancho, col.alineacion, v};
+      const int ancho = static_cast<int>(v.size());
+      if (ancho > col.ancho) {
+        const int fin = p_.x[c] + col.ancho;
+        celda = {std::max(0, fin - ancho), std::min(ancho, fin), Alineacion::Derecha, v};
+        if (ancho > fin) celda.texto = std::string(static_cast<size_t>(fin), '*');
+      }
+      totales.push_back(celda);
     }
     if (totales.empty()) {
       if (!texto.empty()) b.push_back(p_.linea_entera(tipo, texto));
       return;
     }
-    int hueco = totales.front().x - 1;
     Linea l{tipo, {}};
+    int ocupado = 0;  // first free position of the line being formed
     if (!texto.empty()) {
-      if (static_cast<int>(texto.size()) <= hueco) {
-        l.celdas.push_back({0, hueco, Alineacion::Izquierda, texto});
+      if (static_cast<int>(texto.size()) < totales.front().x) {
+        l.celdas.push_back({0, totales.front().x - 1, Alineacion::Izquierda, texto});
+        ocupado = static_cast<int>(texto.size()) + 1;
       } else {
         b.push_back(p_.linea_entera(tipo, texto));
       }
     }
-    for (auto& c : totales) l.celdas.push_back(c);
+    for (auto& c : totales) {
+      if (c.x < ocupado) {
+        b.push_back(std::move(l));
+        l = Linea{tipo, {}};
+      }
+      l.celdas.push_back(c);
+      ocupado = c.x + c.ancho + 1;
+    }
     b.push_back(std::move(l));
   }
 

@@ -193,6 +193,56 @@ TEST(Listados, PaginasYSaltos) {
   EXPECT_EQ(detalles(s).size(), 3u);
 }
 
+// A sum wider than its column reaches left into the blanks, or goes down to a
+// line of its own; it is never cut or starred.
+TEST(Listados, TotalesAnchosNuncaSeCortan) {
+  const char* d = R"(
+[informe]
+entidad = no
+paginas = no
+[columna]
+campo = refer
+ancho = 6
+[columna]
+campo = vencto
+ancho = 11
+[columna]
+campo = importe
+formato = importe
+ancho = 8
+total = si
+[columna]
+campo = importe
+formato = importe
+ancho = 8
+total = si
+[total]
+texto = Total ({$cantidad})
+)";
+  struct Caso {
+    std::vector<const char*> importes;
+    std::vector<std::string> lineas;
+  } casos[] = {
+      {{"00000000100", "00000000250"}, {"Total (2)              3,50     3,50"}},
+      // The first reaches left over the blanks; the second would touch it
+      // and goes to a line of its own.
+      {{"00001000000", "00000000001"}, {"Total (2)         10.000,01", "                           10.000,01"}},
+      {{"99999999999", "99999999999"}, {"Total (2)  1.999.999.999,98", "                    1.999.999.999,98"}},
+      // Would touch the text: below it.
+      {std::vector<const char*>(100, "99999999999"),
+       {"Total (100)", "          99.999.999.999,00", "                   99.999.999.999,00"}},
+  };
+  for (const auto& c : casos) {
+    std::vector<std::vector<std::string>> filas;
+    for (const char* i : c.importes) filas.push_back({"H", "P", "000001", "", i});
+    auto t = importes(filas);
+    Plan p = armar_plan(diseno(d), *t, {});
+    std::vector<std::string> total;
+    for (const auto& l : p.lineas(TipoLinea::Total)) total.push_back(utf8(l.como_texto()));
+    EXPECT_EQ(total, c.lineas);
+  }
+}
+
 TEST(Listados, TextoLargoSeAjustaSinCortarPalabras) {
   std::string d = kImportes;
   d.insert(d.find("[grupo]"), "[columna]\ncampo = desc\nancho = 12\najustar = si\n");

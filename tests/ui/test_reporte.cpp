@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTest>
 #include <QTimer>
 #include <cstdio>
 #include <fstream>
@@ -132,7 +133,7 @@ TEST(Reporte, VistaPreviaPaginaPorPagina) {
   const auto pdf = dir / "guardado.pdf";
   struct Visto {
     bool ventana = false, grande = false, ancho = false, cerrar = false, sin_defecto = true;
-    size_t tras_siguiente = 0, tras_ultima = 0;
+    size_t tras_siguiente = 0, tras_ultima = 0, tras_anterior = 0;
     bool guardado = false;
   } v;
   respondedor = [&](QDialog& d) -> int {
@@ -150,8 +151,10 @@ TEST(Reporte, VistaPreviaPaginaPorPagina) {
       v.cerrar = f->btn_cerrar->isVisible() && f->btn_cerrar->text() == "Cerrar";
       f->findChild<QPushButton*>("btn_siguiente")->click();
       v.tras_siguiente = f->pagina();
-      f->findChild<QPushButton*>("btn_ultima")->click();
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_End, Qt::ControlModifier);
       v.tras_ultima = f->pagina();
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp);
+      v.tras_anterior = f->pagina();
       f->findChild<QPushButton*>("btn_pdf")->click();
       f->btn_cerrar->click();
       return f->result();
@@ -172,6 +175,7 @@ TEST(Reporte, VistaPreviaPaginaPorPagina) {
   EXPECT_TRUE(v.sin_defecto);
   EXPECT_EQ(v.tras_siguiente, 1u);
   EXPECT_EQ(v.tras_ultima, plan.cantidad_paginas() - 1);
+  EXPECT_EQ(v.tras_anterior, plan.cantidad_paginas() - 2);
   std::string s = texto_pdf(pdf);
   EXPECT_NE(s.find("Fila 200"), std::string::npos) << s.substr(0, 400);
   EXPECT_NE(s.find("Página " + std::to_string(plan.cantidad_paginas())), std::string::npos);
