@@ -233,15 +233,25 @@ listados::Calculado provincia(const pramel& oapp, const tabla::Tabla& t) {
   };
 }
 
+// A run of the listings of Form 3055 or 2929: the table in due-date order
+// with its records related to the province catalogue (the province name at
+// hand), the notice "Imprimiendo" shown, then the combinations counted; all
+// of it undone at the end of the run, however it ends.
+struct CorridaConDomicilios {
+  CorridaConDomicilios(pramel& oapp, tabla::Tabla& t, std::string_view formula)
+      : orden(t, "vtoref"), aviso(oapp.ui), listado((aviso.mostrar("Imprimiendo"), oapp), t, formula) {
+    listado.calculados()["nomprov"] = provincia(oapp, t);
+  }
+  OrdenGuardado orden;
+  AvisoTemporal aviso;
+  Listado listado;
+};
+
 }  // namespace
 
 void pramel::listados_3055(std::string_view tcinst, std::string_view tcmoneda) {
   if (!f3055) return;
-  OrdenGuardado orden(*f3055, "vtoref");
-  AvisoTemporal aviso(ui);
-  aviso.mostrar("Imprimiendo");
-  Listado l(*this, *f3055, "3055");
-  l.calculados()["nomprov"] = provincia(*this, *f3055);
+  CorridaConDomicilios corrida(*this, *f3055, "3055");
 
   const char inst = letra(tcinst), mon = letra(tcmoneda);
   std::vector<Corrida> corridas;
@@ -259,16 +269,12 @@ void pramel::listados_3055(std::string_view tcinst, std::string_view tcmoneda) {
   } else {
     for (char s : {'1', '2'}) corridas.push_back({diseno_3055(inst), inst, mon, s});
   }
-  l.correr(corridas, inst == 0 ? "rresumen" : nullptr);
+  corrida.listado.correr(corridas, inst == 0 ? "rresumen" : nullptr);
 }
 
 void pramel::listados_2929(std::string_view tcmoneda, std::string_view tcsit) {
   if (!f2929) return;
-  OrdenGuardado orden(*f2929, "vtoref");
-  AvisoTemporal aviso(ui);
-  aviso.mostrar("Imprimiendo");
-  Listado l(*this, *f2929, "2929");
-  l.calculados()["nomprov"] = provincia(*this, *f2929);
+  CorridaConDomicilios corrida(*this, *f2929, "2929");
 
   // With two arguments the first is the currency and the second the
   // instrument; with one, "M" asks for the addresses and any other letter
@@ -288,7 +294,7 @@ void pramel::listados_2929(std::string_view tcmoneda, std::string_view tcsit) {
   } else {
     for (auto [m, s] : monedas_situaciones(true)) corridas.push_back({"rdocum", primero, m, s});
   }
-  l.correr(corridas, primero == 0 ? "rresumen" : nullptr);
+  corrida.listado.correr(corridas, primero == 0 ? "rresumen" : nullptr);
 }
 
 void pramel::listados_9999(std::string_view tcinst, std::string_view tcmoneda) {
