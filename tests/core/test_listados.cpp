@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <numeric>
 
 #include "apoyo/carpeta_temporal.h"
 #include "core/comun/texto.h"
 #include "core/datos/esquemas.h"
+#include "core/listados/pdf.h"
 #include "core/listados/plan.h"
 
 using namespace quelvara;
@@ -328,4 +330,37 @@ TEST(Listados, DisenosErroneosDanMensajeClaro) {
   std::ofstream(dir / "l1.informe", std::ios::binary) << latin1("[informe]\ntitulo = Situación\n[columna]\ncampo = refer\n");
   Plan p = armar_plan(cargar_diseno(dir.ruta(), "l1"), *t, {});
   EXPECT_NE(utf8(p.lineas(TipoLinea::Titulo).at(0).como_texto()).find("Situación"), std::string::npos);
+}
+
+// The PDF writer: every page once, in order; stopped, it leaves no file and
+// keeps the one that was there.
+TEST(Listados, PdfCompletoODetenidoSinRastro) {
+  quelvara::prueba::CarpetaTemporal dir;
+  std::string d = kImportes;
+  d.replace(d.find("paginas = no"), 12, "paginas = si");
+  std::vector<std::vector<std::string>> filas;
+  for (int i = 0; i < 300; ++i) filas.push_back({"H", "P", texto::ceros(i + 1, 6), "20250101", "00000000100"});
+  auto t = importes(filas);
+  Plan p = armar_plan(diseno(d), *t, {});
+  ASSERT_GT(p.cantidad_paginas(), 3u);
+  const auto archivo = dir / "l.pdf";
+  std::vector<size_t> avances;
+  ASSERT_TRUE(escribir_pdf(p, archivo, latin1("Título"), [&](size_t n) {
+    avances.push_back(n);
+    return true;
+  }));
+  std::vector<size_t> esperados(p.cantidad_paginas());
+  std::iota(esperados.begin(), esperados.end(), size_t{1});
+  EXPECT_EQ(avances, esperados);
+  std::ifstream f(archivo, std::ios::binary);
+  std::string todo((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(todo.rfind("%PDF-1.4", 0), 0u);
+  EXPECT_NE(todo.find("/Count " + std::to_string(p.cantidad_paginas())), std::string::npos);
+  EXPECT_EQ(todo.substr(todo.size() - 6), "%%EOF\n");
+
+  EXPECT_FALSE(escribir_pdf(p, archivo, "x", [](size_t n) { return n < 2; }));
+  std::ifstream g(archivo, std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(g)), std::istreambuf_iterator<char>()), todo);
+  EXPECT_FALSE(std::filesystem::exists(dir / "l.pdf.tmp"));
+  EXPECT_FALSE(escribir_pdf(p, dir / "no" / "existe.pdf", "x"));
 }

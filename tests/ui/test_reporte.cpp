@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
+#include <QPdfWriter>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -230,4 +231,33 @@ TEST(Reporte, ListadoEnPdfEnOrdenDeVencimientoConTotales) {
   const std::string linea = s.substr(t, s.find('\n', t) - t);
   EXPECT_NE(linea.find(listados::importe(suma)), std::string::npos) << linea;
   EXPECT_NE(linea.find(listados::importe(suma_afor)), std::string::npos) << linea;
+}
+
+// Printing draws only the pages asked for, each formed as it is drawn.
+TEST(Reporte, ImprimeSoloLasPaginasPedidas) {
+  qt();
+  prueba::CarpetaTemporal dir;
+  auto t = tabla::Tabla::en_memoria(datos::esquema_berror());
+  for (int i = 1; i <= 200; ++i) t->agregar({"2929", std::to_string(i), "1", "Fila " + std::to_string(i) + " fin"});
+  t->fijar_orden("arc");
+  auto plan = listados::armar_plan(
+      listados::cargar_diseno(std::filesystem::path(QV_DIR_FUENTES) / "reports", "lerrores"), *t, {});
+  const size_t m = plan.cantidad_paginas();
+  ASSERT_GT(m, 3u);
+  const auto pdf = dir / "impreso.pdf";
+  {
+    QPdfWriter w(QString::fromStdString(pdf.string()));
+    std::vector<size_t> hechas;
+    ASSERT_TRUE(reporte::dibujar(plan, w, 1, 3, [&](size_t n) {
+      hechas.push_back(n);
+      return true;
+    }));
+    EXPECT_EQ(hechas, (std::vector<size_t>{1, 2}));
+  }
+  const std::string s = texto_pdf(pdf);
+  const std::string de = " de " + std::to_string(m);
+  EXPECT_EQ(s.find("Página 1" + de), std::string::npos);
+  EXPECT_NE(s.find("Página 2" + de), std::string::npos);
+  EXPECT_NE(s.find("Página 3" + de), std::string::npos);
+  EXPECT_EQ(s.find("Página 4" + de), std::string::npos);
 }
