@@ -74,6 +74,9 @@ fvista_previa::fvista_previa(const listados::Plan& plan, const QString& titulo, 
   btn_cerrar = boton(QStringLiteral("Cerrar"), QStringLiteral("btn_cerrar"),
                      QStringLiteral("Cierra la vista previa (Esc)"), this);
 
+  // The buttons that show a sign are as narrow as it.
+  for (QPushButton* b : {btn_primera_, btn_anterior_, btn_siguiente_, btn_ultima_, alejar_b, acercar_b})
+    b->setFixedWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("M>|M")) + 12);
   auto* barra = new QHBoxLayout;
   for (QWidget* w : std::initializer_list<QWidget*>{btn_primera_, btn_anterior_, numero_, de, btn_siguiente_,
                                                     btn_ultima_})

@@ -314,6 +314,7 @@ TEST(ListadosFormularios, TextoDeCadaDisenoComoElDeReferencia) {
       {"rdomi2929", [&] { in.oapp->listados_2929("M"); }},
       {"rotact", [&] { in.oapp->listados_9999("A"); }},
       {"rresumen", [&] { in.oapp->listados_3055(); }},
+      {"rresumen9999", [&] { in.oapp->listados_9999(); }},
   };
   const auto carpeta = std::filesystem::path(QV_DIR_PRUEBAS) / "golden";
   for (const auto& c : casos) {
@@ -321,7 +322,7 @@ TEST(ListadosFormularios, TextoDeCadaDisenoComoElDeReferencia) {
     c.llamar();
     ASSERT_FALSE(in.paginas.empty()) << c.diseno;
     // The first preview of the call, or the last one for the summary.
-    const auto& ls = std::string_view(c.diseno) == "rresumen" ? in.paginas.back() : in.paginas.front();
+    const auto& ls = std::string_view(c.diseno).starts_with("rresumen") ? in.paginas.back() : in.paginas.front();
     std::string texto;
     for (auto& l : ls) texto += l + "\n";
     const auto archivo = carpeta / (std::string(c.diseno) + ".txt");
