@@ -157,9 +157,10 @@ class Listado {
   std::map<Clave, Cuenta> cuentas_;
   listados::Opciones::Calculados calculados_;
 
+  // The record's instrument, currency and situation as stored (one-letter
+  // fields, compared exactly: a letter in lower case is none of the values).
   Clave clave(uint32_t r) const {
-    return {letra(t_.valor(r, instrumen_)), letra(t_.valor(r, moneda_)),
-            situacion_ < 0 ? char(0) : letra(t_.valor(r, situacion_))};
+    return {t_.valor(r, instrumen_)[0], t_.valor(r, moneda_)[0], situacion_ < 0 ? char(0) : t_.valor(r, situacion_)[0]};
   }
 
   listados::Diseno cargar(const char* nombre) const {
@@ -204,8 +205,8 @@ class Listado {
   // The summary: one row per combination listed (its instrument report, not
   // its address listing), with the grand total.
   void mostrar_resumen(const listados::Diseno& d, const std::vector<Corrida>& corridas) {
-    auto t = tabla::Tabla::en_memoria({{tabla::C("formula", 4), tabla::C("descri", 100), tabla::C("informe", 10), tabla::C("cantidad", 9),
-                                        tabla::C("importe", 18), tabla::C("impafor", 18)},
+    auto t = tabla::Tabla::en_memoria({{tabla::C("formula", 4), tabla::C("descri", 100), tabla::C("informe", 10),
+                                        tabla::C("cantidad", 9), tabla::C("importe", 18), tabla::C("impafor", 18)},
                                        {}});
     for (const Corrida& c : corridas) {
       if (std::string_view(c.diseno).starts_with("rdomi")) continue;

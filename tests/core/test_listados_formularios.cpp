@@ -83,7 +83,8 @@ std::string vista(const std::string& diseno, const std::string& que, size_t n) {
 
 // Which previews each menu call of Form 3055 gives, in order, over one set of
 // records: H pesos 1 (two records), H pesos 2, P dollars 1, M dollars 2,
-// N pesos 1, and a record of an unknown instrument, which no listing shows.
+// N pesos 1, and records of an unknown instrument ("Z", "h") or currency,
+// which no listing shows.
 TEST(ListadosFormularios, SecuenciasDeLaFormula3055) {
   const std::string hp1 = "Créditos Hipotecarios - Pesos - Situación 1", hp2 = "Créditos Hipotecarios - Pesos - Situación 2",
                     pd1 = "Créditos Prendarios - Dólares - Situación 1", md2 = "Letras - Dólares - Situación 2",
@@ -118,6 +119,8 @@ TEST(ListadosFormularios, SecuenciasDeLaFormula3055) {
   in.f3055(5, 'M', 'D', '2');
   in.f3055(6, 'N', 'P', '1');
   in.f3055(7, 'Z', 'P', '1');
+  in.f3055(8, 'h', 'P', '1');
+  in.f3055(9, 'H', 'X', '1');
   in.oapp->f3055->fijar_orden("idenref");
   for (const auto& c : casos) {
     in.ui.eventos.clear();
