@@ -6,18 +6,20 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "core/comun/paralelo.h"
+#include "core/comun/texto.h"
 
 namespace quelvara::listados {
 
 namespace {
 
 constexpr double kPuntosPorMm = 72.0 / 25.4;
-// Courier's ascender and descender, in thousandths of the em.
+// Courier's ascender and descender, in ems.
 constexpr double kAscenso = 0.629, kDescenso = 0.157;
 
 // A number with at most two decimals, as PDF writes it.
@@ -113,7 +115,7 @@ std::string contenido(const Plan& plan, size_t n) {
   std::string z(largo, '\0');
   if (compress2(reinterpret_cast<Bytef*>(z.data()), &largo, reinterpret_cast<const Bytef*>(s.data()),
                 static_cast<uLong>(s.size()), 1) != Z_OK)
-    throw std::runtime_error("compresion");
+    throw std::runtime_error(texto::latin1("No se pudo comprimir una página del PDF."));
   z.resize(largo);
   return z;
 }
