@@ -15,6 +15,7 @@
 #include <QShortcut>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 
@@ -97,6 +98,7 @@ fvista_previa::fvista_previa(const listados::Plan& plan, const QString& titulo, 
   area_->setBackgroundRole(QPalette::Dark);
   area_->setWidgetResizable(false);
 
+  area_->viewport()->installEventFilter(this);
   auto* todo = new QVBoxLayout(this);
   todo->addLayout(barra);
   todo->addWidget(area_, 1);
@@ -134,6 +136,25 @@ fvista_previa::fvista_previa(const listados::Plan& plan, const QString& titulo, 
   }
   setMinimumWidth(std::min(width(), barra->sizeHint().width() + 24));
   mostrar();
+}
+
+// The wheel past the foot of a page turns to the next one, past its head to
+// the one before, as in a continuous document.
+bool fvista_previa::eventFilter(QObject* o, QEvent* e) {
+  if (o == area_->viewport() && e->type() == QEvent::Wheel) {
+    const int giro = static_cast<QWheelEvent*>(e)->angleDelta().y();
+    QScrollBar* v = area_->verticalScrollBar();
+    if (giro < 0 && v->value() >= v->maximum() && actual_ + 1 < plan_.cantidad_paginas()) {
+      ir_a(actual_ + 1);
+      return true;
+    }
+    if (giro > 0 && v->value() <= v->minimum() && actual_ > 0) {
+      ir_a(actual_ - 1);
+      v->setValue(v->maximum());
+      return true;
+    }
+  }
+  return QDialog::eventFilter(o, e);
 }
 
 double fvista_previa::px_por_mm_pantalla() const { return logicalDpiX() / 25.4; }

@@ -38,6 +38,7 @@ class fvista_previa : public QDialog {
   QPushButton* btn_cerrar = nullptr;
 
  protected:
+  bool eventFilter(QObject* o, QEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   void showEvent(QShowEvent* e) override;
 

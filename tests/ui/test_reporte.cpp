@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
@@ -134,7 +136,7 @@ TEST(Reporte, VistaPreviaPaginaPorPagina) {
   const auto pdf = dir / "guardado.pdf";
   struct Visto {
     bool ventana = false, grande = false, ancho = false, cerrar = false, sin_defecto = true;
-    size_t tras_siguiente = 0, tras_ultima = 0, tras_anterior = 0;
+    size_t tras_siguiente = 0, tras_ultima = 0, tras_anterior = 0, tras_rueda = 0;
     bool guardado = false;
   } v;
   respondedor = [&](QDialog& d) -> int {
@@ -156,6 +158,13 @@ TEST(Reporte, VistaPreviaPaginaPorPagina) {
       v.tras_ultima = f->pagina();
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp);
       v.tras_anterior = f->pagina();
+      // The wheel past the foot of the page turns to the next one.
+      QScrollBar* barra = area->verticalScrollBar();
+      barra->setValue(barra->maximum());
+      QWheelEvent rueda(QPointF(10, 10), area->viewport()->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120),
+                        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(area->viewport(), &rueda);
+      v.tras_rueda = f->pagina();
       f->findChild<QPushButton*>("btn_pdf")->click();
       f->btn_cerrar->click();
       return f->result();
@@ -177,6 +186,7 @@ TEST(Reporte, VistaPreviaPaginaPorPagina) {
   EXPECT_EQ(v.tras_siguiente, 1u);
   EXPECT_EQ(v.tras_ultima, plan.cantidad_paginas() - 1);
   EXPECT_EQ(v.tras_anterior, plan.cantidad_paginas() - 2);
+  EXPECT_EQ(v.tras_rueda, plan.cantidad_paginas() - 1);
   std::string s = texto_pdf(pdf);
   EXPECT_NE(s.find("Fila 200"), std::string::npos) << s.substr(0, 400);
   EXPECT_NE(s.find("Página " + std::to_string(plan.cantidad_paginas())), std::string::npos);
