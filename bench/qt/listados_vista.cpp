@@ -22,6 +22,7 @@
 #include "core/comun/paralelo.h"
 #include "core/comun/texto.h"
 #include "core/datos/esquemas.h"
+#include "core/listados/pdf.h"
 #include "core/listados/plan.h"
 #include "ui/reporte.h"
 
@@ -47,7 +48,7 @@ class Usuario : public SinUsuario {
  public:
   reloj::time_point inicio;
   std::filesystem::path pdf;
-  double primera = -1, escritura = -1;
+  double primera = -1, escritura = -1, un_hilo = -1;
   size_t registros = 0, paginas = 0;
   long anonima_kb = 0;
 
@@ -60,6 +61,8 @@ class Usuario : public SinUsuario {
     paginas = plan.cantidad_paginas();
     auto t = reloj::now();
     if (reporte::guardar_pdf(plan, QString::fromStdString(pdf.string()))) escritura = desde(t);
+    t = reloj::now();
+    if (listados::escribir_pdf(plan, pdf, plan.nombre, {}, 1)) un_hilo = desde(t);
   }
 };
 
@@ -99,7 +102,7 @@ int medir(const std::filesystem::path& carpeta, const std::filesystem::path& rep
   ui.pdf = carpeta / "rhipo.pdf";
   ui.inicio = reloj::now();
   oapp.listados_3055("H", "P");
-  if (ui.primera < 0 || ui.escritura < 0 || ui.registros != oapp.f3055->cantidad()) {
+  if (ui.primera < 0 || ui.escritura < 0 || ui.un_hilo < 0 || ui.registros != oapp.f3055->cantidad()) {
     std::fprintf(stderr, "listados_vista: el listado no se dibujo entero\n");
     return 1;
   }
@@ -110,6 +113,7 @@ int medir(const std::filesystem::path& carpeta, const std::filesystem::path& rep
   std::printf("listado_rhipo_%s_memoria_propia: %ld MB\n", n.c_str(), ui.anonima_kb / 1024);
   std::printf("listado_rhipo_%s_memoria_pico_con_tabla: %ld MB\n", n.c_str(), pico_kb / 1024);
   std::printf("listado_rhipo_%s_pdf: %.3f s\n", n.c_str(), ui.escritura);
+  std::printf("listado_rhipo_%s_pdf_un_hilo: %.3f s\n", n.c_str(), ui.un_hilo);
   std::printf("listado_rhipo_%s_pdf_tamanio: %ld MB\n", n.c_str(),
               static_cast<long>(std::filesystem::file_size(ui.pdf) / 1048576));
   if (!conservar) std::filesystem::remove(ui.pdf);

@@ -171,7 +171,7 @@ class Escritor {
 }  // namespace
 
 bool escribir_pdf(const Plan& plan, const std::filesystem::path& archivo, std::string_view titulo,
-                  const SeguirPdf& seguir) {
+                  const SeguirPdf& seguir, unsigned cuantos) {
   const size_t m = plan.cantidad_paginas();
   std::filesystem::path temporal = archivo;
   temporal += ".tmp";
@@ -195,7 +195,7 @@ bool escribir_pdf(const Plan& plan, const std::filesystem::path& archivo, std::s
     w.objeto(5, info);
 
     // Batches of pages formed on every thread, written in order.
-    const unsigned hilos = paralelo::hilos(16);
+    const unsigned hilos = cuantos > 0 ? cuantos : paralelo::hilos(16);
     const size_t lote = static_cast<size_t>(hilos) * 32;
     std::vector<std::string> hechos(lote);
     if (m > 0) plan.pagina(0);  // what the computed fields look up is ready before the threads share it

@@ -20,8 +20,9 @@ using SeguirPdf = std::function<bool(size_t hechas)>;
 
 // Writes every page of the plan to `archivo` (replaced whole: a temporary
 // file renamed at the end). False when `seguir` stopped it or the file
-// cannot be written; nothing is left then.
+// cannot be written; nothing is left then. `hilos`: how many threads form
+// the pages (0: the processor's).
 bool escribir_pdf(const Plan& plan, const std::filesystem::path& archivo, std::string_view titulo,
-                  const SeguirPdf& seguir = {});
+                  const SeguirPdf& seguir = {}, unsigned hilos = 0);
 
 }  // namespace quelvara::listados
