@@ -52,6 +52,20 @@ std::string texto_pdf(const std::filesystem::path& pdf) {
   return s.str();
 }
 
+// An error list of `n` rows "Fila i fin" of Form 2929, in the arc order.
+std::unique_ptr<tabla::Tabla> errores(int n) {
+  auto t = tabla::Tabla::en_memoria(datos::esquema_berror());
+  for (int i = 1; i <= n; ++i) t->agregar({"2929", std::to_string(i), "1", "Fila " + std::to_string(i) + " fin"});
+  t->fijar_orden("arc");
+  return t;
+}
+
+// The shipped error list layout over a table.
+listados::Plan plan_errores(const tabla::Tabla& t, const listados::Opciones& o = {}) {
+  return listados::armar_plan(listados::cargar_diseno(std::filesystem::path(QV_DIR_FUENTES) / "reports", "lerrores"),
+                              t, o);
+}
+
 // Where each text first appears, in order; npos when missing.
 std::vector<size_t> posiciones(const std::string& en, const std::vector<std::string>& textos) {
   std::vector<size_t> r;
@@ -72,8 +86,7 @@ TEST(Reporte, ListaDeErroresEnPdfConLasFilasEnOrden) {
     t->agregar({"3055", reg, campo, msj});
   t->fijar_orden("arc");
   listados::Opciones o{nullptr, "00042", latin1("Banco Núñez"), "20240301", "20240331", {}};
-  auto plan = listados::armar_plan(
-      listados::cargar_diseno(std::filesystem::path(QV_DIR_FUENTES) / "reports", "lerrores"), *t, o);
+  auto plan = plan_errores(*t, o);
   auto pdf = dir / "lerrores.pdf";
   ASSERT_TRUE(reporte::guardar_pdf(plan, QString::fromStdString(pdf.string())));
   std::string s = texto_pdf(pdf);
@@ -100,11 +113,8 @@ TEST(Reporte, ListaDeErroresEnPdfConLasFilasEnOrden) {
 TEST(Reporte, VariasPaginasNumeradas) {
   qt();
   prueba::CarpetaTemporal dir;
-  auto t = tabla::Tabla::en_memoria(datos::esquema_berror());
-  for (int i = 1; i <= 120; ++i) t->agregar({"2929", std::to_string(i), "1", "Fila " + std::to_string(i) + " fin"});
-  t->fijar_orden("arc");
-  auto plan = listados::armar_plan(
-      listados::cargar_diseno(std::filesystem::path(QV_DIR_FUENTES) / "reports", "lerrores"), *t, {});
+  auto t = errores(120);
+  auto plan = plan_errores(*t);
   ASSERT_GT(plan.cantidad_paginas(), 1u);
   auto pdf = dir / "largo.pdf";
   ASSERT_TRUE(reporte::guardar_pdf(plan, QString::fromStdString(pdf.string())));
@@ -128,10 +138,8 @@ TEST(Reporte, VariasPaginasNumeradas) {
 TEST(Reporte, VistaPreviaPaginaPorPagina) {
   qt();
   prueba::CarpetaTemporal dir;
-  auto t = tabla::Tabla::en_memoria(datos::esquema_berror());
-  for (int i = 1; i <= 200; ++i) t->agregar({"9999", std::to_string(i), "5", "Fila " + std::to_string(i)});
-  auto plan = listados::armar_plan(
-      listados::cargar_diseno(std::filesystem::path(QV_DIR_FUENTES) / "reports", "lerrores"), *t, {});
+  auto t = errores(200);
+  auto plan = plan_errores(*t);
   ASSERT_GT(plan.cantidad_paginas(), 3u);
   const auto pdf = dir / "guardado.pdf";
   struct Visto {
@@ -247,11 +255,8 @@ TEST(Reporte, ListadoEnPdfEnOrdenDeVencimientoConTotales) {
 TEST(Reporte, ImprimeSoloLasPaginasPedidas) {
   qt();
   prueba::CarpetaTemporal dir;
-  auto t = tabla::Tabla::en_memoria(datos::esquema_berror());
-  for (int i = 1; i <= 200; ++i) t->agregar({"2929", std::to_string(i), "1", "Fila " + std::to_string(i) + " fin"});
-  t->fijar_orden("arc");
-  auto plan = listados::armar_plan(
-      listados::cargar_diseno(std::filesystem::path(QV_DIR_FUENTES) / "reports", "lerrores"), *t, {});
+  auto t = errores(200);
+  auto plan = plan_errores(*t);
   const size_t m = plan.cantidad_paginas();
   ASSERT_GT(m, 3u);
   const auto pdf = dir / "impreso.pdf";
