@@ -173,10 +173,16 @@ void vista_previa(const listados::Plan& plan, const QString& titulo, QWidget* pa
 void fijar_presentador(Presentador p) { presentador() = std::move(p); }
 
 void presentar(const listados::Plan& plan, QWidget* parent, const QString& titulo) {
-  if (presentador())
+  if (presentador()) {
     presentador()(plan, parent);
-  else
-    vista_previa(plan, titulo.isEmpty() ? QString::fromUtf8("Vista previa") : titulo, parent);
+    return;
+  }
+  // Without a caption, the report's own title names the window.
+  QString t = titulo;
+  if (t.isEmpty() && plan.cantidad_paginas() > 0)
+    for (const auto& l : plan.pagina(0).lineas)
+      if (l.tipo == TipoLinea::Titulo) t = q(texto::recortar(l.como_texto()));
+  vista_previa(plan, t.isEmpty() ? QStringLiteral("Vista previa") : t, parent);
 }
 
 bool ejecutar(pramel& oapp, std::string_view nombre, const tabla::Tabla& t, const listados::Opciones& extra,

@@ -52,6 +52,7 @@ void vista_previa(const listados::Plan& plan, const QString& titulo, QWidget* pa
 // What showing a report does: the preview unless a test replaced it.
 using Presentador = std::function<void(const listados::Plan&, QWidget* parent)>;
 void fijar_presentador(Presentador p);  // an empty function restores the preview
+// The window is captioned `titulo`, or else the report's title line.
 void presentar(const listados::Plan& plan, QWidget* parent, const QString& titulo = {});
 
 // Runs the layout <working folder>/reports/<nombre> over the table in its

@@ -185,7 +185,15 @@ TEST(Reporte, VistaPreviaPaginaPorPagina) {
   };
   reporte::fijar_presentador(nullptr);
   reporte::presentar(plan, nullptr, QStringLiteral("Prueba"));
+  // Without a caption, the report's title line names the window.
+  QString titulo;
+  respondedor = [&](QDialog& d) {
+    titulo = d.windowTitle();
+    return int(QDialog::Rejected);
+  };
+  reporte::presentar(plan, nullptr);
   respondedor = nullptr;
+  EXPECT_EQ(titulo, QString::fromUtf8("Errores de la fórmula 2929"));
   EXPECT_TRUE(v.ventana);
   EXPECT_TRUE(v.grande);
   EXPECT_TRUE(v.ancho);
