@@ -282,7 +282,7 @@ void fvista_previa::guardar_pdf() {
                               QStringLiteral("PDF"));
   if (!ruta) return;
   const QString archivo = QString::fromStdWString(ruta->wstring());
-  if (!volcar([&](const reporte::Seguir& s) { return reporte::guardar_pdf(plan_, archivo, s); },
+  if (!volcar([&](const reporte::Seguir& s) { return reporte::guardar_pdf(plan_, archivo, s, windowTitle()); },
               plan_.cantidad_paginas(), QStringLiteral("Guardando el PDF...")))
     falla(QString::fromUtf8("No se puede escribir el archivo «%1».").arg(archivo));
 }

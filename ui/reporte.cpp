@@ -149,8 +149,9 @@ bool dibujar(const listados::Plan& plan, QPagedPaintDevice& destino, size_t desd
   return p.end() && completo;
 }
 
-bool guardar_pdf(const listados::Plan& plan, const QString& archivo, const Seguir& seguir) {
-  return listados::escribir_pdf(plan, std::filesystem::path(archivo.toStdWString()), plan.nombre, seguir);
+bool guardar_pdf(const listados::Plan& plan, const QString& archivo, const Seguir& seguir, const QString& titulo) {
+  return listados::escribir_pdf(plan, std::filesystem::path(archivo.toStdWString()),
+                                titulo.isEmpty() ? plan.nombre : titulo.toLatin1().toStdString(), seguir);
 }
 
 QImage imagen_pagina(const listados::Plan& plan, size_t n, double px_por_mm) {

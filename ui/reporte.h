@@ -41,7 +41,9 @@ bool dibujar(const listados::Plan& plan, QPagedPaintDevice& destino, size_t desd
 // Writes the plan as a PDF file, page by page (listados::escribir_pdf).
 // False when the file cannot be written or `seguir` stopped it (no file is
 // left then).
-bool guardar_pdf(const listados::Plan& plan, const QString& archivo, const Seguir& seguir = {});
+// `titulo` is the document's title (the layout's name when empty).
+bool guardar_pdf(const listados::Plan& plan, const QString& archivo, const Seguir& seguir = {},
+                 const QString& titulo = {});
 
 // Page `n` as an image, `px_por_mm` pixels to the millimetre, white paper.
 QImage imagen_pagina(const listados::Plan& plan, size_t n, double px_por_mm);
