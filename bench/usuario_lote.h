@@ -27,6 +27,7 @@ class UsuarioDelLote : public Interaccion {
   bool progreso(uint64_t, uint64_t) override { return true; }
   void lista_errores(std::string_view) override {}
   bool periodo(bool) override { return false; }
+  void vista_previa(const listados::Plan&, std::string_view) override {}
 
  private:
   std::filesystem::path lote_;

@@ -23,6 +23,7 @@
 #include "ui/teclado.h"
 
 #include "ui/ferrores.h"
+#include "ui/reporte.h"
 
 namespace quelvara {
 
@@ -235,20 +236,24 @@ std::optional<std::filesystem::path> interaccion_qt::abrir_archivo(std::string_v
   return elegido(d, q(tipo));
 }
 
-std::optional<std::filesystem::path> interaccion_qt::guardar_archivo(std::string_view titulo, std::string_view nombre,
-                                                                     std::string_view extension) {
-  quitar_aviso();
-  QFileDialog d(padre(), q(titulo));
+std::optional<std::filesystem::path> dialogo_guardar(QWidget* padre, const QString& titulo, const QString& nombre,
+                                                     const QString& ext) {
+  QFileDialog d(padre, titulo);
   d.setObjectName(QStringLiteral("guardar_archivo"));
   // Files are overwritten without asking, as everywhere in the application.
   d.setOption(QFileDialog::DontConfirmOverwrite);
   d.setAcceptMode(QFileDialog::AcceptSave);
   d.setFileMode(QFileDialog::AnyFile);
-  const QString ext = q(extension);
   preparar_dialogo(d, ext, QStringLiteral("Nombre del archivo"));
   d.setDefaultSuffix(ext);
-  d.selectFile(q(nombre) + QLatin1Char('.') + ext);
+  d.selectFile(nombre + QLatin1Char('.') + ext);
   return elegido(d, ext);
+}
+
+std::optional<std::filesystem::path> interaccion_qt::guardar_archivo(std::string_view titulo, std::string_view nombre,
+                                                                     std::string_view extension) {
+  quitar_aviso();
+  return dialogo_guardar(padre(), q(titulo), q(nombre), q(extension));
 }
 
 void interaccion_qt::preparar_aviso() {
@@ -335,6 +340,23 @@ bool interaccion_qt::periodo(bool blanquear) {
   quitar_aviso();
   if (!oapp_) return false;
   return ffechas::mostrar(*oapp_, blanquear, padre());
+}
+
+void interaccion_qt::vista_previa(const listados::Plan& plan, std::string_view titulo) {
+  // The status text of the run would cover the page: it steps aside while
+  // the preview is open and comes back when it closes.
+  QPointer<QWidget> aviso = aviso_ && aviso_->isVisible() ? aviso_ : nullptr;
+  if (aviso) aviso->hide();
+  struct Volver {
+    QPointer<QWidget>& a;
+    ~Volver() {
+      if (a) {
+        a->show();
+        a->raise();
+      }
+    }
+  } volver{aviso};
+  reporte::presentar(plan, padre(), q(titulo));
 }
 
 }  // namespace quelvara

@@ -9,6 +9,8 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <exception>
+#include <filesystem>
+#include <optional>
 #include <functional>
 #include <string>
 
@@ -40,6 +42,10 @@ class aplicacion_qt : public QApplication {
 int ejecutar_dialogo(QDialog& d);
 extern std::function<int(QDialog&)> respondedor;
 
+// The save-file dialog: title, default file name, extension (without dot).
+std::optional<std::filesystem::path> dialogo_guardar(QWidget* padre, const QString& titulo, const QString& nombre,
+                                                     const QString& extension);
+
 // Centres a window on the screen (or over its parent).
 void centrar(QWidget& w);
 
@@ -68,6 +74,7 @@ class interaccion_qt : public Interaccion {
   bool periodo(bool blanquear) override;
   void mensaje_con_detalle(std::string_view texto, std::string_view detalle, std::string_view titulo,
                            Icono icono) override;
+  void vista_previa(const listados::Plan& plan, std::string_view titulo) override;
 
   // The status window (nullptr while none was shown).
   QWidget* ventana_aviso() const { return aviso_; }

@@ -10,6 +10,10 @@
 
 namespace quelvara {
 
+namespace listados {
+struct Plan;
+}
+
 enum class Icono { Ninguno, Error, Advertencia, Informacion, Pregunta };
 enum class Botones { Aceptar, SiNo, SiNoCancelar };
 enum class Respuesta { Aceptar, Si, No, Cancelar };
@@ -44,6 +48,10 @@ class Interaccion {
     (void)detalle;
     mensaje(texto, titulo, icono);
   }
+  // The preview of a listing, from which the user prints it or saves it;
+  // returns when it is closed. `titulo` says what is listed (form,
+  // instrument, currency, situation).
+  virtual void vista_previa(const listados::Plan& plan, std::string_view titulo) = 0;
 };
 
 // The transient status text, removed however the operation ends.

@@ -110,6 +110,13 @@ class pramel : public aplicacion {
   // validated in presentation mode in the order of the form's tag (refer, or
   // refsec for Form 9999), which the table keeps. True when no rule failed.
   bool verifica_presentacion(datos::Formula f);
+  // Listings: one preview per combination of instrument, currency and
+  // situation that has records. Empty arguments are arguments not given;
+  // Form 2929 takes the currency first when it gets two.
+  void listados_3055(std::string_view tcinst = {}, std::string_view tcmoneda = {});
+  void listados_2929(std::string_view tcmoneda = {}, std::string_view tcsit = {});
+  void listados_9999(std::string_view tcinst = {}, std::string_view tcmoneda = {});
+
   // The free space of the volume that holds a folder; empty: the platform's.
   std::function<uint64_t(const std::filesystem::path&)> espacio_libre;
 };

@@ -25,8 +25,8 @@ std::string importe(long long c) {
   return negativo ? "-" + r : r;
 }
 
-static bool ocho_digitos(std::string_view s) {
-  if (s.size() != 8) return false;
+static bool digitos(std::string_view s, size_t n) {
+  if (s.size() != n) return false;
   for (char c : s)
     if (c < '0' || c > '9') return false;
   return true;
@@ -39,11 +39,15 @@ std::string formatear(std::string_view valor, Formato f) {
     case Formato::Texto:
       return std::string(texto::recortar_der(valor));
     case Formato::Fecha:
-      return ocho_digitos(t) ? dia(t) : std::string(t);
+      return digitos(t, 8) ? dia(t) : std::string(t);
     case Formato::Importe:
       return es_entero(t) ? importe(texto::valor_numerico(t)) : std::string(t);
     case Formato::Numero:
       return es_entero(t) ? std::to_string(texto::valor_numerico(t)) : std::string(t);
+    case Formato::Cuit:
+      return digitos(t, 11) ? std::string(t.substr(0, 2)) + "-" + std::string(t.substr(2, 8)) + "-" +
+                                  std::string(t.substr(10))
+                            : std::string(t);
   }
   return std::string(t);
 }

@@ -19,6 +19,9 @@
 #include "core/comun/texto.h"
 #include "core/presentacion/carpeta.h"
 #include "platform/plataforma.h"
+#include "core/datos/esquemas.h"
+#include "core/listados/plan.h"
+#include "ui/fvista_previa.h"
 #include "tests/ui/apoyo_qt.h"
 #include "ui/teclado.h"
 
@@ -291,6 +294,30 @@ TEST(InteraccionQt, AvisoTransitorioYProgresoConCancelacion) {
   EXPECT_FALSE(barra->isVisible());
   ui.aviso("Otro");
   EXPECT_TRUE(ui.progreso(0, 5));  // a new operation starts without the old cancel
+  ui.aviso("");
+}
+
+// The status text of a listing run steps aside while each preview is open.
+TEST(InteraccionQt, VistaPreviaSinElAvisoEncima) {
+  prueba::app_qt();
+  interaccion_qt ui;
+  auto t = tabla::Tabla::en_memoria(datos::esquema_berror());
+  t->agregar({"3055", "1", "2", "uno"});
+  auto plan = listados::armar_plan(
+      listados::cargar_diseno(std::filesystem::path(QV_DIR_FUENTES) / "reports", "lerrores"), *t, {});
+  ui.aviso("Imprimiendo");
+  QWidget* w = ui.ventana_aviso();
+  bool vista = false, aviso_visible = true;
+  respondedor = [&](QDialog& d) {
+    vista = qobject_cast<fvista_previa*>(&d) != nullptr;
+    aviso_visible = w->isVisible();
+    return int(QDialog::Rejected);
+  };
+  ui.vista_previa(plan, "Prueba");
+  respondedor = nullptr;
+  EXPECT_TRUE(vista);
+  EXPECT_FALSE(aviso_visible);
+  EXPECT_TRUE(w->isVisible());
   ui.aviso("");
 }
 
