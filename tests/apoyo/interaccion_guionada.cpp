@@ -76,6 +76,8 @@ void InteraccionGuionada::mensaje_con_detalle(std::string_view t, std::string_vi
   Evento e{"mensaje", utf8(t), utf8(ti), i};
   e.detalle = utf8(d);
   eventos.push_back(std::move(e));
+}
+
 void InteraccionGuionada::vista_previa(const listados::Plan& plan, std::string_view titulo) {
   Evento e{"vista", utf8(plan.nombre), utf8(titulo)};
   e.registros = plan.registros.size();

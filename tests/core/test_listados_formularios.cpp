@@ -34,9 +34,9 @@ struct ConInformes : Instalacion {
     bool f3055 = r.formula == datos::Formula::F3055;
     r.con(3, std::string(1, moneda)).con(4, std::string(1, situacion)).con(f3055 ? 20 : 13, vencto);
     r.con(f3055 ? 21 : 14, texto::ceros(importe, 11));
-    auto campos = r.campos;
-    campos.push_back(texto::ceros(impafor, 11));
-    t.agregar(campos);
+    auto valores = r.campos;
+    valores.push_back(texto::ceros(impafor, 11));
+    t.agregar(valores);
   }
   void f3055(int refer, char inst, char mon, char sit, std::string_view vencto = "20301231", long long imp = 100,
              long long afor = 80) {

@@ -332,33 +332,43 @@ TEST_F(PantallaDeLote, ImprimirConEncabezadoYCantidadPorMensaje) {
   std::vector<std::string> l;
   for (int i = 1; i <= 60; ++i) l.push_back(prueba::registro_3055(i).con(7, "").con(3, i % 2 ? "X" : "P").linea());
   importar(l);
-  std::optional<listados::Plan> plan;
-  reporte::fijar_presentador([&](const listados::Plan& p, QWidget*) { plan = p; });
+  // The pages are formed while the report is shown: the plan reads tables
+  // that live only as long as the preview.
+  std::vector<listados::Pagina> paginas;
+  reporte::fijar_presentador([&](const listados::Plan& p, QWidget*) {
+    for (size_t n = 0; n < p.cantidad_paginas(); ++n) paginas.push_back(p.pagina(n));
+  });
   ferrores f(oapp, "3055");
   f.imprimir();
-  ASSERT_TRUE(plan);
-  const size_t m = plan->paginas.size();
+  const auto lineas = [&](listados::TipoLinea tipo) {
+    std::vector<listados::Linea> r;
+    for (const auto& pg : paginas)
+      for (const auto& ln : pg.lineas)
+        if (ln.tipo == tipo) r.push_back(ln);
+    return r;
+  };
+  const size_t m = paginas.size();
   ASSERT_GE(m, 2u);
-  for (const auto* s : plan->lineas(listados::TipoLinea::Subtitulo)) {
-    const std::string t = texto::utf8(s->como_texto());
+  for (const auto& s : lineas(listados::TipoLinea::Subtitulo)) {
+    const std::string t = texto::utf8(s.como_texto());
     EXPECT_NE(t.find("Lote: " + archivo.string()), std::string::npos) << t;
     EXPECT_NE(t.find("Emitido: "), std::string::npos) << t;
     EXPECT_NE(t.find("Versión 2.00"), std::string::npos) << t;
   }
-  EXPECT_EQ(plan->lineas(listados::TipoLinea::Subtitulo).size(), m);
+  EXPECT_EQ(lineas(listados::TipoLinea::Subtitulo).size(), m);
   // Each page numbered through both parts.
-  const auto pies = plan->lineas(listados::TipoLinea::Pie);
+  const auto pies = lineas(listados::TipoLinea::Pie);
   ASSERT_EQ(pies.size(), m);
   for (size_t p = 0; p < m; ++p)
-    EXPECT_NE(texto::utf8(pies[p]->como_texto()).find("Página " + std::to_string(p + 1) + " de " + std::to_string(m)),
+    EXPECT_NE(texto::utf8(pies[p].como_texto()).find("Página " + std::to_string(p + 1) + " de " + std::to_string(m)),
               std::string::npos);
   // The rows carry the field's name and columns.
-  const std::string fila = plan->lineas(listados::TipoLinea::Detalle).front()->como_texto();
+  const std::string fila = lineas(listados::TipoLinea::Detalle).front().como_texto();
   EXPECT_NE(fila.find("moneda"), std::string::npos) << fila;
   EXPECT_NE(fila.find(" 11"), std::string::npos) << fila;
   // The last page: the count per message, the most frequent first.
   std::vector<std::string> ultima;
-  for (const auto& linea : plan->paginas.back().lineas) ultima.push_back(texto::utf8(linea.como_texto()));
+  for (const auto& linea : paginas.back().lineas) ultima.push_back(texto::utf8(linea.como_texto()));
   std::string todo;
   for (const auto& x : ultima) todo += x + "\n";
   EXPECT_NE(todo.find("Cantidad de errores por mensaje"), std::string::npos) << todo;
