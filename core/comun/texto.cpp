@@ -109,9 +109,27 @@ const std::array<char, 256>& tabla_minusculas() {
 
 char mayuscula(char ch) { return tabla_mayusculas()[static_cast<unsigned char>(ch)]; }
 
+namespace {
+
+// The same as the table, written so that the compiler can turn many bytes at once.
+inline bool sube(unsigned char c) {
+  return static_cast<unsigned char>(c - 'a') < 26 || (static_cast<unsigned char>(c - 0xE0) < 31 && c != 0xF7);
+}
+
+}  // namespace
+
 void a_mayusculas(char* s, size_t largo) {
-  const std::array<char, 256>& t = tabla_mayusculas();
-  for (char* fin = s + largo; s < fin; ++s) *s = t[static_cast<unsigned char>(*s)];
+  for (size_t i = 0; i < largo; ++i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    s[i] = static_cast<char>(c - (sube(c) ? 0x20 : 0));
+  }
+}
+
+void a_mayusculas_marcadas(char* s, const unsigned char* marcas, size_t largo) {
+  for (size_t i = 0; i < largo; ++i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    s[i] = static_cast<char>(c - (marcas[i] != 0 && sube(c) ? 0x20 : 0));
+  }
 }
 
 std::string mayusculas(std::string_view s) {

@@ -11,6 +11,27 @@
 
 namespace quelvara::validacion {
 
+Busquedas::Busquedas(const Catalogos& k) : aforo_(k.aforo) {
+  if (k.provincias) {
+    const tabla::Tabla& t = *k.provincias;
+    const int campo = t.estructura().posicion("codprov");
+    for (uint32_t n : t.recorrido()) {
+      const std::string_view v = t.valor(n, campo);
+      if (v.size() == 2 && datos::provincia_valida(t, v)) provincias_[clave(v[0], v[1])] = true;
+    }
+  }
+  if (k.aforo)
+    for (int c = 0; c < 256; ++c)
+      coeficientes_[static_cast<size_t>(c)] =
+          datos::coeficiente_aforo(*k.aforo, texto::mayusculas(std::string(1, static_cast<char>(c))));
+}
+
+std::optional<double> Busquedas::coeficiente(std::string_view instrumento) const {
+  if (instrumento.size() == 1) return coeficientes_[static_cast<unsigned char>(instrumento[0])];
+  if (!aforo_) return std::nullopt;
+  return datos::coeficiente_aforo(*aforo_, texto::mayusculas(instrumento));
+}
+
 namespace {
 
 // Exact comparison of short texts, without a library call per field.
@@ -52,55 +73,6 @@ bool duplicado(const Caso& c) {
   return true;
 }
 
-// The province codes of a catalogue as a set of two-character keys, taken
-// from its rows in the order of tag codigo once per catalogue table: the
-// catalogues are built at start-up and never change, and a search per record
-// would cost more than all the other rules together.
-bool provincia_en(const tabla::Tabla& t, std::string_view codigo) {
-  struct Conjunto {
-    const tabla::Tabla* tabla = nullptr;
-    uint32_t total = 0;
-    std::vector<bool> validos;
-  };
-  static thread_local Conjunto c;
-  if (c.tabla != &t || c.total != t.total()) {
-    c.tabla = &t;
-    c.total = t.total();
-    c.validos.assign(1u << 16, false);
-    const int campo = t.estructura().posicion("codprov");
-    for (uint32_t n : t.recorrido()) {
-      const std::string_view v = t.valor(n, campo);
-      if (v.size() == 2 && datos::provincia_valida(t, v))
-        c.validos[(static_cast<unsigned>(static_cast<unsigned char>(v[0])) << 8) | static_cast<unsigned char>(v[1])] =
-            true;
-    }
-  }
-  return codigo.size() == 2 &&
-         c.validos[(static_cast<unsigned>(static_cast<unsigned char>(codigo[0])) << 8) |
-                   static_cast<unsigned char>(codigo[1])];
-}
-
-// The catalogue's coefficient of a one-character instrument, kept per letter
-// once per catalogue table (built at start-up and never changed, like the
-// provinces): the search reads every catalogue row.
-std::optional<double> coeficiente_de(const tabla::Tabla& t, std::string_view instrumento) {
-  if (instrumento.size() != 1) return datos::coeficiente_aforo(t, texto::mayusculas(instrumento));
-  struct Letras {
-    const tabla::Tabla* tabla = nullptr;
-    uint32_t total = 0;
-    std::array<std::optional<std::optional<double>>, 256> coef;
-  };
-  static thread_local Letras c;
-  if (c.tabla != &t || c.total != t.total()) {
-    c.tabla = &t;
-    c.total = t.total();
-    c.coef.fill(std::nullopt);
-  }
-  auto& k = c.coef[static_cast<unsigned char>(instrumento[0])];
-  if (!k) k = datos::coeficiente_aforo(t, texto::mayusculas(instrumento));
-  return *k;
-}
-
 }  // namespace
 
 bool aplicar(const Reglamento& rg, const Caso& c, std::vector<Falla>& fallas) {
@@ -140,9 +112,7 @@ bool ni_arg_ni_blanco(const Caso& c, const Regla& r) { return !igual(c, r) && !b
 bool cuit_erroneo(const Caso& c, const Regla& r) { return !valida_cuit(c.campo(r.campo)); }
 bool codpos_erroneo(const Caso& c, const Regla& r) { return !valida_codpos(c.campo(r.campo)); }
 
-bool provincia_erronea(const Caso& c, const Regla& r) {
-  return c.e.catalogos.provincias == nullptr || !provincia_en(*c.e.catalogos.provincias, c.campo(r.campo));
-}
+bool provincia_erronea(const Caso& c, const Regla& r) { return !c.e.busquedas.provincia(c.campo(r.campo)); }
 
 bool fecha_erronea(const Caso& c, const Regla& r) { return !fecha_valida(c.campo(r.campo)); }
 bool no_posterior(const Caso& c, const Regla& r) { return !(c.campo(r.campo) > c.e.c_redhas); }
@@ -154,8 +124,8 @@ bool referencia_repetida(const Caso& c, const Regla&) {
 }
 
 bool aforo_modificado(const Caso& c, const Regla& r) {
-  if (c.e.modo != Modo::presentacion || c.e.catalogos.aforo == nullptr) return false;
-  const std::optional<double> coef = coeficiente_de(*c.e.catalogos.aforo, c.campo(5));
+  if (c.e.modo != Modo::presentacion) return false;
+  const std::optional<double> coef = c.e.busquedas.coeficiente(c.campo(5));
   if (!coef) return false;
   if (c.e.ncoef_aforo) *c.e.ncoef_aforo = *coef;
   const long long centesimos = en_centesimos(*coef);
