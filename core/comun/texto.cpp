@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace quelvara::texto {
@@ -71,7 +73,17 @@ std::string_view recortar_der(std::string_view s) {
 std::string_view recortar(std::string_view s) { return recortar_der(recortar_izq(s)); }
 
 bool en_blanco(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), [](char c) { return c == ' '; });
+  // Eight bytes at a time: the checks call this for nearly every field.
+  constexpr uint64_t kOchoBlancos = 0x2020202020202020ULL;
+  size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    uint64_t v;
+    std::memcpy(&v, s.data() + i, 8);
+    if (v != kOchoBlancos) return false;
+  }
+  for (; i < s.size(); ++i)
+    if (s[i] != ' ') return false;
+  return true;
 }
 
 namespace {

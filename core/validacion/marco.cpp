@@ -42,11 +42,6 @@ inline bool mismo(std::string_view a, std::string_view b) {
   return true;
 }
 
-inline bool blancos(std::string_view s) {
-  for (char c : s)
-    if (c != ' ') return false;
-  return true;
-}
 
 inline bool una_de(char c, std::string_view letras) {
   for (char l : letras)
@@ -96,7 +91,7 @@ bool aplicar(const Reglamento& rg, const Caso& c, std::vector<Falla>& fallas) {
 
 namespace prueba {
 
-bool blanco(const Caso& c, const Regla& r) { return blancos(c.campo(r.campo)); }
+bool blanco(const Caso& c, const Regla& r) { return texto::en_blanco(c.campo(r.campo)); }
 bool no_blanco(const Caso& c, const Regla& r) { return !blanco(c, r); }
 bool no_numerico(const Caso& c, const Regla& r) { return !valida_numero(c.campo(r.campo)); }
 bool cero(const Caso& c, const Regla& r) { return texto::valor_numerico(c.campo(r.campo)) == 0; }
