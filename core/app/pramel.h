@@ -96,6 +96,9 @@ class pramel : public aplicacion {
   // tomar_coeficiente when the run is over).
   validacion::Contexto contexto_validacion(datos::Formula f);
   void tomar_coeficiente(const validacion::Contexto& c) { ncoef_aforo = c.ncoef_aforo; }
+  // The look-ups of the validation taken from provincias and aforo, taken
+  // again when these tables have been replaced or changed.
+  const validacion::Busquedas& busquedas();
 
   // Loading.
   bool preparar_carga(std::string_view tabla);
@@ -119,6 +122,12 @@ class pramel : public aplicacion {
 
   // The free space of the volume that holds a folder; empty: the platform's.
   std::function<uint64_t(const std::filesystem::path&)> espacio_libre;
+
+ private:
+  validacion::Busquedas busquedas_;
+  const tabla::Tabla* busquedas_de_[2] = {nullptr, nullptr};
+  uint32_t busquedas_total_[2] = {0, 0};
+  bool busquedas_listas_ = false;
 };
 
 }  // namespace quelvara

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace quelvara::texto {
@@ -75,7 +77,17 @@ std::string_view recortar_der(std::string_view s) {
 std::string_view recortar(std::string_view s) { return recortar_der(recortar_izq(s)); }
 
 bool en_blanco(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), [](char c) { return c == ' '; });
+  // Eight bytes at a time: the checks call this for nearly every field.
+  constexpr uint64_t kOchoBlancos = 0x2020202020202020ULL;
+  size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    uint64_t v;
+    std::memcpy(&v, s.data() + i, 8);
+    if (v != kOchoBlancos) return false;
+  }
+  for (; i < s.size(); ++i)
+    if (s[i] != ' ') return false;
+  return true;
 }
 
 namespace {
@@ -113,9 +125,27 @@ const std::array<char, 256>& tabla_minusculas() {
 
 char mayuscula(char ch) { return tabla_mayusculas()[static_cast<unsigned char>(ch)]; }
 
+namespace {
+
+// The same as the table, written so that the compiler can turn many bytes at once.
+inline bool sube(unsigned char c) {
+  return static_cast<unsigned char>(c - 'a') < 26 || (static_cast<unsigned char>(c - 0xE0) < 31 && c != 0xF7);
+}
+
+}  // namespace
+
 void a_mayusculas(char* s, size_t largo) {
-  const std::array<char, 256>& t = tabla_mayusculas();
-  for (char* fin = s + largo; s < fin; ++s) *s = t[static_cast<unsigned char>(*s)];
+  for (size_t i = 0; i < largo; ++i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    s[i] = static_cast<char>(c - (sube(c) ? 0x20 : 0));
+  }
+}
+
+void a_mayusculas_marcadas(char* s, const unsigned char* marcas, size_t largo) {
+  for (size_t i = 0; i < largo; ++i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    s[i] = static_cast<char>(c - (marcas[i] != 0 && sube(c) ? 0x20 : 0));
+  }
 }
 
 std::string mayusculas(std::string_view s) {

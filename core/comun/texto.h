@@ -32,6 +32,9 @@ char mayuscula(char c);
 std::string mayusculas(std::string_view s);
 void a_mayusculas(char* s, size_t largo);  // in place
 inline void a_mayusculas(std::string& s) { a_mayusculas(s.data(), s.size()); }
+// In place, only the bytes whose mark is not 0 (`marcas` as long as `s`):
+// the fields of a record turned in one pass over it.
+void a_mayusculas_marcadas(char* s, const unsigned char* marcas, size_t largo);
 // Lower case, the inverse over the same letters (À..Þ except ×).
 char minuscula(char c);
 std::string minusculas(std::string_view s);

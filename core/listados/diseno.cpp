@@ -96,8 +96,7 @@ struct Interprete {
 
   template <class T>
   T palabra(const std::string& v, const std::map<std::string, T, std::less<>>& opciones) const {
-    std::string m = v;
-    for (char& c : m) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string m = texto::minusculas(v);
     auto it = opciones.find(m);
     if (it != opciones.end()) return it->second;
     std::string lista;
@@ -143,11 +142,7 @@ std::string sin_blancos(std::string_view s) {
   return std::string(s.substr(a, b - a + 1));
 }
 
-std::string minusculas(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return r;
-}
+using texto::minusculas;
 
 }  // namespace
 

@@ -25,11 +25,7 @@ std::string Linea::como_texto() const {
 
 namespace {
 
-std::string minusculas(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return r;
-}
+using texto::minusculas;
 
 // Breaks a text into pieces of at most `ancho` characters, at blanks where
 // possible.

@@ -62,3 +62,15 @@ TEST(Texto, ComparacionExactaConBlancos) {
   EXPECT_EQ(ceros(-5, 4), "-005");
   EXPECT_EQ(ajustar("abc", 5), "abc  ");
 }
+
+TEST(Texto, EnBlancoEnCualquierPosicion) {
+  for (size_t largo = 0; largo <= 20; ++largo) {
+    EXPECT_TRUE(en_blanco(std::string(largo, ' '))) << largo;
+    for (size_t p = 0; p < largo; ++p)
+      for (char c : {'x', '\0', '\t', '\xa0'}) {
+        std::string s(largo, ' ');
+        s[p] = c;
+        EXPECT_FALSE(en_blanco(s)) << largo << ' ' << p << ' ' << int{c};
+      }
+  }
+}
