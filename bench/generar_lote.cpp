@@ -1,9 +1,9 @@
 // Writes an unsorted, all-valid batch file of one form: one line per record,
 // 6-digit references in shuffled order, CR LF. Form 9999 items have one line
 // each. With --error-final the last line of a Form 3055 file carries a blank
-// name (one failed rule).
+// name (one failed rule); with --error-todas every line does.
 //
-//   generar_lote 2929|3055|9999 ARCHIVO [LINEAS] [--error-final]
+//   generar_lote 2929|3055|9999 ARCHIVO [LINEAS] [--error-final | --error-todas]
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -106,7 +106,7 @@ std::string linea_9999(int refer) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* uso = "uso: generar_lote 2929|3055|9999 ARCHIVO [LINEAS] [--error-final]\n";
+  const char* uso = "uso: generar_lote 2929|3055|9999 ARCHIVO [LINEAS] [--error-final | --error-todas]\n";
   if (argc < 3) {
     std::fputs(uso, stderr);
     return 2;
@@ -117,10 +117,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   int lineas = 999999;
-  bool error_final = false;
+  bool error_final = false, error_todas = false;
   for (int i = 3; i < argc; ++i) {
     if (std::strcmp(argv[i], "--error-final") == 0)
       error_final = true;
+    else if (std::strcmp(argv[i], "--error-todas") == 0)
+      error_todas = true;
     else
       lineas = std::atoi(argv[i]);
   }
@@ -141,7 +143,7 @@ int main(int argc, char** argv) {
   std::setvbuf(f, buf.data(), _IOFBF, buf.size());
   for (int i = 0; i < lineas; ++i) {
     const int r = refs[static_cast<size_t>(i)];
-    const std::string l = formula == "3055"   ? linea_3055(r, error_final && i == lineas - 1)
+    const std::string l = formula == "3055"   ? linea_3055(r, error_todas || (error_final && i == lineas - 1))
                           : formula == "2929" ? linea_2929(r)
                                               : linea_9999(r);
     std::fwrite(l.data(), 1, l.size(), f);

@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/app/interaccion.h"
+#include "bench/usuario_lote.h"
 #include "core/app/pramel.h"
 #include "core/comun/texto.h"
 
@@ -22,33 +22,20 @@ namespace {
 
 using namespace quelvara;
 
-class UsuarioDelBanco : public Interaccion {
+class UsuarioDelBanco : public banco::UsuarioDelLote {
  public:
-  explicit UsuarioDelBanco(std::filesystem::path lote) : lote_(std::move(lote)) {}
+  using UsuarioDelLote::UsuarioDelLote;
   std::string resultado = "ninguno";
   uint64_t avances = 0;
 
   void mensaje(std::string_view texto, std::string_view, Icono) override {
     resultado = texto == "Lote valido." ? "valido" : "mensaje: " + texto::utf8(texto);
   }
-  Respuesta pregunta(std::string_view, std::string_view, Botones, Respuesta) override { return Respuesta::Si; }
-  std::optional<std::filesystem::path> abrir_archivo(std::string_view, std::string_view, std::string_view) override {
-    return lote_;
-  }
-  std::optional<std::filesystem::path> guardar_archivo(std::string_view, std::string_view,
-                                                       std::string_view) override {
-    return std::nullopt;
-  }
-  void aviso(std::string_view) override {}
   bool progreso(uint64_t, uint64_t) override {
     ++avances;
     return true;
   }
   void lista_errores(std::string_view) override { resultado = "errores"; }
-  bool periodo(bool) override { return false; }
-
- private:
-  std::filesystem::path lote_;
 };
 
 }  // namespace

@@ -30,20 +30,24 @@ std::string escapar(std::string_view s) {
   return r;
 }
 
+void formar_fila(const tabla::Tabla& berror, uint32_t n, std::string& linea, std::string& salida) {
+  linea.assign(texto::recortar(berror.valor(n, 0)));
+  linea += '\t';
+  linea += std::to_string(berror.numero(n, 1));
+  linea += '\t';
+  linea += std::to_string(berror.numero(n, 2));
+  linea += '\t';
+  linea += escapar(texto::recortar_der(berror.valor(n, 3)));
+  texto::anexar_utf8(salida, linea);
+  salida += '\n';
+}
+
 void imprimir_errores(tabla::Tabla& berror) {
   berror.fijar_orden("arc");
   std::string salida;
   std::string linea;
   for (uint32_t n : berror.recorrido()) {
-    linea.assign(texto::recortar(berror.valor(n, 0)));
-    linea += '\t';
-    linea += std::to_string(berror.numero(n, 1));
-    linea += '\t';
-    linea += std::to_string(berror.numero(n, 2));
-    linea += '\t';
-    linea += escapar(texto::recortar_der(berror.valor(n, 3)));
-    salida += texto::utf8(linea);
-    salida += '\n';
+    formar_fila(berror, n, linea, salida);
     if (salida.size() >= (1u << 20)) {
       std::fwrite(salida.data(), 1, salida.size(), stdout);
       salida.clear();

@@ -14,6 +14,11 @@ namespace quelvara::cli {
 // Latin-1 in, Latin-1 out.
 std::string escapar(std::string_view latin1);
 
+// One error row as printed, in UTF-8, appended to `salida` with its line end:
+// archivo, nroreg, nrocampo and the message without its trailing blanks
+// (escaped), separated by TAB. `linea` is scratch space, kept between calls.
+void formar_fila(const tabla::Tabla& berror, uint32_t n, std::string& linea, std::string& salida);
+
 // The rows of berror in the order of tag arc to standard output, one a line:
 // archivo, nroreg, nrocampo and the message without its trailing blanks
 // (escaped), separated by TAB, in UTF-8.

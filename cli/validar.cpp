@@ -1,5 +1,6 @@
 // quelvara-cli validar: the error rows that the batch import of a file gives,
 // by the same reading and scan as the application's import.
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -13,7 +14,9 @@
 #include "platform/rutas.h"
 #include "core/app/pramel.h"
 #include "core/app/sin_instalacion.h"
+#include "core/carga/detalle.h"
 #include "core/carga/importacion.h"
+#include "core/comun/paralelo.h"
 #include "core/comun/texto.h"
 #include "core/datos/esquemas.h"
 #include "core/validacion/campos.h"
@@ -25,10 +28,14 @@ namespace {
 namespace fs = std::filesystem;
 using datos::Formula;
 
+// What is printed besides (or instead of) the rows.
+enum class Salida { Filas, Detalle, Resumen };
+
 struct Pedido {
   Formula formula = Formula::F3055;
   std::string hasta;
   fs::path archivo;
+  Salida salida = Salida::Filas;
 };
 
 // The call, or the reason it is wrong.
@@ -42,6 +49,11 @@ std::optional<Pedido> leer_pedido(const std::vector<std::string>& args, std::str
       if (v) return error = "la opción " + a + " está repetida", std::nullopt;
       if (i + 1 >= args.size()) return error = "falta el valor de " + a, std::nullopt;
       v = args[++i];
+    } else if (a == "--detalle" || a == "--resumen") {
+      const Salida s = a == "--detalle" ? Salida::Detalle : Salida::Resumen;
+      if (p.salida == s) return error = "la opción " + a + " está repetida", std::nullopt;
+      if (p.salida != Salida::Filas) return error = "las opciones --detalle y --resumen no van juntas", std::nullopt;
+      p.salida = s;
     } else if (a.size() > 1 && a[0] == '-') {
       return error = "opción desconocida: " + a, std::nullopt;
     } else {
@@ -61,6 +73,57 @@ std::optional<Pedido> leer_pedido(const std::vector<std::string>& args, std::str
   p.hasta = *hasta;
   p.archivo = plataforma::ruta_utf8(*archivo);
   return p;
+}
+
+// The same row followed by the field's name, its first and last column, the
+// text found and the expected shape (see carga::Detalle), all tab-separated.
+void formar_fila_detalle(const tabla::Tabla& berror, uint32_t n, const carga::Descriptor& descriptor,
+                         const tabla::Tabla& trabajo, std::string& linea, carga::Detalle& d, std::string& salida) {
+  formar_fila(berror, n, linea, salida);
+  salida.pop_back();
+  const int campo = static_cast<int>(berror.numero(n, 2));
+  const uint32_t reg = static_cast<uint32_t>(std::max(0LL, berror.numero(n, 1)));
+  descriptor.describir(campo, berror.valor(n, 3), carga::Descriptor::texto_de(trabajo, reg, campo), d);
+  linea.clear();
+  linea += '\t';
+  linea += d.nombre;
+  linea += '\t';
+  if (d.desde > 0) linea += std::to_string(d.desde);
+  linea += '\t';
+  if (d.hasta > 0) linea += std::to_string(d.hasta);
+  linea += '\t';
+  linea += d.hallado;
+  linea += '\t';
+  linea += d.esperado;
+  texto::anexar_utf8(salida, linea);
+  salida += '\n';
+}
+
+void escribir(std::string& salida) {
+  std::fwrite(salida.data(), 1, salida.size(), stdout);
+  salida.clear();
+}
+
+// The same with the explanation of each row. The rows are formed on several
+// threads, a stretch of the order each, and written in order.
+void imprimir_detalle(tabla::Tabla& berror, const carga::Descriptor& descriptor, const tabla::Tabla& trabajo) {
+  berror.fijar_orden("arc");
+  const std::vector<uint32_t> orden = berror.recorrido();
+  const unsigned hilos = paralelo::hilos(16);
+  constexpr size_t kPorHilo = 32768;  // rows a thread forms before they are written
+  std::vector<std::string> partes(hilos);
+  for (size_t desde = 0; desde < orden.size(); desde += kPorHilo * hilos) {
+    paralelo::en_hilos(hilos, [&](unsigned h) {
+      std::string linea;
+      carga::Detalle d;
+      std::string& salida = partes[h];
+      const size_t i0 = std::min(orden.size(), desde + kPorHilo * h);
+      const size_t i1 = std::min(orden.size(), i0 + kPorHilo);
+      for (size_t i = i0; i < i1; ++i) formar_fila_detalle(berror, orden[i], descriptor, trabajo, linea, d, salida);
+    });
+    for (std::string& p : partes) escribir(p);
+  }
+  std::fflush(stdout);
 }
 
 }  // namespace
@@ -93,10 +156,32 @@ int validar(const std::vector<std::string>& args) {
   // Into an empty form table: nothing is written, the stored records are only formed.
   validacion::Contexto c = oapp.contexto_validacion(p->formula);
   carga::importar(c, *trabajo, nullptr);
-  trabajo.reset();
-  if (oapp.berror->vacia()) return 0;
-  imprimir_errores(*oapp.berror);
-  return 1;
+  const bool con_errores = !oapp.berror->vacia();
+  switch (p->salida) {
+    case Salida::Filas:
+      trabajo.reset();
+      if (con_errores) imprimir_errores(*oapp.berror);
+      break;
+    case Salida::Detalle:
+      if (con_errores) {
+        // The warnings about the whole file first, apart from the rows.
+        for (const std::string& a : carga::examinar_lote(p->formula, p->archivo).advertencias)
+          std::cerr << texto::utf8(a) << "\n";
+        std::cerr.flush();
+        const carga::Descriptor descriptor(p->formula, p->hasta);
+        imprimir_detalle(*oapp.berror, descriptor, *trabajo);
+      }
+      break;
+    case Salida::Resumen: {
+      std::string salida;
+      for (const std::string& a : carga::examinar_lote(p->formula, p->archivo).advertencias) salida += a + "\n";
+      for (const std::string& l : carga::lineas_resumen(carga::resumir(*oapp.berror, trabajo->cantidad())))
+        salida += l + "\n";
+      std::cout << texto::utf8(salida) << std::flush;
+      break;
+    }
+  }
+  return con_errores ? 1 : 0;
 }
 
 }  // namespace quelvara::cli

@@ -16,6 +16,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <string>
 #include <stdexcept>
 
 #include "core/app/pramel.h"
@@ -30,7 +31,7 @@
 #include "ui/ferrores.h"
 #include "ui/ffechas.h"
 #include "ui/menuppal.h"
-#include "ui/reporte.h"
+#include "ui/fvista_previa.h"
 
 namespace quelvara::guia {
 
@@ -68,12 +69,9 @@ QImage foto(QWidget& w) {
   return con_titulo(w);
 }
 
-// Restores the normal running of dialogs and the report preview when done.
+// Restores the normal running of dialogs when done.
 struct guion {
-  ~guion() {
-    respondedor = nullptr;
-    reporte::fijar_presentador({});
-  }
+  ~guion() { respondedor = nullptr; }
 };
 
 std::string frase_al_azar() {
@@ -106,6 +104,7 @@ std::map<std::string, QImage> capturar(const fs::path& ejemplos, const fs::path&
   std::map<std::string, QImage> fotos;
   std::vector<std::string> mensajes;
   std::vector<fs::path> archivos;  // what the next open-file dialogs choose
+  std::string vista;               // the picture the next report preview gives
   guion fin;
 
   respondedor = [&](QDialog& d) -> int {
@@ -148,19 +147,16 @@ std::map<std::string, QImage> capturar(const fs::path& ejemplos, const fs::path&
     }
     if (auto* f = qobject_cast<ferrores*>(&d)) {
       fotos["ferrores"] = foto(*f);
-      // The print preview is a modal dialog of its own: photographed once it has drawn its pages.
-      reporte::fijar_presentador([&fotos](const listados::Plan& plan, QWidget* padre) {
-        QTimer::singleShot(400, [&fotos] {
-          if (QWidget* v = QApplication::activeModalWidget()) {
-            v->resize(900, 640);
-            fotos["ferrores_impresion"] = foto(*v);
-            if (auto* dv = qobject_cast<QDialog*>(v)) dv->reject();
-          }
-        });
-        reporte::vista_previa(plan, padre);
-      });
+      vista = "ferrores_impresion";
       f->btn_imprimir->click();
-      reporte::fijar_presentador({});
+      return QDialog::Rejected;
+    }
+    if (auto* v = qobject_cast<fvista_previa*>(&d)) {
+      // The first preview of each kind; the listings that follow it are closed unseen.
+      if (!vista.empty() && !fotos.count(vista)) {
+        v->resize(900, 640);
+        fotos[vista] = foto(*v);
+      }
       return QDialog::Rejected;
     }
     if (auto* f = qobject_cast<fact9999*>(&d)) {
@@ -239,6 +235,10 @@ std::map<std::string, QImage> capturar(const fs::path& ejemplos, const fs::path&
   consulta(fcon3055::abrir(oapp, &principal), "fcon3055", true);
   consulta(fcon2929::abrir(oapp, &principal), "fcon2929", false);
   consulta(fcon9999::abrir(oapp, &principal), "fcon9999", false);
+
+  vista = "listado3055";
+  oapp.listados_3055("H");
+  vista.clear();
 
   oapp.nueva_presentacion();  // the first backup dialog is photographed and cancelled: nothing is emptied
 

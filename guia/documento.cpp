@@ -152,6 +152,7 @@ const std::vector<pantalla>& pantallas() {
       {"ficha3055", "Ficha de un registro de la fórmula 3055, abierta desde la consulta."},
       {"fcon2929", "Consulta de la fórmula 2929."},
       {"fcon9999", "Consulta de la fórmula 9999."},
+      {"listado3055", "Vista previa de un listado de la fórmula 3055: créditos hipotecarios en pesos."},
       {"guardar_copia", "Elección del archivo de copia al iniciar una nueva presentación."},
   };
   return p;

@@ -2,8 +2,15 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QLabel>
+#include <QSettings>
+#include <QTreeView>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -13,8 +20,10 @@
 #include "core/app/pramel.h"
 #include "core/comun/texto.h"
 #include "ui/ffechas.h"
+#include "ui/teclado.h"
 
 #include "ui/ferrores.h"
+#include "ui/reporte.h"
 
 namespace quelvara {
 
@@ -47,11 +56,96 @@ QMessageBox::StandardButton boton_qt(Respuesta r) {
 
 std::filesystem::path ruta_de(const QString& s) { return std::filesystem::path(s.toStdWString()); }
 
+// Where an empty title is given, a blank one: an empty title would make the
+// window system show the program's name instead.
+QString titulo_qt(std::string_view titulo) { return titulo.empty() ? QStringLiteral(" ") : q(titulo); }
+
+// The file list of the dialogs in the application's language and formats:
+// Qt writes the kinds and dates of the files in the system's locale.
+class modelo_archivos : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+
+  QVariant data(const QModelIndex& i, int rol) const override {
+    auto* fs = qobject_cast<QFileSystemModel*>(sourceModel());
+    if (rol != Qt::DisplayRole || !fs || !i.isValid()) return QIdentityProxyModel::data(i, rol);
+    const QModelIndex s = mapToSource(i);
+    const QLocale l;
+    switch (i.column()) {
+      case 1:
+        return fs->isDir(s) ? QString() : l.formattedDataSize(fs->size(s), 1, QLocale::DataSizeTraditionalFormat);
+      case 2: {
+        if (fs->isDir(s)) return QStringLiteral("Carpeta");
+        const QString ext = QFileInfo(fs->fileName(s.siblingAtColumn(0))).suffix().toUpper();
+        return ext.isEmpty() ? QStringLiteral("Archivo") : QStringLiteral("Archivo %1").arg(ext);
+      }
+      case 3: return l.toString(fs->lastModified(s), QStringLiteral("dd/MM/yyyy HH:mm"));
+      default: return QIdentityProxyModel::data(i, rol);
+    }
+  }
+
+  QVariant headerData(int seccion, Qt::Orientation o, int rol) const override {
+    if (o == Qt::Horizontal && rol == Qt::DisplayRole) {
+      static const char* const titulos[] = {"Nombre", "Tamaño", "Tipo", "Fecha de modificación"};
+      if (seccion >= 0 && seccion < 4) return QString::fromUtf8(titulos[seccion]);
+    }
+    return QIdentityProxyModel::headerData(seccion, o, rol);
+  }
+};
+
+// The user's settings of the application (the folders last used).
+QSettings ajustes_usuario() { return QSettings(QStringLiteral("Quelvara"), QStringLiteral("quelvara")); }
+
+// The folder remembered for a kind of file: each open dialog by its title
+// (one per form's batch files), the save dialogs (the backups) together.
+QString clave_carpeta(const QFileDialog& d, const QString& ext) {
+  return d.acceptMode() == QFileDialog::AcceptOpen ? QStringLiteral("carpetas/abrir/") + d.windowTitle()
+                                                   : QStringLiteral("carpetas/guardar/") + ext;
+}
+
+// What both file dialogs share: the toolkit's dialog (the native one would
+// not show the labels), the texts in Spanish, the file list in the
+// application's formats, and the folder last used for that kind of file
+// (the home folder the first time).
+void preparar_dialogo(QFileDialog& d, const QString& ext, const QString& etiqueta) {
+  d.setOption(QFileDialog::DontUseNativeDialog);
+  d.setNameFilter(QStringLiteral("%1 (*.%2 *.%3)").arg(ext, ext.toLower(), ext.toUpper()));
+  d.setLabelText(QFileDialog::LookIn, QStringLiteral("Buscar en:"));
+  d.setLabelText(QFileDialog::FileName, etiqueta);
+  d.setLabelText(QFileDialog::FileType, QStringLiteral("Tipo de archivo:"));
+  d.setLabelText(QFileDialog::Accept,
+                 d.acceptMode() == QFileDialog::AcceptOpen ? QStringLiteral("Abrir") : QStringLiteral("Guardar"));
+  d.setLabelText(QFileDialog::Reject, QStringLiteral("Cancelar"));
+  d.setProxyModel(new modelo_archivos(&d));
+  // Room for the size, kind and date of each file, whatever widths the
+  // toolkit remembered.
+  d.resize(860, 500);
+  if (auto* lista = d.findChild<QTreeView*>())
+    for (int c = 1; c < 4; ++c) lista->header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+  const QString guardada = ajustes_usuario().value(clave_carpeta(d, ext)).toString();
+  d.setDirectory(!guardada.isEmpty() && QDir(guardada).exists() ? guardada : QDir::homePath());
+}
+
+std::optional<std::filesystem::path> elegido(QFileDialog& d, const QString& ext) {
+  if (ejecutar_dialogo(d) != QDialog::Accepted || d.selectedFiles().isEmpty()) return std::nullopt;
+  const QString archivo = d.selectedFiles().constFirst();
+  ajustes_usuario().setValue(clave_carpeta(d, ext), QFileInfo(archivo).absolutePath());
+  return ruta_de(archivo);
+}
+
 }  // namespace
 
-aplicacion_qt::aplicacion_qt(int& argc, char** argv) : QApplication(argc, argv) {}
+aplicacion_qt::aplicacion_qt(int& argc, char** argv) : QApplication(argc, argv) {
+  instalar_teclado(*this);
+  // A disabled box (the entity on a later start) keeps its text readable. Only
+  // the text boxes: menus and buttons must still show a disabled command grey.
+  QPalette p = palette();
+  p.setColor(QPalette::Disabled, QPalette::Text, p.color(QPalette::Active, QPalette::Text));
+  setPalette(p, "QLineEdit");
+}
 
 bool aplicacion_qt::notify(QObject* receptor, QEvent* evento) {
+  if (clic_retenido(receptor, evento)) return true;
   if (!manejador_errores) return QApplication::notify(receptor, evento);
   try {
     return QApplication::notify(receptor, evento);
@@ -66,6 +160,9 @@ bool aplicacion_qt::notify(QObject* receptor, QEvent* evento) {
 }
 
 int ejecutar_dialogo(QDialog& d) {
+  // No status window stays over a message or a screen, whatever flow opened it.
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w != &d && w->isVisible() && w->property(propiedad_transitoria).toBool()) w->hide();
   if (respondedor) return respondedor(d);
   return d.exec();
 }
@@ -99,17 +196,25 @@ QWidget* interaccion_qt::padre() const {
 }
 
 void interaccion_qt::mensaje(std::string_view texto, std::string_view titulo, Icono icono) {
-  QMessageBox caja(icono_qt(icono), q(titulo), q(texto), QMessageBox::Ok, padre());
+  mensaje_con_detalle(texto, "", titulo, icono);
+}
+
+void interaccion_qt::mensaje_con_detalle(std::string_view texto, std::string_view detalle, std::string_view titulo,
+                                         Icono icono) {
+  quitar_aviso();
+  QMessageBox caja(icono_qt(icono), titulo_qt(titulo), q(texto), QMessageBox::Ok, padre());
+  if (!detalle.empty()) caja.setInformativeText(q(detalle));
   caja.setDefaultButton(QMessageBox::Ok);
   ejecutar_dialogo(caja);
 }
 
 Respuesta interaccion_qt::pregunta(std::string_view texto, std::string_view titulo, Botones botones,
                                    Respuesta por_defecto) {
+  quitar_aviso();
   QMessageBox::StandardButtons b = QMessageBox::Ok;
   if (botones == Botones::SiNo) b = QMessageBox::Yes | QMessageBox::No;
   if (botones == Botones::SiNoCancelar) b = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-  QMessageBox caja(QMessageBox::Question, q(titulo), q(texto), b, padre());
+  QMessageBox caja(QMessageBox::Question, titulo_qt(titulo), q(texto), b, padre());
   caja.setDefaultButton(boton_qt(por_defecto));
   if (botones == Botones::SiNo) caja.setEscapeButton(QMessageBox::No);
   switch (ejecutar_dialogo(caja)) {
@@ -122,33 +227,33 @@ Respuesta interaccion_qt::pregunta(std::string_view texto, std::string_view titu
 
 std::optional<std::filesystem::path> interaccion_qt::abrir_archivo(std::string_view titulo, std::string_view tipo,
                                                                    std::string_view etiqueta) {
+  quitar_aviso();
   QFileDialog d(padre(), q(titulo));
   d.setObjectName(QStringLiteral("abrir_archivo"));
-  d.setOption(QFileDialog::DontUseNativeDialog);  // the native dialog would not show the label
   d.setAcceptMode(QFileDialog::AcceptOpen);
   d.setFileMode(QFileDialog::ExistingFile);
-  const QString ext = q(tipo);
-  d.setNameFilter(QStringLiteral("%1 (*.%2 *.%3)").arg(ext, ext.toLower(), ext.toUpper()));
-  d.setLabelText(QFileDialog::FileName, q(etiqueta));
-  if (ejecutar_dialogo(d) != QDialog::Accepted || d.selectedFiles().isEmpty()) return std::nullopt;
-  return ruta_de(d.selectedFiles().constFirst());
+  preparar_dialogo(d, q(tipo), q(etiqueta));
+  return elegido(d, q(tipo));
 }
 
-std::optional<std::filesystem::path> interaccion_qt::guardar_archivo(std::string_view titulo, std::string_view nombre,
-                                                                     std::string_view extension) {
-  QFileDialog d(padre(), q(titulo));
+std::optional<std::filesystem::path> dialogo_guardar(QWidget* padre, const QString& titulo, const QString& nombre,
+                                                     const QString& ext) {
+  QFileDialog d(padre, titulo);
   d.setObjectName(QStringLiteral("guardar_archivo"));
-  d.setOption(QFileDialog::DontUseNativeDialog);
   // Files are overwritten without asking, as everywhere in the application.
   d.setOption(QFileDialog::DontConfirmOverwrite);
   d.setAcceptMode(QFileDialog::AcceptSave);
   d.setFileMode(QFileDialog::AnyFile);
-  const QString ext = q(extension);
-  d.setNameFilter(QStringLiteral("%1 (*.%2 *.%3)").arg(ext, ext.toLower(), ext.toUpper()));
+  preparar_dialogo(d, ext, QStringLiteral("Nombre del archivo"));
   d.setDefaultSuffix(ext);
-  d.selectFile(q(nombre) + QLatin1Char('.') + ext);
-  if (ejecutar_dialogo(d) != QDialog::Accepted || d.selectedFiles().isEmpty()) return std::nullopt;
-  return ruta_de(d.selectedFiles().constFirst());
+  d.selectFile(nombre + QLatin1Char('.') + ext);
+  return elegido(d, ext);
+}
+
+std::optional<std::filesystem::path> interaccion_qt::guardar_archivo(std::string_view titulo, std::string_view nombre,
+                                                                     std::string_view extension) {
+  quitar_aviso();
+  return dialogo_guardar(padre(), q(titulo), q(nombre), q(extension));
 }
 
 void interaccion_qt::preparar_aviso() {
@@ -176,16 +281,19 @@ void interaccion_qt::preparar_aviso() {
   aviso_ = w;
 }
 
+void interaccion_qt::quitar_aviso() {
+  if (!aviso_) return;
+  aviso_->hide();
+  aviso_->setWindowModality(Qt::NonModal);
+  aviso_barra_->hide();
+  aviso_cancelar_->hide();
+}
+
 void interaccion_qt::aviso(std::string_view texto) {
   cancelado_ = false;
   reloj_.invalidate();
   if (texto.empty()) {
-    if (aviso_) {
-      aviso_->hide();
-      aviso_->setWindowModality(Qt::NonModal);
-      aviso_barra_->hide();
-      aviso_cancelar_->hide();
-    }
+    quitar_aviso();
     return;
   }
   preparar_aviso();
@@ -224,12 +332,31 @@ bool interaccion_qt::progreso(uint64_t hecho, uint64_t total) {
 }
 
 void interaccion_qt::lista_errores(std::string_view formula) {
+  quitar_aviso();
   if (oapp_) ferrores::mostrar(*oapp_, formula, padre());
 }
 
 bool interaccion_qt::periodo(bool blanquear) {
+  quitar_aviso();
   if (!oapp_) return false;
   return ffechas::mostrar(*oapp_, blanquear, padre());
+}
+
+void interaccion_qt::vista_previa(const listados::Plan& plan, std::string_view titulo) {
+  // The status text of the run would cover the page: it steps aside while
+  // the preview is open and comes back when it closes.
+  QPointer<QWidget> aviso = aviso_ && aviso_->isVisible() ? aviso_ : nullptr;
+  if (aviso) aviso->hide();
+  struct Volver {
+    QPointer<QWidget>& a;
+    ~Volver() {
+      if (a) {
+        a->show();
+        a->raise();
+      }
+    }
+  } volver{aviso};
+  reporte::presentar(plan, padre(), q(titulo));
 }
 
 }  // namespace quelvara

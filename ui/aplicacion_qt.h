@@ -9,6 +9,8 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <exception>
+#include <filesystem>
+#include <optional>
 #include <functional>
 #include <string>
 
@@ -32,12 +34,17 @@ class aplicacion_qt : public QApplication {
   std::function<void(std::exception_ptr, const std::string& programa)> manejador_errores;
 };
 
-// Runs a modal dialog and returns its result. When `respondedor` is set (tests)
+// Runs a modal dialog and returns its result; any status window is removed
+// first. When `respondedor` is set (tests)
 // it is called instead of waiting for the user: it may inspect and fill the
 // dialog and returns the result (a QMessageBox::StandardButton for a message
 // box, QDialog::Accepted / Rejected otherwise).
 int ejecutar_dialogo(QDialog& d);
 extern std::function<int(QDialog&)> respondedor;
+
+// The save-file dialog: title, default file name, extension (without dot).
+std::optional<std::filesystem::path> dialogo_guardar(QWidget* padre, const QString& titulo, const QString& nombre,
+                                                     const QString& extension);
 
 // Centres a window on the screen (or over its parent).
 void centrar(QWidget& w);
@@ -65,6 +72,9 @@ class interaccion_qt : public Interaccion {
   bool progreso(uint64_t hecho, uint64_t total) override;
   void lista_errores(std::string_view formula) override;
   bool periodo(bool blanquear) override;
+  void mensaje_con_detalle(std::string_view texto, std::string_view detalle, std::string_view titulo,
+                           Icono icono) override;
+  void vista_previa(const listados::Plan& plan, std::string_view titulo) override;
 
   // The status window (nullptr while none was shown).
   QWidget* ventana_aviso() const { return aviso_; }
@@ -74,6 +84,8 @@ class interaccion_qt : public Interaccion {
  private:
   QWidget* padre() const;
   void preparar_aviso();
+  // The status window goes away before any message or dialog.
+  void quitar_aviso();
 
   pramel* oapp_ = nullptr;
   QPointer<QWidget> principal_;

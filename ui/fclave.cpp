@@ -45,6 +45,8 @@ class txt_numero : public QLineEdit {
 txt_clave_acceso::txt_clave_acceso(QWidget* parent) : QLineEdit(parent) {
   setMaxLength(6);
   setEchoMode(QLineEdit::Password);
+  // One "*" per character typed, shown at once.
+  setStyleSheet(QStringLiteral("lineedit-password-character: 42; lineedit-password-mask-delay: 0;"));
   setValidator(new validador_latin1(this));
 }
 
@@ -71,7 +73,8 @@ fclave::fclave(pramel& oapp, QWidget* parent)
   txt_noment->setObjectName(QStringLiteral("txt_noment"));
   txt_noment->setMaxLength(50);
   txt_noment->setValidator(new validador_latin1(txt_noment));
-  txt_noment->setMinimumWidth(txt_noment->fontMetrics().horizontalAdvance(QLatin1Char('W')) * 30);
+  // Room for the 50 characters of a name in capitals.
+  txt_noment->setMinimumWidth(txt_noment->fontMetrics().horizontalAdvance(QString(50, QLatin1Char('M'))) + 16);
   // Upper case as typed, with the same rule as the rest of the system.
   connect(txt_noment, &QLineEdit::textEdited, this, [this](const QString& t) {
     const QString m = QString::fromLatin1(texto::mayusculas(latin1_de(t)));
@@ -89,7 +92,7 @@ fclave::fclave(pramel& oapp, QWidget* parent)
 
   cb_aceptar = new QPushButton(QStringLiteral("Aceptar"), this);
   cb_aceptar->setObjectName(QStringLiteral("cb_aceptar"));
-  cb_aceptar->setDefault(true);
+  cb_aceptar->setAutoDefault(false);  // Enter moves between the boxes; on the button it presses it
   cb_salir = new btn_salir(QString::fromUtf8("Finaliza la aplicación"), this);
   cb_salir->antes = [this] { acceso_.salir(); };
 

@@ -29,7 +29,7 @@ ffechas::ffechas(pramel& oapp, bool blanquear, QWidget* parent)
 
   btn_aceptar = new QPushButton(QStringLiteral("Aceptar"), this);
   btn_aceptar->setObjectName(QStringLiteral("btn_aceptar"));
-  btn_aceptar->setDefault(true);
+  btn_aceptar->setAutoDefault(false);  // Enter moves between the boxes; on the button it presses it
   cb_salir = new btn_salir(QString::fromUtf8("Vuelve al menú"), this);
   cb_salir->antes = [this] { periodo_.resultado = false; };
 

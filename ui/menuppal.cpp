@@ -29,14 +29,29 @@ QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 
 constexpr auto nunca = condicion::nunca;
 
-// A currency pop-up: "Todos", a separator, "Pesos" and the dollar bar.
-std::vector<barra> monedas(const char* dolares) {
+// A currency pop-up: "Todos", a separator, "Pesos" and the dollar bar;
+// `listar` gets the currency letter, empty for "Todos".
+using listado = std::function<void(pramel&, std::string_view moneda)>;
+std::vector<barra> monedas(const char* dolares, const listado& listar) {
+  auto con = [listar](std::string_view m) { return [listar, m](contexto& c) { listar(c.oapp, m); }; };
   return {
-      {u("&Todos"), nunca, nullptr},
+      {u("&Todos"), nunca, con("")},
       {},
-      {u("&Pesos"), nunca, nullptr},
-      {u(dolares), nunca, nullptr},
+      {u("&Pesos"), nunca, con("P")},
+      {u(dolares), nunca, con("D")},
   };
+}
+
+// The listings of one instrument: Forms 3055 and 9999 take the instrument
+// first, Form 2929 the currency first.
+listado de_3055(const char* inst) {
+  return [inst](pramel& o, std::string_view m) { o.listados_3055(inst, m); };
+}
+listado de_2929(const char* inst) {
+  return [inst](pramel& o, std::string_view m) { m.empty() ? o.listados_2929(inst) : o.listados_2929(m, inst); };
+}
+listado de_9999(const char* inst) {
+  return [inst](pramel& o, std::string_view m) { o.listados_9999(inst, m); };
 }
 
 }  // namespace
@@ -54,14 +69,14 @@ std::vector<barra> definicion_menuppal() {
            {},
            {u("&Consulta"), condicion::f3055_vacia, [](contexto& c) { fcon3055::abrir(c.oapp, c.principal); }},
            {u("&Listado"), condicion::f3055_vacia, nullptr, {
-                {u("&Todos"), nunca, nullptr},  // listados_3055()
+                {u("&Todos"), nunca, [](contexto& c) { c.oapp.listados_3055(); }},
                 {},
-                {u("&Creditos Hipotecarios"), nunca, nullptr, monedas("&Dólares")},  // "H" [, "P" | "D"]
-                {u("&Letras"), nunca, nullptr, monedas("&Dólares")},                 // "M"
-                {u("&Creditos Prendarios"), nunca, nullptr, monedas("&Dolares")},    // "P"
-                {u("Ot&ros Creditos"), nunca, nullptr, monedas("&Dolares")},         // "N"
-                {u("Fideicomisos&A"), nunca, nullptr, monedas("&Dolares")},          // "E"
-                {u("Do&Micilios"), nunca, nullptr},  // listados_3055("X")
+                {u("&Creditos Hipotecarios"), nunca, nullptr, monedas("&Dólares", de_3055("H"))},
+                {u("&Letras"), nunca, nullptr, monedas("&Dólares", de_3055("M"))},
+                {u("&Creditos Prendarios"), nunca, nullptr, monedas("&Dolares", de_3055("P"))},
+                {u("Ot&ros Creditos"), nunca, nullptr, monedas("&Dolares", de_3055("N"))},
+                {u("Fideicomisos&A"), nunca, nullptr, monedas("&Dolares", de_3055("E"))},
+                {u("Do&Micilios"), nunca, [](contexto& c) { c.oapp.listados_3055("X"); }},
             }},
        }},
       {u("Fór&m. 2929"), pantalla, nullptr, {
@@ -74,13 +89,12 @@ std::vector<barra> definicion_menuppal() {
            {},
            {u("&Consulta"), condicion::f2929_vacia, [](contexto& c) { fcon2929::abrir(c.oapp, c.principal); }},
            {u("&Listado"), condicion::f2929_vacia, nullptr, {
-                {u("&Todos"), nunca, nullptr},  // listados_2929()
+                {u("&Todos"), nunca, [](contexto& c) { c.oapp.listados_2929(); }},
                 {},
-                // Form 2929 takes the currency first: listados_2929("P", "G").
-                {u("&Pagarés"), nunca, nullptr, monedas("&Dolares")},       // "G"
-                {u("&Tarjetas"), nunca, nullptr, monedas("&Dolares")},      // "T"
-                {u("Fideicomisos&B"), nunca, nullptr, monedas("&Dolares")}, // "F"
-                {u("Do&Micilios"), nunca, nullptr},  // listados_2929("M")
+                {u("&Pagarés"), nunca, nullptr, monedas("&Dolares", de_2929("G"))},
+                {u("&Tarjetas"), nunca, nullptr, monedas("&Dolares", de_2929("T"))},
+                {u("Fideicomisos&B"), nunca, nullptr, monedas("&Dolares", de_2929("F"))},
+                {u("Do&Micilios"), nunca, [](contexto& c) { c.oapp.listados_2929("M"); }},
             }},
        }},
       {u("Fór&m. 9999"), pantalla, nullptr, {
@@ -95,10 +109,10 @@ std::vector<barra> definicion_menuppal() {
            {},
            {u("&Consulta"), condicion::f9999_vacia, [](contexto& c) { fcon9999::abrir(c.oapp, c.principal); }},
            {u("&Listados"), condicion::f9999_vacia, nullptr, {
-                {u("&Todos"), nunca, nullptr},  // listados_9999()
+                {u("&Todos"), nunca, [](contexto& c) { c.oapp.listados_9999(); }},
                 {},
-                {u("&Otros Activos"), nunca, nullptr, monedas("&Dólares")},          // "A"
-                {u("&Hipotecas de Inmueble"), nunca, nullptr, monedas("&Dólares")},  // "I"
+                {u("&Otros Activos"), nunca, nullptr, monedas("&Dólares", de_9999("A"))},
+                {u("&Hipotecas de Inmueble"), nunca, nullptr, monedas("&Dólares", de_9999("I"))},
             }},
        }},
       {u("&Fechas"), condicion::pantalla_o_sin_estado, [](contexto& c) { c.oapp.ui.periodo(false); }},

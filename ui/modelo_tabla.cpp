@@ -28,6 +28,15 @@ modelo_tabla::Columna modelo_tabla::columna(const tabla::Tabla& t, std::string_v
   return c;
 }
 
+modelo_tabla::Columna modelo_tabla::calculada(const QString& titulo, std::function<QString(uint32_t recno)> texto,
+                                              bool a_la_derecha) {
+  Columna c;
+  c.titulo = titulo;
+  c.calculada = std::move(texto);
+  c.alineacion = a_la_derecha ? Qt::AlignRight : Qt::AlignLeft;
+  return c;
+}
+
 modelo_tabla::modelo_tabla(const tabla::Tabla& t, std::vector<Columna> columnas, tabla::Tabla::Filtro filtro,
                            QObject* parent)
     : QAbstractTableModel(parent), t_(t), columnas_(std::move(columnas)), filtro_(std::move(filtro)) {
@@ -65,7 +74,7 @@ int modelo_tabla::columnCount(const QModelIndex& parent) const {
 QVariant modelo_tabla::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) return {};
   const Columna& c = columnas_[static_cast<size_t>(index.column())];
-  bool numerico = t_.estructura().campos[static_cast<size_t>(c.campo)].tipo == tabla::Tipo::Numerico;
+  const bool numerico = t_.estructura().campos[static_cast<size_t>(c.campo)].tipo == tabla::Tipo::Numerico;
   if (role == Qt::TextAlignmentRole)
     return QVariant::fromValue(
         Qt::Alignment((c.alineacion ? c.alineacion : numerico ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));

@@ -32,6 +32,11 @@ class modelo_tabla : public QAbstractTableModel {
     Qt::Alignment alineacion = {};
   };
 
+  // A computed column.
+  // A column computed from the whole record rather than shown from one field.
+  static Columna calculada(const QString& titulo, std::function<QString(uint32_t recno)> texto,
+                           bool a_la_derecha = false);
+
   // A column by field name; throws tabla::ErrorTabla for a name the table lacks.
   static Columna columna(const tabla::Tabla& t, std::string_view nombre, const QString& titulo,
                          std::function<QString(std::string_view)> formato = nullptr);

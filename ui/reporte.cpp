@@ -5,13 +5,15 @@
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPdfWriter>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
+#include <cmath>
 
 #include "core/app/pramel.h"
 #include "core/comun/texto.h"
+#include "core/listados/pdf.h"
+#include "ui/aplicacion_qt.h"
+#include "ui/fvista_previa.h"
 
 namespace quelvara::reporte {
 
@@ -29,6 +31,8 @@ Presentador& presentador() {
   return p;
 }
 
+}  // namespace
+
 QPageLayout disposicion(const listados::Plan& plan) {
   static const std::map<listados::Papel, QPageSize::PageSizeId> papeles = {
       {listados::Papel::A4, QPageSize::A4},
@@ -40,106 +44,168 @@ QPageLayout disposicion(const listados::Plan& plan) {
                      QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
-}  // namespace
+namespace {
 
-void dibujar(const listados::Plan& plan, QPagedPaintDevice& destino) {
-  destino.setPageLayout(disposicion(plan));
-  QPainter p;
-  if (!p.begin(&destino)) return;
-  // Points to device pixels.
-  const double fx = destino.logicalDpiX() / 72.0, fy = destino.logicalDpiY() / 72.0;
-  const auto& g = plan.geometria;
-  const double paso_x = g.paso_x_pt * fx, paso_y = g.paso_y_pt * fy;
-  const double x0 = plan.margen * 72.0 / 25.4 * fx, y0 = plan.margen * 72.0 / 25.4 * fy;
+// The fonts and the character grid of a plan at one scale. The character
+// cell is fixed by the plan: a font wider than it is shrunk, and letter
+// spacing makes every character advance exactly one cell, so that columns
+// line up whatever the font. When the font's advances still drift (hinted
+// metrics), each cell is drawn at its own place.
+struct Pincel {
+  QFont normal, negrita;
+  double paso_x = 0, paso_y = 0, x0 = 0, y0 = 0, ascenso = 0, alto = 0;
+  int lineas = 0;
+  bool por_linea = true;
 
-  QFont normal(QStringLiteral("DejaVu Sans Mono"));
-  normal.setStyleHint(QFont::Monospace);
-  normal.setFixedPitch(true);
-  normal.setPixelSize(std::max(1, static_cast<int>(plan.letra * fy)));
-  // The character cell is fixed by the plan: a font wider than it is shrunk,
-  // and letter spacing makes every character advance exactly one cell, so
-  // that columns line up whatever the font.
-  double avance = QFontMetricsF(normal, &destino).horizontalAdvance(QLatin1Char('M'));
-  if (avance > paso_x) {
-    normal.setPixelSize(std::max(1, static_cast<int>(normal.pixelSize() * paso_x / avance)));
-    avance = QFontMetricsF(normal, &destino).horizontalAdvance(QLatin1Char('M'));
+  Pincel(const listados::Plan& plan, double escala, QPaintDevice* dispositivo) {
+    const auto& g = plan.geometria;
+    paso_x = g.paso_x_pt * escala;
+    paso_y = g.paso_y_pt * escala;
+    x0 = y0 = plan.margen * 72.0 / 25.4 * escala;
+    lineas = g.lineas;
+    normal = QFont(QStringLiteral("DejaVu Sans Mono"));
+    normal.setStyleHint(QFont::Monospace);
+    normal.setFixedPitch(true);
+    normal.setHintingPreference(QFont::PreferNoHinting);
+    normal.setPixelSize(std::max(1, static_cast<int>(plan.letra * escala)));
+    double avance = QFontMetricsF(normal, dispositivo).horizontalAdvance(QLatin1Char('M'));
+    if (avance > paso_x) {
+      normal.setPixelSize(std::max(1, static_cast<int>(normal.pixelSize() * paso_x / avance)));
+      avance = QFontMetricsF(normal, dispositivo).horizontalAdvance(QLatin1Char('M'));
+    }
+    normal.setLetterSpacing(QFont::AbsoluteSpacing, std::max(0.0, paso_x - avance));
+    negrita = normal;
+    negrita.setBold(true);
+    QFontMetricsF m(normal, dispositivo);
+    ascenso = m.ascent();
+    alto = m.height();
+    const int n = std::max(1, g.columnas);
+    for (const QFont& f : {normal, negrita})
+      if (std::abs(QFontMetricsF(f, dispositivo).horizontalAdvance(QString(n, QLatin1Char('M'))) - n * paso_x) >
+          paso_x / 3)
+        por_linea = false;
   }
-  normal.setLetterSpacing(QFont::AbsoluteSpacing, std::max(0.0, paso_x - avance));
-  QFont negrita = normal;
-  negrita.setBold(true);
-  const double ascenso = QFontMetricsF(normal, &destino).ascent();
+};
 
-  for (size_t n = 0; n < plan.paginas.size(); ++n) {
-    if (n > 0) destino.newPage();
-    const auto& lineas = plan.paginas[n].lineas;
-    for (size_t i = 0; i < lineas.size(); ++i) {
-      const listados::Linea& l = lineas[i];
-      // The page number goes on the last line of the page.
-      size_t fila = l.tipo == TipoLinea::Pie ? static_cast<size_t>(g.lineas - 1) : i;
-      double y = y0 + fila * paso_y;
-      bool resaltada = l.tipo == TipoLinea::Titulo || l.tipo == TipoLinea::Encabezados ||
-                       l.tipo == TipoLinea::EncabezadoGrupo || l.tipo == TipoLinea::PieGrupo ||
-                       l.tipo == TipoLinea::Total;
-      p.setFont(resaltada ? negrita : normal);
-      if (l.tipo == TipoLinea::Regla) {
-        double medio = y + paso_y / 2;
-        for (const auto& c : l.celdas)
-          p.drawLine(QPointF(x0 + c.x * paso_x, medio), QPointF(x0 + (c.x + c.ancho) * paso_x, medio));
-        continue;
-      }
-      for (const auto& c : l.celdas) {
-        int libre = c.ancho - static_cast<int>(c.texto.size());
-        int izq = c.alineacion == Alineacion::Derecha ? libre : c.alineacion == Alineacion::Centro ? libre / 2 : 0;
-        if (izq < 0) izq = 0;
-        QString t = q(c.texto);
-        double x = x0 + (c.x + izq) * paso_x;
-        double base = y + (paso_y - QFontMetricsF(p.font(), &destino).height()) / 2 + ascenso;
-        p.drawText(QPointF(x, base), t);
-      }
+void dibujar_con(const listados::Plan& plan, size_t n, QPainter& p, const Pincel& z) {
+  const listados::Pagina pagina = plan.pagina(n);
+  const auto& lineas = pagina.lineas;
+  for (size_t i = 0; i < lineas.size(); ++i) {
+    const listados::Linea& l = lineas[i];
+    // The page number goes on the last line of the page.
+    size_t fila = l.tipo == TipoLinea::Pie ? static_cast<size_t>(z.lineas - 1) : i;
+    double y = z.y0 + fila * z.paso_y;
+    if (l.tipo == TipoLinea::Regla) {
+      double medio = y + z.paso_y / 2;
+      for (const auto& c : l.celdas)
+        p.drawLine(QPointF(z.x0 + c.x * z.paso_x, medio), QPointF(z.x0 + (c.x + c.ancho) * z.paso_x, medio));
+      continue;
+    }
+    bool resaltada = l.tipo == TipoLinea::Titulo || l.tipo == TipoLinea::Encabezados ||
+                     l.tipo == TipoLinea::EncabezadoGrupo || l.tipo == TipoLinea::PieGrupo ||
+                     l.tipo == TipoLinea::Total;
+    p.setFont(resaltada ? z.negrita : z.normal);
+    const double base = y + (z.paso_y - z.alto) / 2 + z.ascenso;
+    if (z.por_linea) {
+      // One text per line: far fewer drawing calls for long listings.
+      const std::string t = l.como_texto();
+      const size_t desde = t.find_first_not_of(' ');
+      if (desde != std::string::npos)
+        p.drawText(QPointF(z.x0 + static_cast<double>(desde) * z.paso_x, base), q(std::string_view(t).substr(desde)));
+      continue;
+    }
+    for (const auto& c : l.celdas) {
+      int libre = c.ancho - static_cast<int>(c.texto.size());
+      int izq = c.alineacion == Alineacion::Derecha ? libre : c.alineacion == Alineacion::Centro ? libre / 2 : 0;
+      if (izq < 0) izq = 0;
+      p.drawText(QPointF(z.x0 + (c.x + izq) * z.paso_x, base), q(c.texto));
     }
   }
-  p.end();
 }
 
-bool guardar_pdf(const listados::Plan& plan, const QString& archivo) {
-  QPdfWriter pdf(archivo);
-  pdf.setResolution(600);
-  pdf.setTitle(q(plan.nombre));
-  pdf.setCreator(QStringLiteral("Quelvara"));
-  dibujar(plan, pdf);
-  return QFile::exists(archivo);
+}  // namespace
+
+void dibujar_pagina(const listados::Plan& plan, size_t n, QPainter& p, double escala) {
+  dibujar_con(plan, n, p, Pincel(plan, escala, p.device()));
 }
 
-void vista_previa(const listados::Plan& plan, QWidget* parent) {
-  QPrinter impresora(QPrinter::HighResolution);
-  impresora.setFullPage(true);
-  impresora.setDocName(q(plan.nombre));
-  impresora.setPageLayout(disposicion(plan));
-  QPrintPreviewDialog dlg(&impresora, parent);
-  dlg.setWindowTitle(QString::fromUtf8("Vista previa"));
-  QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg,
-                   [&plan](QPrinter* pr) { dibujar(plan, *pr); });
-  dlg.exec();
+bool dibujar(const listados::Plan& plan, QPagedPaintDevice& destino, size_t desde, size_t hasta,
+             const Seguir& seguir) {
+  destino.setPageLayout(disposicion(plan));
+  hasta = std::min(hasta, plan.cantidad_paginas());
+  QPainter p;
+  if (!p.begin(&destino)) return false;
+  // Points to device pixels.
+  const Pincel z(plan, destino.logicalDpiY() / 72.0, &destino);
+  bool completo = true;
+  for (size_t n = desde; n < hasta; ++n) {
+    if (n > desde) destino.newPage();
+    dibujar_con(plan, n, p, z);
+    if (seguir && !seguir(n + 1 - desde)) {
+      completo = false;
+      break;
+    }
+  }
+  return p.end() && completo;
+}
+
+bool guardar_pdf(const listados::Plan& plan, const QString& archivo, const Seguir& seguir, const QString& titulo) {
+  return listados::escribir_pdf(plan, std::filesystem::path(archivo.toStdWString()),
+                                titulo.isEmpty() ? plan.nombre : titulo.toLatin1().toStdString(), seguir);
+}
+
+QImage imagen_pagina(const listados::Plan& plan, size_t n, double px_por_mm) {
+  const auto& g = plan.geometria;
+  QImage img(std::max(1, static_cast<int>(g.ancho_mm * px_por_mm)), std::max(1, static_cast<int>(g.alto_mm * px_por_mm)),
+             QImage::Format_RGB32);
+  img.fill(Qt::white);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  dibujar_con(plan, n, p, Pincel(plan, px_por_mm * 25.4 / 72.0, &img));
+  return img;
+}
+
+void vista_previa(const listados::Plan& plan, const QString& titulo, QWidget* parent) {
+  fvista_previa v(plan, titulo, parent);
+  ejecutar_dialogo(v);
 }
 
 void fijar_presentador(Presentador p) { presentador() = std::move(p); }
 
-void presentar(const listados::Plan& plan, QWidget* parent) {
-  if (presentador())
+void presentar(const listados::Plan& plan, QWidget* parent, const QString& titulo) {
+  if (presentador()) {
     presentador()(plan, parent);
-  else
-    vista_previa(plan, parent);
+    return;
+  }
+  // Without a caption, the report's own title names the window.
+  QString t = titulo;
+  if (t.isEmpty() && plan.cantidad_paginas() > 0)
+    for (const auto& l : plan.pagina(0).lineas)
+      if (l.tipo == TipoLinea::Titulo) t = q(texto::recortar(l.como_texto()));
+  vista_previa(plan, t.isEmpty() ? QStringLiteral("Vista previa") : t, parent);
 }
 
 bool ejecutar(pramel& oapp, std::string_view nombre, const tabla::Tabla& t, const listados::Opciones& extra,
               QWidget* parent) {
-  listados::Opciones o = extra;
-  o.codent = oapp.codent;
-  o.noment = oapp.noment;
-  o.desde = oapp.c_reddes;
-  o.hasta = oapp.c_redhas;
+  return ejecutar(oapp, {Parte{std::string(nombre), &t, extra, nullptr}}, parent);
+}
+
+bool ejecutar(pramel& oapp, const std::vector<Parte>& partes, QWidget* parent) {
   try {
-    listados::Plan plan = listados::armar_plan(listados::cargar_diseno(oapp.carpeta / "reports", nombre), t, o);
+    listados::Plan plan;
+    for (size_t i = 0; i < partes.size(); ++i) {
+      listados::Opciones o = partes[i].extra;
+      o.codent = oapp.codent;
+      o.noment = oapp.noment;
+      o.desde = oapp.c_reddes;
+      o.hasta = oapp.c_redhas;
+      listados::Diseno d = listados::cargar_diseno(oapp.carpeta / "reports", partes[i].nombre);
+      if (partes[i].ajuste) partes[i].ajuste(d);
+      listados::Plan p = listados::armar_plan(d, *partes[i].tabla, o);
+      if (i == 0) plan = std::move(p);
+      else listados::anexar(plan, std::move(p));
+    }
     presentar(plan, parent);
     return true;
   } catch (const listados::ErrorDiseno& e) {

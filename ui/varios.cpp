@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include "ui/teclado.h"
+
 namespace quelvara {
 
 lbl::lbl(QWidget* parent) : QLabel(QStringLiteral("Label1"), parent) {}
@@ -11,6 +13,8 @@ btn_salir::btn_salir(const QString& tooltip, QWidget* parent) : QPushButton(QStr
   setObjectName(QStringLiteral("cb_salir"));
   setToolTip(tooltip);
   setAutoDefault(false);
+  // Leaving a screen is allowed whatever a box holds half-typed.
+  setProperty(propiedad_sin_validar, true);
   connect(this, &QPushButton::clicked, this, &btn_salir::salir);
 }
 

@@ -21,6 +21,7 @@
 
 #include "bench/tabla_datos.h"
 #include "core/app/pramel.h"
+#include "core/app/sin_instalacion.h"
 #include "core/comun/paralelo.h"
 #include "core/comun/texto.h"
 #include "core/datos/catalogos.h"
@@ -35,21 +36,8 @@ using namespace quelvara;
 
 namespace {
 
-class sin_usuario : public Interaccion {
- public:
-  void mensaje(std::string_view, std::string_view, Icono) override {}
-  Respuesta pregunta(std::string_view, std::string_view, Botones, Respuesta r) override { return r; }
-  std::optional<fs::path> abrir_archivo(std::string_view, std::string_view, std::string_view) override {
-    return std::nullopt;
-  }
-  std::optional<fs::path> guardar_archivo(std::string_view, std::string_view, std::string_view) override {
-    return std::nullopt;
-  }
-  void aviso(std::string_view) override {}
-  bool progreso(uint64_t, uint64_t) override { return true; }
-  void lista_errores(std::string_view) override {}
-  bool periodo(bool) override { return false; }
-};
+// A user who is never asked anything.
+using sin_usuario = SinUsuario;
 
 // Private memory of the process in use (heap and anonymous maps), in kB;
 // the table file's pages are not counted.

@@ -10,6 +10,10 @@
 
 namespace quelvara {
 
+namespace listados {
+struct Plan;
+}
+
 enum class Icono { Ninguno, Error, Advertencia, Informacion, Pregunta };
 enum class Botones { Aceptar, SiNo, SiNoCancelar };
 enum class Respuesta { Aceptar, Si, No, Cancelar };
@@ -37,6 +41,17 @@ class Interaccion {
   virtual void lista_errores(std::string_view formula) = 0;
   // The period screen; `blanquear` is the parameter "B". True when accepted.
   virtual bool periodo(bool blanquear) = 0;
+  // A message box with an OK button and, below its text, an informative text
+  // in smaller type. Where nothing can show it apart, the text alone.
+  virtual void mensaje_con_detalle(std::string_view texto, std::string_view detalle, std::string_view titulo,
+                                   Icono icono) {
+    (void)detalle;
+    mensaje(texto, titulo, icono);
+  }
+  // The preview of a listing, from which the user prints it or saves it;
+  // returns when it is closed. `titulo` says what is listed (form,
+  // instrument, currency, situation).
+  virtual void vista_previa(const listados::Plan& plan, std::string_view titulo) = 0;
 };
 
 // The transient status text, removed however the operation ends.

@@ -19,6 +19,13 @@
 
 namespace quelvara {
 
+namespace datos {
+enum class Formula;
+}
+namespace carga {
+class Diagnostico;
+}
+
 class aplicacion {
  public:
   virtual ~aplicacion();
@@ -61,6 +68,10 @@ class pramel : public aplicacion {
   // The open tables and the in-memory catalogues.
   std::unique_ptr<tabla::Tabla> estado, errores, berror, f3055, f2929, f9999;
   std::unique_ptr<tabla::Tabla> provincias, aforo;
+  // Beside berror, row by row: where each error lies in the batch line and
+  // what the rule expects, the summary of the run and the warnings about the
+  // file (core/carga/detalle.h). Null whenever berror has been emptied since.
+  std::unique_ptr<carga::Diagnostico> berror_detalle;
 
   // Tables and catalogues.
   bool controlar_archivos();
@@ -85,6 +96,9 @@ class pramel : public aplicacion {
   // tomar_coeficiente when the run is over).
   validacion::Contexto contexto_validacion(datos::Formula f);
   void tomar_coeficiente(const validacion::Contexto& c) { ncoef_aforo = c.ncoef_aforo; }
+  // The look-ups of the validation taken from provincias and aforo, taken
+  // again when these tables have been replaced or changed.
+  const validacion::Busquedas& busquedas();
 
   // Loading.
   bool preparar_carga(std::string_view tabla);
@@ -99,8 +113,21 @@ class pramel : public aplicacion {
   // validated in presentation mode in the order of the form's tag (refer, or
   // refsec for Form 9999), which the table keeps. True when no rule failed.
   bool verifica_presentacion(datos::Formula f);
+  // Listings: one preview per combination of instrument, currency and
+  // situation that has records. Empty arguments are arguments not given;
+  // Form 2929 takes the currency first when it gets two.
+  void listados_3055(std::string_view tcinst = {}, std::string_view tcmoneda = {});
+  void listados_2929(std::string_view tcmoneda = {}, std::string_view tcsit = {});
+  void listados_9999(std::string_view tcinst = {}, std::string_view tcmoneda = {});
+
   // The free space of the volume that holds a folder; empty: the platform's.
   std::function<uint64_t(const std::filesystem::path&)> espacio_libre;
+
+ private:
+  validacion::Busquedas busquedas_;
+  const tabla::Tabla* busquedas_de_[2] = {nullptr, nullptr};
+  uint32_t busquedas_total_[2] = {0, 0};
+  bool busquedas_listas_ = false;
 };
 
 }  // namespace quelvara

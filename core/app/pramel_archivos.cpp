@@ -4,6 +4,7 @@
 
 #include "core/app/pramel.h"
 #include "platform/rutas.h"
+#include "core/carga/detalle.h"
 #include "core/comun/texto.h"
 #include "core/datos/catalogos.h"
 #include "core/datos/esquemas.h"

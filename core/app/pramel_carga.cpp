@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "core/app/pramel.h"
+#include "core/carga/detalle.h"
 #include "core/carga/importacion.h"
 #include "core/carga/respaldo.h"
 #include "core/comun/texto.h"
@@ -86,6 +87,7 @@ void valida_lote(pramel& oapp, Formula formula) {
 
   if (!oapp.berror) oapp.berror = tabla::Tabla::abrir(oapp.datos() / "berror.dbf");
   oapp.berror->vaciar();
+  oapp.berror_detalle.reset();
 
   std::optional<std::filesystem::path> archivo = oapp.ui.abrir_archivo(tx.titulo_dialogo, "TXT", "Nombre del archivo");
   if (!archivo) return;
@@ -113,8 +115,11 @@ void valida_lote(pramel& oapp, Formula formula) {
     r = carga::importar(c, *trabajo, &destino,
                         [&oapp](uint64_t hecho, uint64_t total) { return oapp.ui.progreso(hecho, total); });
     oapp.tomar_coeficiente(c);
+    if (r == carga::Resultado::ConErrores)
+      oapp.berror_detalle = carga::Diagnostico::de_lote(formula, *oapp.berror, *trabajo, *archivo, oapp.c_redhas);
     espera.quitar();
   }
+  const uint32_t leidos = trabajo->cantidad();
   // The work table is no longer needed while the user reads the outcome.
   trabajo.reset();
   // The stored table keeps the order that the table check gave it.
@@ -127,11 +132,17 @@ void valida_lote(pramel& oapp, Formula formula) {
       oapp.ui.lista_errores(f.codigo);
       break;
     case carga::Resultado::Valido:
-      oapp.ui.mensaje("Lote valido.", tx.titulo_valido, Icono::Informacion);
+      // Every record read was stored: how many, and from which file.
+      oapp.ui.mensaje_con_detalle("Lote valido.",
+                                  (leidos == 1 ? latin1("Se grabó 1 registro de ")
+                                               : "Se grabaron " + texto::con_miles(leidos) + " registros de ") +
+                                      latin1(archivo->filename().string()) + ".",
+                                  tx.titulo_valido, Icono::Informacion);
       break;
     case carga::Resultado::Cancelado:
       // A partial error list would describe no run: clear it.
       oapp.berror->vaciar();
+      oapp.berror_detalle.reset();
       oapp.ui.mensaje(latin1("Se canceló la validación del lote. No se grabó ningún registro."), atencion(),
                       Icono::Informacion);
       break;

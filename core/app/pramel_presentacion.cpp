@@ -8,6 +8,7 @@
 
 #include "core/app/pramel.h"
 #include "platform/rutas.h"
+#include "core/carga/detalle.h"
 #include "core/comun/texto.h"
 #include "core/datos/esquemas.h"
 #include "core/presentacion/carpeta.h"
@@ -50,6 +51,7 @@ bool pramel::verifica_presentacion(Formula formula) {
                                               : tabla::Tabla::crear(archivo, datos::esquema_berror());
   }
   berror->vaciar();
+  berror_detalle.reset();
 
   t.fijar_orden(f.etiqueta_presentacion);
   validacion::Contexto c = contexto_validacion(formula);
@@ -73,6 +75,14 @@ void pramel::genera_presentacion(char tcsalida) {
   if (tcsalida != 'R') throw std::invalid_argument("salida de la presentación desconocida");
   static const std::string atencion = latin1("Atención");
   const datos::Formulario* const* forms = datos::formularios();
+
+  // The period is stamped into every line and bounds the due dates: without
+  // it (blank after a new presentation left without one) it is asked for
+  // first, as a load does.
+  if ((texto::en_blanco(c_reddes) || texto::en_blanco(c_redhas)) && !ui.periodo(false)) {
+    ui.mensaje(latin1("No se generó la presentación: falta el periodo de asistencia."), "Error", Icono::Error);
+    return;
+  }
 
   AvisoTemporal espera(ui);
   espera.mostrar(latin1("Verificando archivos para la presentación."));
@@ -104,6 +114,7 @@ void pramel::genera_presentacion(char tcsalida) {
       ui.mensaje(latin1("No se puede generar la presentación, el lote de la fórmula ") + std::string(f.codigo) +
                      " tiene errores.",
                  "Error", Icono::Error);
+      berror_detalle = carga::Diagnostico::de_tabla(f.formula, *berror, t, c_redhas);
       ui.lista_errores(f.codigo);
       return;
     }

@@ -11,6 +11,22 @@ bool pramel::valida_id_ff(std::string_view texto) { return validacion::valida_id
 bool pramel::valida_codpos(std::string_view texto) { return validacion::valida_codpos(texto); }
 bool pramel::valida_numero(std::string_view texto) { return validacion::valida_numero(texto); }
 
+const validacion::Busquedas& pramel::busquedas() {
+  const tabla::Tabla* de[2] = {provincias.get(), aforo.get()};
+  bool vigentes = busquedas_listas_;
+  for (int i = 0; i < 2; ++i)
+    vigentes = vigentes && de[i] == busquedas_de_[i] && (!de[i] || de[i]->total() == busquedas_total_[i]);
+  if (!vigentes) {
+    busquedas_ = validacion::Busquedas({de[0], de[1]});
+    for (int i = 0; i < 2; ++i) {
+      busquedas_de_[i] = de[i];
+      busquedas_total_[i] = de[i] ? de[i]->total() : 0;
+    }
+    busquedas_listas_ = true;
+  }
+  return busquedas_;
+}
+
 validacion::Contexto pramel::contexto_validacion(datos::Formula f) {
   std::vector<std::string>* r = &r3055;
   std::vector<std::string>* ant = &r3055ant;
@@ -19,8 +35,8 @@ validacion::Contexto pramel::contexto_validacion(datos::Formula f) {
     case datos::Formula::F3055: break;
     case datos::Formula::F9999: r = &r9999, ant = &r9999ant; break;
   }
-  return validacion::Contexto{f,    {provincias.get(), aforo.get()}, c_redhas, {berror.get(), nullptr},
-                              *r,   *ant,                            0,        ncoef_aforo};
+  return validacion::Contexto{f,   {provincias.get(), aforo.get()}, busquedas(), c_redhas, {berror.get(), nullptr},
+                              *r,  *ant,                            0,           ncoef_aforo};
 }
 
 namespace {

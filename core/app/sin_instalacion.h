@@ -31,6 +31,7 @@ class SinUsuario : public Interaccion {
   bool progreso(uint64_t, uint64_t) override { return true; }
   void lista_errores(std::string_view) override {}
   bool periodo(bool) override { return false; }
+  void vista_previa(const listados::Plan&, std::string_view) override {}
 };
 
 // Gives `oapp` an in-memory berror and the catalogues provincias and aforo.

@@ -22,17 +22,11 @@ namespace {
 constexpr uint64_t kCadaProgreso = 4096;  // records between two reports of progress
 }  // namespace
 
-void en_blanco(const tabla::Estructura& e, std::vector<std::string>& a) {
-  a.resize(e.campos.size());
-  for (size_t i = 0; i < a.size(); ++i) a[i].assign(static_cast<size_t>(e.campos[i].ancho), ' ');
-}
-
-void anticipar(const tabla::Tabla& t, uint32_t recno, size_t bytes) {
+void anticipar(const char* p, size_t bytes) {
 #if defined(__GNUC__)
-  const char* p = t.valor(recno, 0).data();
   for (size_t i = 0; i < bytes; i += 64) __builtin_prefetch(p + i);
 #else
-  (void)t, (void)recno, (void)bytes;
+  (void)p, (void)bytes;
 #endif
 }
 
@@ -45,28 +39,43 @@ void Escaneo::avisar_final(uint64_t hecho) {
   if (!cancelado && progreso && hecho % kCadaProgreso != 0) cancelado = !progreso(hecho, orden.size());
 }
 
+void Escaneo::dejar_arreglos(size_t ultimo_leido, const std::string& guardado) {
+  de_almacen.copiar(guardado.data() + 1, c.anterior);
+  if (ultimo_leido >= orden.size()) return;
+  de_trabajo.copiar(registro(ultimo_leido), c.registro);
+  validacion::limpiar_registro(c.formula, c.registro);
+}
+
 void escanear(Escaneo& e) {
-  std::vector<std::string>& r = e.c.registro;
-  std::vector<std::string>& ant = e.c.anterior;
-  const size_t ancho = e.ancho();
+  const size_t n = e.orden.size();
+  // The record stored last, in its stored form (blank until one is), and room
+  // for the next; the previous record's fields are views into the first.
+  std::string guardado(e.formador.ancho(), ' '), nuevo(e.formador.ancho(), ' ');
+  std::vector<std::string_view> r, ant;
+  e.de_almacen.vistas(guardado.data() + 1, ant);
+  std::vector<validacion::Falla> fallas;
   uint64_t hecho = 0;
-  for (size_t i = 0; i < e.orden.size(); ++i) {
-    if (i + kRegistrosAnticipados < e.orden.size()) anticipar(e.trabajo, e.orden[i + kRegistrosAnticipados], ancho);
-    const uint32_t recno = e.orden[i];
-    e.trabajo.leer(recno, r);
-    e.c.nroreg = recno;
-    if (validacion::valida(e.c, validacion::Modo::lote)) {
-      // The record that passed becomes the previous one, as stored; the
-      // arrays trade places, so nothing is copied.
-      r.swap(ant);
-      formar(e.fm, e.almacen, e.coef, e.c.ncoef_aforo, ant);
-      if (e.altas) e.altas->agregar(ant);
+  size_t i = 0;
+  for (; i < n; ++i) {
+    if (i + kRegistrosAnticipados < n) anticipar(e.registro(i + kRegistrosAnticipados), e.de_trabajo.ancho());
+    const char* p = e.registro(i);
+    e.de_trabajo.vistas(p, r);
+    e.c.nroreg = e.orden[i];
+    fallas.clear();
+    if (validacion::aplicar_reglas(e.c, r, ant, validacion::Modo::lote, fallas, nullptr)) {
+      // The record that passed becomes the previous one, as stored.
+      e.formador.formar(p, nuevo.data(), &e.c.ncoef_aforo);
+      guardado.swap(nuevo);
+      e.de_almacen.vistas(guardado.data() + 1, ant);
+      if (e.altas) e.altas->agregar_crudo(std::string_view(guardado).substr(1));
     } else {
+      validacion::anotar(e.c, r[1], fallas);
       e.con_errores = true;
     }
-    if (e.avisar(++hecho)) return;
+    if (e.avisar(++hecho)) break;
   }
-  e.avisar_final(hecho);
+  if (!e.cancelado) e.avisar_final(hecho);
+  e.dejar_arreglos(i < n ? i : n - 1, guardado);
 }
 
 }  // namespace interna
@@ -91,16 +100,15 @@ Resultado importar(validacion::Contexto& c, const tabla::Tabla& trabajo, tabla::
                    const std::function<bool(uint64_t, uint64_t)>& progreso) {
   if (!c.errores.berror) throw std::logic_error("berror no está abierta");
   const datos::Formulario& form = datos::formulario(c.formula);
-  const interna::Forma& fm = interna::forma(c.formula);
 
   std::optional<tabla::Tabla::Lote> altas;
   if (destino) altas.emplace(*destino);
   validacion::TandaDeErrores errores(c.errores);
 
-  // The previous record is the one this import stored last, as stored; blank until then.
-  interna::en_blanco(form.esquema(), c.anterior);
   const std::vector<uint32_t> orden = trabajo.recorrido();
-  interna::Escaneo e{c, fm, form.esquema(), trabajo, orden, altas, progreso, interna::Coeficientes(c.catalogos.aforo)};
+  const interna::Formador formador(c.formula, trabajo.estructura(), form.esquema(), c.busquedas);
+  const validacion::Disposicion de_trabajo(trabajo.estructura()), de_almacen(form.esquema());
+  interna::Escaneo e{c, trabajo, orden, altas, progreso, formador, de_trabajo, de_almacen};
   const unsigned hilos = paralelo::hilos(16);
   if (orden.size() >= kParaHilos && hilos > 1) interna::escanear_en_paralelo(e, hilos);
   else interna::escanear(e);

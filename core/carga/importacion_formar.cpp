@@ -7,7 +7,6 @@
 
 #include "core/carga/importacion_interna.h"
 #include "core/comun/texto.h"
-#include "core/datos/catalogos.h"
 #include "core/validacion/campos.h"
 
 namespace quelvara::carga::interna {
@@ -29,10 +28,6 @@ void escribir_aforado(long long h, char* destino) {
   if (h < 0) destino[0] = '-';
 }
 
-long long aforado(std::string_view importe, double coeficiente) {
-  return validacion::importe_aforado(texto::valor_numerico(importe), validacion::en_centesimos(coeficiente));
-}
-
 }  // namespace
 
 const Forma& forma(Formula f) {
@@ -47,36 +42,9 @@ const Forma& forma(Formula f) {
   throw std::logic_error("formulario desconocido");
 }
 
-double Coeficientes::de(char letra) {
-  std::optional<double>& c = cache_[static_cast<unsigned char>(texto::mayuscula(letra))];
-  if (!c) {
-    std::optional<double> v;
-    if (aforo_) v = datos::coeficiente_aforo(*aforo_, std::string_view(&letra, 1));
-    c = v.value_or(0.0);
-  }
-  return *c;
-}
-
-void formar_campos(const Forma& fm, const tabla::Estructura& almacen, std::vector<std::string>& almacenado) {
-  const size_t leidos = almacenado.size();
-  almacenado.resize(almacen.campos.size());
-  for (size_t i = leidos; i < almacenado.size(); ++i)
-    almacenado[i].assign(static_cast<size_t>(almacen.campos[i].ancho), ' ');
-  for (int n : fm.mayusculas) texto::a_mayusculas(almacenado[static_cast<size_t>(n - 1)]);
-}
-
-void formar(const Forma& fm, const tabla::Estructura& almacen, Coeficientes& coef, double& ncoef,
-            std::vector<std::string>& almacenado) {
-  formar_campos(fm, almacen, almacenado);
-  if (fm.importe == 0) return;
-  ncoef = coef.de(almacenado[4][0]);
-  std::string& destino = almacenado.back();
-  destino.assign(kAnchoAforado, '0');
-  escribir_aforado(aforado(almacenado[static_cast<size_t>(fm.importe - 1)], ncoef), destino.data());
-}
-
-Formador::Formador(Formula f, const Forma& fm, const tabla::Estructura& trabajo, const tabla::Estructura& almacen,
-                   Coeficientes& coef) {
+Formador::Formador(Formula f, const tabla::Estructura& trabajo, const tabla::Estructura& almacen,
+                   const validacion::Busquedas& busquedas) {
+  const Forma& fm = forma(f);
   const auto& ct = trabajo.campos;
   const auto& ca = almacen.campos;
   // The work table is the stored one less impafor, every field text.
@@ -96,26 +64,35 @@ Formador::Formador(Formula f, const Forma& fm, const tabla::Estructura& trabajo,
     limpia_ = true;
     descripcion_ = tramo(7);
   }
-  for (int n : fm.mayusculas) mayusculas_.push_back(tramo(n));
+  mayusculas_.assign(ancho_almacen_, 0);
+  for (int n : fm.mayusculas) {
+    const Tramo t = tramo(n);
+    std::fill_n(mayusculas_.begin() + static_cast<std::ptrdiff_t>(t.desde), t.ancho, 1);
+  }
   if (fm.importe != 0) {
     con_aforo_ = true;
     instrumento_ = tramo(5);
     importe_ = tramo(fm.importe);
     aforo_ = tramo(static_cast<int>(ca.size()));
-    for (int c = 0; c < 256; ++c) coeficientes_[static_cast<size_t>(c)] = coef.de(static_cast<char>(c));
+    for (int c = 0; c < 256; ++c) {
+      const char letra = static_cast<char>(c);
+      coeficientes_[static_cast<size_t>(c)] = busquedas.coeficiente(std::string_view(&letra, 1)).value_or(0.0);
+    }
   }
 }
 
-void Formador::formar(const char* trabajo, char* d) const {
+void Formador::formar(const char* trabajo, char* d, double* ncoef) const {
   d[0] = ' ';
   std::memcpy(d + 1, trabajo, ancho_trabajo_);
   std::memset(d + 1 + ancho_trabajo_, ' ', ancho_almacen_ - 1 - ancho_trabajo_);
   if (limpia_ && !texto::en_blanco(std::string_view(d + descripcion_.desde, descripcion_.ancho)))
     validacion::limpiar_descripcion(d + descripcion_.desde, descripcion_.ancho);
-  for (const Tramo& t : mayusculas_) texto::a_mayusculas(d + t.desde, t.ancho);
+  texto::a_mayusculas_marcadas(d, mayusculas_.data(), ancho_almacen_);
   if (con_aforo_) {
-    const double ncoef = coeficientes_[static_cast<unsigned char>(d[instrumento_.desde])];
-    escribir_aforado(aforado(std::string_view(d + importe_.desde, importe_.ancho), ncoef), d + aforo_.desde);
+    const double coef = coeficientes_[static_cast<unsigned char>(d[instrumento_.desde])];
+    if (ncoef) *ncoef = coef;
+    const long long importe = texto::valor_numerico(std::string_view(d + importe_.desde, importe_.ancho));
+    escribir_aforado(validacion::importe_aforado(importe, validacion::en_centesimos(coef)), d + aforo_.desde);
   }
 }
 

@@ -23,9 +23,9 @@
 //     only for a batch without errors (then every guess was right and every
 //     record lies where one after the other would have appended it), and
 //     discarded whole otherwise.
-//  4. The rules called by the threads write nothing shared: the catalogues
-//     are read-only, and each thread keeps its rows and outcomes apart until
-//     step 2.
+//  4. The rules called by the threads write nothing shared: the look-ups
+//     taken from the catalogues are read-only, the work table is only read,
+//     and each thread keeps its rows and outcomes apart until step 2.
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,21 +48,13 @@ struct Parte {
 // Where the threads store the records (invariant 3).
 struct Almacenaje {
   tabla::Tabla::Lote* altas = nullptr;  // null: nothing is stored
-  const Formador* formador = nullptr;
   uint32_t base = 0;
 };
 
 constexpr size_t kBloqueHilo = size_t{1} << 20;  // bytes of stored records a thread gathers per write
 
-// The previous record of `i` on the guess that `i` passed: record `i` read,
-// cleaned and in its stored form (impafor left blank: batch mode never reads it).
-void supuesto_anterior(const Escaneo& e, size_t i, std::vector<std::string>& ant) {
-  e.trabajo.leer(e.orden[i], ant);
-  validacion::limpiar_registro(e.c.formula, ant);
-  formar_campos(e.fm, e.almacen, ant);
-}
-
 void validar_parte(const Escaneo& e, const Almacenaje& a, Parte& t) {
+  const size_t ancho = e.formador.ancho();
   std::string bloque;
   size_t bloque_desde = t.desde;
   auto volcar = [&](size_t hasta) {
@@ -70,27 +62,28 @@ void validar_parte(const Escaneo& e, const Almacenaje& a, Parte& t) {
     bloque.clear();
     bloque_desde = hasta;
   };
-  if (a.altas) bloque.reserve(kBloqueHilo + a.formador->ancho());
-  std::vector<std::string> r, ant;
+  if (a.altas) bloque.reserve(kBloqueHilo + ancho);
+  // The guessed previous record in its stored form, and room for the next.
+  std::string previo(ancho, ' '), actual(ancho, ' ');
+  if (t.desde > 0) e.formador.formar(e.registro(t.desde - 1), previo.data());
+  std::vector<std::string_view> r, ant;
+  e.de_almacen.vistas(previo.data() + 1, ant);
   std::vector<validacion::Falla> fallas;
-  if (t.desde == 0) en_blanco(e.almacen, ant);
-  else supuesto_anterior(e, t.desde - 1, ant);
   t.pasa.assign(t.hasta - t.desde, 0);
-  const size_t ancho = e.ancho();
   for (size_t i = t.desde; i < t.hasta; ++i) {
-    if (i + kRegistrosAnticipados < t.hasta) anticipar(e.trabajo, e.orden[i + kRegistrosAnticipados], ancho);
-    e.trabajo.leer(e.orden[i], r);
+    if (i + kRegistrosAnticipados < t.hasta) anticipar(e.registro(i + kRegistrosAnticipados), e.de_trabajo.ancho());
+    const char* p = e.registro(i);
+    e.de_trabajo.vistas(p, r);
     fallas.clear();
     t.pasa[i - t.desde] = validacion::aplicar_reglas(e.c, r, ant, validacion::Modo::lote, fallas, nullptr);
     for (const auto& x : fallas) t.fallas.emplace_back(i, x);
+    e.formador.formar(p, actual.data());
     if (a.altas) {
-      const size_t p = bloque.size();
-      bloque.resize(p + a.formador->ancho());
-      a.formador->formar(e.trabajo.valor(e.orden[i], 0).data(), bloque.data() + p);
+      bloque.append(actual);
       if (bloque.size() >= kBloqueHilo) volcar(i + 1);
     }
-    r.swap(ant);
-    formar_campos(e.fm, e.almacen, ant);
+    previo.swap(actual);
+    e.de_almacen.vistas(previo.data() + 1, ant);
   }
   if (a.altas) volcar(t.hasta);
 }
@@ -104,36 +97,34 @@ void escanear_en_paralelo(Escaneo& e, unsigned hilos) {
     partes[h].desde = paralelo::corte(n, h, hilos);
     partes[h].hasta = paralelo::corte(n, h + 1, hilos);
   }
-  const Formador formador(e.c.formula, e.fm, e.trabajo.estructura(), e.almacen, e.coef);
   Almacenaje a;
   if (e.altas && n > 0) {
     a.altas = &*e.altas;
-    a.formador = &formador;
     a.base = e.altas->reservar(static_cast<uint32_t>(n));
   }
   paralelo::en_hilos(hilos, [&](unsigned h) { validar_parte(e, a, partes[h]); });
 
   // Invariant 2: the outcomes taken in order.
-  std::vector<std::string>& r = e.c.registro;
-  std::vector<std::string>& ant = e.c.anterior;
+  std::string guardado(e.formador.ancho(), ' ');  // the record stored last, stored form
+  std::vector<std::string_view> r, ant;
   std::vector<validacion::Falla> fallas;
   long long ultimo = -1;  // scan position of the record stored last
-  long long ant_de = -1;  // position whose stored form `ant` holds (-1: blank)
-  en_blanco(e.almacen, ant);
-  // `ant` in the stored form of the record stored last, impafor included.
+  long long ant_de = -1;  // position whose stored form `guardado` holds (-1: blank)
+  // `guardado` and `ant` in the stored form of the record stored last, and
+  // the coefficient it took.
   auto anterior_guardado = [&]() {
     if (ultimo < 0 || ant_de == ultimo) return;
-    e.trabajo.leer(e.orden[static_cast<size_t>(ultimo)], ant);
-    validacion::limpiar_registro(e.c.formula, ant);
-    formar(e.fm, e.almacen, e.coef, e.c.ncoef_aforo, ant);
+    e.formador.formar(e.registro(static_cast<size_t>(ultimo)), guardado.data(), &e.c.ncoef_aforo);
+    e.de_almacen.vistas(guardado.data() + 1, ant);
     ant_de = ultimo;
   };
+  e.de_almacen.vistas(guardado.data() + 1, ant);
   uint64_t hecho = 0;
+  size_t ultimo_leido = n;
   for (const Parte& t : partes) {
     size_t k = 0;
     for (size_t i = t.desde; i < t.hasta; ++i) {
-      const uint32_t recno = e.orden[i];
-      e.c.nroreg = recno;
+      e.c.nroreg = e.orden[i];
       bool ok;
       fallas.clear();
       const size_t primera = k;
@@ -144,23 +135,21 @@ void escanear_en_paralelo(Escaneo& e, unsigned hilos) {
       } else {
         // The guess was wrong: the record before failed.
         anterior_guardado();
-        e.trabajo.leer(recno, r);
+        e.de_trabajo.vistas(e.registro(i), r);
         ok = validacion::aplicar_reglas(e.c, r, ant, validacion::Modo::lote, fallas, nullptr);
       }
-      if (!fallas.empty()) validacion::anotar(e.c, e.trabajo.valor(recno, 1), fallas);
+      if (!fallas.empty()) validacion::anotar(e.c, e.trabajo.valor(e.orden[i], 1), fallas);
       if (ok) ultimo = static_cast<long long>(i);
       else e.con_errores = true;
-      if (e.avisar(++hecho)) return;
+      ultimo_leido = i;
+      if (e.avisar(++hecho)) break;
     }
+    if (e.cancelado) break;
   }
-  e.avisar_final(hecho);
-  // The arrays as one record after the other leaves them: the last record
-  // read, and the record stored last as stored (with its coefficient).
-  if (n > 0) {
-    anterior_guardado();
-    e.trabajo.leer(e.orden[n - 1], r);
-    validacion::limpiar_registro(e.c.formula, r);
-  }
+  if (!e.cancelado) e.avisar_final(hecho);
+  // The arrays and the coefficient as one record after the other leaves them.
+  anterior_guardado();
+  e.dejar_arreglos(ultimo_leido, guardado);
 }
 
 }  // namespace quelvara::carga::interna

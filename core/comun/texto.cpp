@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace quelvara::texto {
@@ -44,6 +46,11 @@ std::string latin1(std::string_view u) {
 std::string utf8(std::string_view l) {
   std::string r;
   r.reserve(l.size() + l.size() / 8);
+  anexar_utf8(r, l);
+  return r;
+}
+
+void anexar_utf8(std::string& r, std::string_view l) {
   for (char ch : l) {
     unsigned char c = static_cast<unsigned char>(ch);
     if (c < 0x80) {
@@ -53,7 +60,6 @@ std::string utf8(std::string_view l) {
       r.push_back(static_cast<char>(0x80 | (c & 0x3F)));
     }
   }
-  return r;
 }
 
 std::string_view recortar_izq(std::string_view s) {
@@ -71,7 +77,17 @@ std::string_view recortar_der(std::string_view s) {
 std::string_view recortar(std::string_view s) { return recortar_der(recortar_izq(s)); }
 
 bool en_blanco(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), [](char c) { return c == ' '; });
+  // Eight bytes at a time: the checks call this for nearly every field.
+  constexpr uint64_t kOchoBlancos = 0x2020202020202020ULL;
+  size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    uint64_t v;
+    std::memcpy(&v, s.data() + i, 8);
+    if (v != kOchoBlancos) return false;
+  }
+  for (; i < s.size(); ++i)
+    if (s[i] != ' ') return false;
+  return true;
 }
 
 namespace {
@@ -109,9 +125,27 @@ const std::array<char, 256>& tabla_minusculas() {
 
 char mayuscula(char ch) { return tabla_mayusculas()[static_cast<unsigned char>(ch)]; }
 
+namespace {
+
+// The same as the table, written so that the compiler can turn many bytes at once.
+inline bool sube(unsigned char c) {
+  return static_cast<unsigned char>(c - 'a') < 26 || (static_cast<unsigned char>(c - 0xE0) < 31 && c != 0xF7);
+}
+
+}  // namespace
+
 void a_mayusculas(char* s, size_t largo) {
-  const std::array<char, 256>& t = tabla_mayusculas();
-  for (char* fin = s + largo; s < fin; ++s) *s = t[static_cast<unsigned char>(*s)];
+  for (size_t i = 0; i < largo; ++i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    s[i] = static_cast<char>(c - (sube(c) ? 0x20 : 0));
+  }
+}
+
+void a_mayusculas_marcadas(char* s, const unsigned char* marcas, size_t largo) {
+  for (size_t i = 0; i < largo; ++i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    s[i] = static_cast<char>(c - (marcas[i] != 0 && sube(c) ? 0x20 : 0));
+  }
 }
 
 std::string mayusculas(std::string_view s) {
@@ -184,5 +218,18 @@ int comparar(std::string_view a, std::string_view b) {
 }
 
 bool iguales(std::string_view a, std::string_view b) { return comparar(a, b) == 0; }
+
+std::string con_miles(long long n) {
+  const bool negativo = n < 0;
+  const unsigned long long v =
+      negativo ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+  const std::string digitos = std::to_string(v);
+  std::string r = negativo ? "-" : "";
+  for (size_t i = 0; i < digitos.size(); ++i) {
+    if (i > 0 && (digitos.size() - i) % 3 == 0) r.push_back('.');
+    r.push_back(digitos[i]);
+  }
+  return r;
+}
 
 }  // namespace quelvara::texto

@@ -14,6 +14,8 @@ std::string latin1(std::string_view utf8);
 
 // ISO 8859-1 to UTF-8.
 std::string utf8(std::string_view latin1);
+// The same, appended to `destino`.
+void anexar_utf8(std::string& destino, std::string_view latin1);
 
 // Blanks removed at both ends / at the left / at the right (only ' ').
 std::string_view recortar(std::string_view s);
@@ -30,6 +32,9 @@ char mayuscula(char c);
 std::string mayusculas(std::string_view s);
 void a_mayusculas(char* s, size_t largo);  // in place
 inline void a_mayusculas(std::string& s) { a_mayusculas(s.data(), s.size()); }
+// In place, only the bytes whose mark is not 0 (`marcas` as long as `s`):
+// the fields of a record turned in one pass over it.
+void a_mayusculas_marcadas(char* s, const unsigned char* marcas, size_t largo);
 // Lower case, the inverse over the same letters (À..Þ except ×).
 char minuscula(char c);
 std::string minusculas(std::string_view s);
@@ -42,6 +47,9 @@ std::string ajustar(std::string_view s, size_t ancho);
 // The number written right-aligned in `ancho` characters with leading zeros
 // (a negative number keeps its sign first).
 std::string ceros(long long n, size_t ancho);
+
+// The number with a thousands point: 200000 -> "200.000", -1234 -> "-1.234".
+std::string con_miles(long long n);
 
 // The numeric value of a text as the checks read it: the number with which
 // it begins after leading blanks (an optional sign followed by digits); 0 when

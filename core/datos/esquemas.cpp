@@ -1,5 +1,7 @@
 #include "core/datos/esquemas.h"
 
+#include "core/comun/texto.h"
+
 namespace quelvara::datos {
 
 using tabla::C;
@@ -49,8 +51,7 @@ std::vector<tabla::Campo> presentacion(const std::vector<tabla::Campo>& medio) {
   std::vector<tabla::Campo> c = {C("CODENT", 5), C("REDDES", 8), C("REDHAS", 8)};
   for (const auto& f : medio) {
     tabla::Campo g = f;
-    for (char& ch : g.nombre)
-      if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    g.nombre = texto::mayusculas(g.nombre);
     c.push_back(g);
   }
   c.push_back(C("VERSION", 10));

@@ -19,9 +19,10 @@
 //   [columna]   one per column, left to right
 //     campo       = field name (required)
 //     titulo      = heading
-//     formato     = texto | fecha | importe | numero      (texto)
+//     formato     = texto | fecha | importe | numero | cuit (texto)
 //                   fecha: YYYYMMDD shown dd/mm/yyyy; importe: hundredths
-//                   shown 1.234,56; numero: the number without padding
+//                   shown 1.234,56; numero: the number without padding;
+//                   cuit: eleven digits shown 20-12345678-9
 //     ancho       = width in characters, 1 to 500         (10)
 //     alineacion  = izquierda | derecha | centro          (derecha for
 //                   importe and numero, izquierda otherwise)
@@ -40,8 +41,9 @@
 //
 // Templates: text with placeholders {campo} (the value as its column shows
 // it, or trimmed when no column shows it), {campo:formato} (fecha, importe,
-// numero, texto) and {$cantidad} (the number of rows of the group or the
-// report). Titles take the values of the first row of their page.
+// numero, texto), {$cantidad} (the number of rows of the group or the
+// report) and, in footers and the total, {$total.campo} (the exact sum of the
+// field over the group or the report, shown as an amount). Titles take the values of the first row of their page.
 #include "core/listados/diseno.h"
 
 #include <charconv>
@@ -62,7 +64,7 @@ namespace {
 const std::map<std::string, Formato, std::less<>>& formatos() {
   static const std::map<std::string, Formato, std::less<>> m = {
       {"texto", Formato::Texto}, {"fecha", Formato::Fecha}, {"importe", Formato::Importe},
-      {"numero", Formato::Numero}};
+      {"numero", Formato::Numero}, {"cuit", Formato::Cuit}};
   return m;
 }
 
@@ -94,8 +96,7 @@ struct Interprete {
 
   template <class T>
   T palabra(const std::string& v, const std::map<std::string, T, std::less<>>& opciones) const {
-    std::string m = v;
-    for (char& c : m) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string m = texto::minusculas(v);
     auto it = opciones.find(m);
     if (it != opciones.end()) return it->second;
     std::string lista;
@@ -141,11 +142,7 @@ std::string sin_blancos(std::string_view s) {
   return std::string(s.substr(a, b - a + 1));
 }
 
-std::string minusculas(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return r;
-}
+using texto::minusculas;
 
 }  // namespace
 

@@ -17,12 +17,7 @@ bool es_entero(std::string_view s) {
 std::string importe(long long c) {
   bool negativo = c < 0;
   unsigned long long v = negativo ? 0ULL - static_cast<unsigned long long>(c) : static_cast<unsigned long long>(c);
-  std::string enteros = std::to_string(v / 100);
-  std::string r;
-  for (size_t i = 0; i < enteros.size(); ++i) {
-    if (i > 0 && (enteros.size() - i) % 3 == 0) r.push_back('.');
-    r.push_back(enteros[i]);
-  }
+  std::string r = texto::con_miles(static_cast<long long>(v / 100));
   unsigned cent = static_cast<unsigned>(v % 100);
   r.push_back(',');
   r.push_back(static_cast<char>('0' + cent / 10));
@@ -30,8 +25,8 @@ std::string importe(long long c) {
   return negativo ? "-" + r : r;
 }
 
-static bool ocho_digitos(std::string_view s) {
-  if (s.size() != 8) return false;
+static bool digitos(std::string_view s, size_t n) {
+  if (s.size() != n) return false;
   for (char c : s)
     if (c < '0' || c > '9') return false;
   return true;
@@ -44,11 +39,15 @@ std::string formatear(std::string_view valor, Formato f) {
     case Formato::Texto:
       return std::string(texto::recortar_der(valor));
     case Formato::Fecha:
-      return ocho_digitos(t) ? dia(t) : std::string(t);
+      return digitos(t, 8) ? dia(t) : std::string(t);
     case Formato::Importe:
       return es_entero(t) ? importe(texto::valor_numerico(t)) : std::string(t);
     case Formato::Numero:
       return es_entero(t) ? std::to_string(texto::valor_numerico(t)) : std::string(t);
+    case Formato::Cuit:
+      return digitos(t, 11) ? std::string(t.substr(0, 2)) + "-" + std::string(t.substr(2, 8)) + "-" +
+                                  std::string(t.substr(10))
+                            : std::string(t);
   }
   return std::string(t);
 }

@@ -8,12 +8,12 @@
 
 namespace quelvara::listados {
 
-enum class Formato { Texto, Fecha, Importe, Numero };
+enum class Formato { Texto, Fecha, Importe, Numero, Cuit };
 
 // Hundredths as currency units: 123456 -> "1.234,56", -5 -> "-0,05".
 std::string importe(long long centesimos);
 
-// A field value in the given format. Blank values show blank. A date that is
+// A field value in the given format (Cuit: eleven digits as 20-12345678-9). Blank values show blank. A date that is
 // not eight digits, and an amount or number that is not an optional sign and
 // digits, show as stored (trimmed), so that a faulty value is never disguised.
 std::string formatear(std::string_view valor, Formato f);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <stdexcept>
 
 #include "core/comun/texto.h"
 
@@ -22,21 +23,9 @@ std::string Linea::como_texto() const {
   return std::string(texto::recortar_der(r));
 }
 
-std::vector<const Linea*> Plan::lineas(TipoLinea tipo) const {
-  std::vector<const Linea*> r;
-  for (const Pagina& p : paginas)
-    for (const Linea& l : p.lineas)
-      if (l.tipo == tipo) r.push_back(&l);
-  return r;
-}
-
 namespace {
 
-std::string minusculas(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return r;
-}
+using texto::minusculas;
 
 // Breaks a text into pieces of at most `ancho` characters, at blanks where
 // possible.
@@ -66,150 +55,91 @@ struct Fuente {
   const Calculado* calculado = nullptr;
 };
 
-class Armador {
- public:
-  Armador(const Diseno& d, const tabla::Tabla& t, const Opciones& o) : d_(d), t_(t), o_(o), g_(geometria(d)) {
-    int x = 0;
-    for (size_t i = 0; i < d.columnas.size(); ++i) {
-      const Columna& c = d.columnas[i];
-      col_.push_back(resolver(c.campo));
-      x_.push_back(x);
-      x += c.ancho + 1;
-      columna_de_.emplace(minusculas(c.campo), static_cast<int>(i));
-    }
-    for (const Grupo& gr : d.grupos) {
-      std::vector<Fuente> f;
-      for (auto& n : gr.campos) f.push_back(resolver(n));
-      grupos_.push_back(f);
-      validar(gr.encabezado);
-      validar(gr.pie);
-    }
-    validar(d.titulo);
-    validar(d.subtitulo);
-    validar(d.texto_total);
-    capacidad_ = g_.lineas - lineas_cabecera(d) - lineas_pie(d);
-    plan_.nombre = d.nombre;
-    plan_.papel = d.papel;
-    plan_.orientacion = d.orientacion;
-    plan_.geometria = g_;
-    plan_.letra = d.letra;
-    plan_.margen = d.margen;
-  }
+// One line of the body of a page: a detail line of a record (`parte` is the
+// line within the record's block), a group heading of a record (`parte` is
+// the group level), or a line formed while paginating (a footer, the total,
+// the "no rows" line), kept whole.
+enum class Clase : uint8_t { Detalle, EncabezadoGrupo, Fija };
+struct Elemento {
+  uint32_t indice;  // recno, or the position in `fijas`
+  uint16_t parte;
+  Clase clase;
+};
 
-  Plan armar() {
-    plan_.registros = t_.recorrido(o_.filtro);
-    const auto& regs = plan_.registros;
-    size_t niveles = d_.grupos.size();
-    std::vector<std::vector<std::string>> claves(niveles);
-    std::vector<uint32_t> ultima(niveles, 0);
-    sumas_.assign(niveles + 1, std::vector<long long>(d_.columnas.size(), 0));
-    cuentas_.assign(niveles + 1, 0);
+struct PaginaPlan {
+  size_t primero = 0;              // first element of its body
+  std::optional<uint32_t> fila;    // the record its titles are taken from
+};
 
-    for (size_t i = 0; i < regs.size(); ++i) {
-      uint32_t r = regs[i];
-      // The outermost group level whose key changes with this record.
-      size_t cambia = niveles;
-      std::vector<std::vector<std::string>> nuevas(niveles);
-      for (size_t n = 0; n < niveles; ++n) {
-        for (const Fuente& f : grupos_[n]) nuevas[n].push_back(valor(f, r));
-        if (cambia == niveles && (i == 0 || nuevas[n] != claves[n])) cambia = n;
-      }
-      if (i > 0) {
-        for (size_t n = niveles; n-- > cambia;) cerrar_grupo(n, ultima[n]);
-        bool salto = false;
-        for (size_t n = cambia; n < niveles; ++n) salto = salto || d_.grupos[n].salto_pagina;
-        if (salto) pagina_abierta_ = false;
-      }
-      fila_ = r;
-      std::vector<Linea> bloque;
-      for (size_t n = cambia; n < niveles; ++n) {
-        claves[n] = nuevas[n];
-        if (!d_.grupos[n].encabezado.vacia())
-          bloque.push_back(linea_entera(TipoLinea::EncabezadoGrupo, evaluar(d_.grupos[n].encabezado, r, 0)));
-      }
-      detalle(r, bloque);
-      poner(std::move(bloque));
-      for (size_t n = 0; n <= niveles; ++n) {
-        ++cuentas_[n];
-        for (size_t c = 0; c < d_.columnas.size(); ++c)
-          if (d_.columnas[c].total) sumas_[n][c] += texto::valor_numerico(valor(col_[c], r));
-      }
-      for (size_t n = 0; n < niveles; ++n) ultima[n] = r;
-    }
-    if (!regs.empty())
-      for (size_t n = niveles; n-- > 0;) cerrar_grupo(n, ultima[n]);
-    if (regs.empty() && !d_.vacio.empty()) poner({linea_entera(TipoLinea::Vacio, d_.vacio)});
-    if (d_.total) {
-      std::vector<Linea> b;
-      pie(TipoLinea::Total, evaluar(d_.texto_total, regs.empty() ? std::nullopt : std::optional(regs.back()),
-                                    cuentas_[niveles]),
-          sumas_[niveles], b);
-      poner(std::move(b));
-    }
-    if (plan_.paginas.empty()) abrir_pagina();
-    if (d_.paginas) {
-      size_t m = plan_.paginas.size();
-      for (size_t p = 0; p < m; ++p) {
-        auto& ls = plan_.paginas[p].lineas;
-        ls.push_back({TipoLinea::Blanco, {}});
-        Linea l{TipoLinea::Pie, {{0, g_.columnas, Alineacion::Derecha,
-                                  latin1("Página ") + std::to_string(p + 1) + " de " + std::to_string(m)}}};
-        ls.push_back(l);
-      }
-    }
-    return std::move(plan_);
-  }
+}  // namespace
 
- private:
-  const Diseno& d_;
-  const tabla::Tabla& t_;
-  const Opciones& o_;
-  Geometria g_;
-  Plan plan_;
-  std::vector<Fuente> col_;
-  std::vector<int> x_;
-  std::map<std::string, int> columna_de_;
-  std::vector<std::vector<Fuente>> grupos_;
-  std::vector<std::vector<long long>> sumas_;  // per group level, then the report
-  std::vector<long long> cuentas_;
-  std::optional<uint32_t> fila_;  // the record being listed, for page titles
-  int capacidad_ = 0;
-  int usadas_ = 0;
-  bool pagina_abierta_ = false;
+struct Plan::Impl {
+  Diseno d;
+  const tabla::Tabla* t = nullptr;
+  Opciones o;
+  Geometria g;
+  std::vector<Fuente> col;
+  std::vector<int> x;
+  std::map<std::string, int> columna_de;
+  std::vector<Elemento> elementos;
+  std::vector<PaginaPlan> paginas;
+  std::vector<Linea> fijas;
+  // The fields that footers sum with {$total.campo}, lower case.
+  std::vector<std::string> sumados;
+  std::vector<Fuente> fuentes_sumadas;
+
+  static constexpr std::string_view kTotal = "$total.";
 
   Fuente resolver(const std::string& nombre) const {
     std::string n = minusculas(texto::recortar(nombre));
-    if (auto it = o_.calculados.find(n); it != o_.calculados.end()) return {-1, &it->second};
-    int p = t_.estructura().posicion(n);
+    if (auto it = o.calculados.find(n); it != o.calculados.end()) return {-1, &it->second};
+    int p = t->estructura().posicion(n);
     if (p < 0)
-      throw ErrorDiseno(latin1("Diseño de informe «") + d_.nombre + latin1("»: nombra el campo «") + nombre +
+      throw ErrorDiseno(latin1("Diseño de informe «") + d.nombre + latin1("»: nombra el campo «") + nombre +
                         latin1("», que la tabla no tiene."));
     return {p, nullptr};
   }
 
-  void validar(const Plantilla& p) const {
-    for (auto& parte : p.partes)
-      if (parte.campo && parte.texto != "$cantidad") resolver(parte.texto);
+  // Checks the fields a template names; with `sumas`, a {$total.campo}
+  // is allowed and its field summed.
+  void validar(const Plantilla& p, bool sumas = false) {
+    for (auto& parte : p.partes) {
+      if (!parte.campo || parte.texto == "$cantidad") continue;
+      if (sumas && parte.texto.starts_with(kTotal)) {
+        std::string n = minusculas(texto::recortar(std::string_view(parte.texto).substr(kTotal.size())));
+        if (std::find(sumados.begin(), sumados.end(), n) == sumados.end()) {
+          fuentes_sumadas.push_back(resolver(n));
+          sumados.push_back(n);
+        }
+        continue;
+      }
+      resolver(parte.texto);
+    }
   }
 
   std::string valor(const Fuente& f, uint32_t r) const {
-    if (f.calculado) return (*f.calculado)(t_, r);
-    return std::string(t_.valor(r, f.campo));
+    if (f.calculado) return (*f.calculado)(*t, r);
+    return std::string(t->valor(r, f.campo));
   }
 
-  std::string evaluar(const Plantilla& p, std::optional<uint32_t> r, long long cantidad) const {
+  std::string evaluar(const Plantilla& p, std::optional<uint32_t> r, long long cantidad,
+                      const std::vector<long long>* sumas = nullptr) const {
     std::string s;
     for (auto& parte : p.partes) {
       if (!parte.campo) {
         s += parte.texto;
       } else if (parte.texto == "$cantidad") {
         s += std::to_string(cantidad);
+      } else if (parte.texto.starts_with(kTotal)) {
+        std::string n = minusculas(texto::recortar(std::string_view(parte.texto).substr(kTotal.size())));
+        auto it = std::find(sumados.begin(), sumados.end(), n);
+        if (sumas && it != sumados.end()) s += importe((*sumas)[static_cast<size_t>(it - sumados.begin())]);
       } else if (r) {
         std::string v = valor(resolver(parte.texto), *r);
         if (parte.con_formato) {
           s += formatear(v, parte.formato);
-        } else if (auto it = columna_de_.find(minusculas(parte.texto)); it != columna_de_.end()) {
-          s += formatear(v, d_.columnas[it->second].formato);
+        } else if (auto it = columna_de.find(minusculas(parte.texto)); it != columna_de.end()) {
+          s += formatear(v, d.columnas[it->second].formato);
         } else {
           s += texto::recortar(v);
         }
@@ -219,100 +149,242 @@ class Armador {
   }
 
   Linea linea_entera(TipoLinea tipo, std::string texto, Alineacion a = Alineacion::Izquierda) const {
-    if (static_cast<int>(texto.size()) > g_.columnas) texto.resize(static_cast<size_t>(g_.columnas));
-    return {tipo, {{0, g_.columnas, a, std::move(texto)}}};
+    if (static_cast<int>(texto.size()) > g.columnas) texto.resize(static_cast<size_t>(g.columnas));
+    return {tipo, {{0, g.columnas, a, std::move(texto)}}};
   }
 
-  void detalle(uint32_t r, std::vector<Linea>& bloque) const {
-    std::vector<std::vector<std::string>> partes;
-    size_t alto = 1;
-    for (size_t c = 0; c < d_.columnas.size(); ++c) {
-      const Columna& col = d_.columnas[c];
-      std::string v = formatear(valor(col_[c], r), col.formato);
-      if (col.ajustar) {
-        partes.push_back(partir(v, col.ancho));
+  // The texts of a record's columns, each broken into its lines.
+  std::vector<std::vector<std::string>> partes(uint32_t r) const {
+    std::vector<std::vector<std::string>> p;
+    for (size_t c = 0; c < d.columnas.size(); ++c) {
+      const Columna& col_c = d.columnas[c];
+      std::string v = formatear(valor(col[c], r), col_c.formato);
+      if (col_c.ajustar) {
+        p.push_back(partir(v, col_c.ancho));
       } else {
-        if (static_cast<int>(v.size()) > col.ancho) v.resize(static_cast<size_t>(col.ancho));
-        partes.push_back({v});
+        if (static_cast<int>(v.size()) > col_c.ancho) v.resize(static_cast<size_t>(col_c.ancho));
+        p.push_back({std::move(v)});
       }
-      alto = std::max(alto, partes.back().size());
     }
-    for (size_t k = 0; k < alto; ++k) {
-      Linea l{TipoLinea::Detalle, {}};
-      for (size_t c = 0; c < d_.columnas.size(); ++c)
-        if (k < partes[c].size())
-          l.celdas.push_back({x_[c], d_.columnas[c].ancho, d_.columnas[c].alineacion, partes[c][k]});
-      bloque.push_back(std::move(l));
-    }
+    return p;
   }
+
+  // How many lines a record's block of detail takes.
+  size_t alto(uint32_t r) const {
+    size_t a = 1;
+    for (size_t c = 0; c < d.columnas.size(); ++c)
+      if (d.columnas[c].ajustar) a = std::max(a, partir(formatear(valor(col[c], r), d.columnas[c].formato),
+                                                        d.columnas[c].ancho).size());
+    return a;
+  }
+
+  // Line `k` of a record's block of detail, from its column texts.
+  Linea detalle(size_t k, const std::vector<std::vector<std::string>>& p) const {
+    Linea l{TipoLinea::Detalle, {}};
+    for (size_t c = 0; c < d.columnas.size(); ++c)
+      if (k < p[c].size()) l.celdas.push_back({x[c], d.columnas[c].ancho, d.columnas[c].alineacion, p[c][k]});
+    return l;
+  }
+
+  void cabecera(std::optional<uint32_t> fila, std::vector<Linea>& ls) const {
+    if (!d.titulo.vacia()) ls.push_back(linea_entera(TipoLinea::Titulo, evaluar(d.titulo, fila, 0), Alineacion::Centro));
+    if (!d.subtitulo.vacia())
+      ls.push_back(linea_entera(TipoLinea::Subtitulo, evaluar(d.subtitulo, fila, 0), Alineacion::Centro));
+    if (d.entidad)
+      ls.push_back(linea_entera(TipoLinea::Entidad, encabezado_entidad(o.codent, o.noment, o.desde, o.hasta)));
+    ls.push_back({TipoLinea::Blanco, {}});
+    Linea enc{TipoLinea::Encabezados, {}}, regla{TipoLinea::Regla, {}};
+    for (size_t c = 0; c < d.columnas.size(); ++c) {
+      const Columna& cl = d.columnas[c];
+      enc.celdas.push_back({x[c], cl.ancho, cl.alineacion, cl.titulo.substr(0, static_cast<size_t>(cl.ancho))});
+      regla.celdas.push_back({x[c], cl.ancho, Alineacion::Izquierda, std::string(static_cast<size_t>(cl.ancho), '-')});
+    }
+    ls.push_back(std::move(enc));
+    ls.push_back(std::move(regla));
+  }
+};
+
+namespace {
+
+// Paginates: walks the records once, keeping the sums and group keys, and
+// notes which element goes on which page.
+class Armador {
+ public:
+  explicit Armador(Plan::Impl& p) : p_(p), d_(p.d) {
+    int x = 0;
+    for (size_t i = 0; i < d_.columnas.size(); ++i) {
+      const Columna& c = d_.columnas[i];
+      p_.col.push_back(p_.resolver(c.campo));
+      p_.x.push_back(x);
+      x += c.ancho + 1;
+      p_.columna_de.emplace(minusculas(c.campo), static_cast<int>(i));
+    }
+    for (const Grupo& gr : d_.grupos) {
+      std::vector<Fuente> f;
+      for (auto& n : gr.campos) f.push_back(p_.resolver(n));
+      grupos_.push_back(f);
+      p_.validar(gr.encabezado);
+      p_.validar(gr.pie, true);
+    }
+    p_.validar(d_.titulo);
+    p_.validar(d_.subtitulo);
+    p_.validar(d_.texto_total, true);
+    capacidad_ = p_.g.lineas - lineas_cabecera(d_) - lineas_pie(d_);
+    ajusta_ = std::any_of(d_.columnas.begin(), d_.columnas.end(), [](const Columna& c) { return c.ajustar; });
+  }
+
+  void armar(const std::vector<uint32_t>& regs) {
+    size_t niveles = d_.grupos.size();
+    std::vector<std::vector<std::string>> claves(niveles);
+    std::vector<uint32_t> ultima(niveles, 0);
+    sumas_.assign(niveles + 1, std::vector<long long>(d_.columnas.size(), 0));
+    sumas_campos_.assign(niveles + 1, std::vector<long long>(p_.sumados.size(), 0));
+    cuentas_.assign(niveles + 1, 0);
+    std::vector<std::vector<std::string>> nuevas(niveles);
+    std::vector<Elemento> bloque;
+
+    for (size_t i = 0; i < regs.size(); ++i) {
+      uint32_t r = regs[i];
+      // The outermost group level whose key changes with this record.
+      size_t cambia = niveles;
+      for (size_t n = 0; n < niveles; ++n) {
+        nuevas[n].clear();
+        for (const Fuente& f : grupos_[n]) nuevas[n].push_back(p_.valor(f, r));
+        if (cambia == niveles && (i == 0 || nuevas[n] != claves[n])) cambia = n;
+      }
+      if (i > 0) {
+        for (size_t n = niveles; n-- > cambia;) cerrar_grupo(n, ultima[n]);
+        bool salto = false;
+        for (size_t n = cambia; n < niveles; ++n) salto = salto || d_.grupos[n].salto_pagina;
+        if (salto) pagina_abierta_ = false;
+      }
+      fila_ = r;
+      bloque.clear();
+      for (size_t n = cambia; n < niveles; ++n) {
+        claves[n] = nuevas[n];
+        if (!d_.grupos[n].encabezado.vacia())
+          bloque.push_back({r, static_cast<uint16_t>(n), Clase::EncabezadoGrupo});
+      }
+      size_t alto = ajusta_ ? p_.alto(r) : 1;
+      for (size_t k = 0; k < alto; ++k) bloque.push_back({r, static_cast<uint16_t>(k), Clase::Detalle});
+      poner(bloque);
+      for (size_t c = 0; c < d_.columnas.size(); ++c)
+        if (d_.columnas[c].total) {
+          long long v = texto::valor_numerico(p_.valor(p_.col[c], r));
+          for (size_t n = 0; n <= niveles; ++n) sumas_[n][c] += v;
+        }
+      for (size_t k = 0; k < p_.sumados.size(); ++k) {
+        long long v = texto::valor_numerico(p_.valor(p_.fuentes_sumadas[k], r));
+        for (size_t n = 0; n <= niveles; ++n) sumas_campos_[n][k] += v;
+      }
+      for (size_t n = 0; n <= niveles; ++n) ++cuentas_[n];
+      for (size_t n = 0; n < niveles; ++n) ultima[n] = r;
+    }
+    if (!regs.empty())
+      for (size_t n = niveles; n-- > 0;) cerrar_grupo(n, ultima[n]);
+    if (regs.empty() && !d_.vacio.empty()) fijas({p_.linea_entera(TipoLinea::Vacio, d_.vacio)});
+    if (d_.total) {
+      std::vector<Linea> b;
+      pie(TipoLinea::Total,
+          p_.evaluar(d_.texto_total, regs.empty() ? std::nullopt : std::optional(regs.back()), cuentas_[niveles],
+                     &sumas_campos_[niveles]),
+          sumas_[niveles], b);
+      fijas(std::move(b));
+    }
+    if (p_.paginas.empty()) abrir_pagina();
+  }
+
+ private:
+  Plan::Impl& p_;
+  const Diseno& d_;
+  std::vector<std::vector<Fuente>> grupos_;
+  std::vector<std::vector<long long>> sumas_;  // per group level, then the report
+  std::vector<std::vector<long long>> sumas_campos_;  // of the {$total.campo} fields, likewise
+  std::vector<long long> cuentas_;
+  std::optional<uint32_t> fila_;  // the record being listed, for page titles
+  int capacidad_ = 0;
+  int usadas_ = 0;
+  bool pagina_abierta_ = false;
+  bool ajusta_ = false;
 
   // A footer: its text before the first summed column when it fits there,
-  // otherwise on a line of its own, and the sums under their columns.
+  // otherwise on a line of its own, and the sums under their columns. A sum
+  // wider than its column reaches left over the blanks before it, and goes
+  // down to a line of its own when that would touch what is on its left: a
+  // total is never cut.
   void pie(TipoLinea tipo, std::string texto, const std::vector<long long>& sumas, std::vector<Linea>& b) const {
     std::vector<Celda> totales;
     for (size_t c = 0; c < d_.columnas.size(); ++c) {
       const Columna& col = d_.columnas[c];
       if (!col.total) continue;
       std::string v = col.formato == Formato::Importe ? importe(sumas[c]) : std::to_string(sumas[c]);
-      if (static_cast<int>(v.size()) > col.ancho) v = std::string(static_cast<size_t>(col.ancho), '*');
-      totales.push_back({x_[c], col.ancho, col.alineacion, v});
+      Celda celda{p_.x[c], col.ancho, col.alineacion, v};
+      const int ancho = static_cast<int>(v.size());
+      if (ancho > col.ancho) {
+        const int fin = p_.x[c] + col.ancho;
+        celda = {std::max(0, fin - ancho), std::min(ancho, fin), Alineacion::Derecha, v};
+        if (ancho > fin) celda.texto = std::string(static_cast<size_t>(fin), '*');
+      }
+      totales.push_back(celda);
     }
     if (totales.empty()) {
-      if (!texto.empty()) b.push_back(linea_entera(tipo, texto));
+      if (!texto.empty()) b.push_back(p_.linea_entera(tipo, texto));
       return;
     }
-    int hueco = totales.front().x - 1;
     Linea l{tipo, {}};
+    int ocupado = 0;  // first free position of the line being formed
     if (!texto.empty()) {
-      if (static_cast<int>(texto.size()) <= hueco) {
-        l.celdas.push_back({0, hueco, Alineacion::Izquierda, texto});
+      if (static_cast<int>(texto.size()) < totales.front().x) {
+        l.celdas.push_back({0, totales.front().x - 1, Alineacion::Izquierda, texto});
+        ocupado = static_cast<int>(texto.size()) + 1;
       } else {
-        b.push_back(linea_entera(tipo, texto));
+        b.push_back(p_.linea_entera(tipo, texto));
       }
     }
-    for (auto& c : totales) l.celdas.push_back(c);
+    for (auto& c : totales) {
+      if (c.x < ocupado) {
+        b.push_back(std::move(l));
+        l = Linea{tipo, {}};
+      }
+      l.celdas.push_back(c);
+      ocupado = c.x + c.ancho + 1;
+    }
     b.push_back(std::move(l));
   }
 
   void cerrar_grupo(size_t n, uint32_t ultima) {
     std::vector<Linea> b;
-    pie(TipoLinea::PieGrupo, evaluar(d_.grupos[n].pie, ultima, cuentas_[n]), sumas_[n], b);
-    poner(std::move(b));
+    pie(TipoLinea::PieGrupo, p_.evaluar(d_.grupos[n].pie, ultima, cuentas_[n], &sumas_campos_[n]), sumas_[n], b);
+    fijas(std::move(b));
     sumas_[n].assign(d_.columnas.size(), 0);
+    sumas_campos_[n].assign(p_.sumados.size(), 0);
     cuentas_[n] = 0;
   }
 
-  void abrir_pagina() {
-    Pagina p;
-    auto& ls = p.lineas;
-    if (!d_.titulo.vacia()) ls.push_back(linea_entera(TipoLinea::Titulo, evaluar(d_.titulo, fila_, 0), Alineacion::Centro));
-    if (!d_.subtitulo.vacia())
-      ls.push_back(linea_entera(TipoLinea::Subtitulo, evaluar(d_.subtitulo, fila_, 0), Alineacion::Centro));
-    if (d_.entidad)
-      ls.push_back(linea_entera(TipoLinea::Entidad, encabezado_entidad(o_.codent, o_.noment, o_.desde, o_.hasta)));
-    ls.push_back({TipoLinea::Blanco, {}});
-    Linea enc{TipoLinea::Encabezados, {}}, regla{TipoLinea::Regla, {}};
-    for (size_t c = 0; c < d_.columnas.size(); ++c) {
-      const Columna& col = d_.columnas[c];
-      enc.celdas.push_back({x_[c], col.ancho, col.alineacion, col.titulo.substr(0, static_cast<size_t>(col.ancho))});
-      regla.celdas.push_back({x_[c], col.ancho, Alineacion::Izquierda, std::string(static_cast<size_t>(col.ancho), '-')});
+  void fijas(std::vector<Linea>&& lineas) {
+    std::vector<Elemento> b;
+    for (Linea& l : lineas) {
+      b.push_back({static_cast<uint32_t>(p_.fijas.size()), 0, Clase::Fija});
+      p_.fijas.push_back(std::move(l));
     }
-    ls.push_back(std::move(enc));
-    ls.push_back(std::move(regla));
-    plan_.paginas.push_back(std::move(p));
+    poner(b);
+  }
+
+  void abrir_pagina() {
+    p_.paginas.push_back({p_.elementos.size(), fila_});
     usadas_ = 0;
     pagina_abierta_ = true;
   }
 
   // Puts lines that belong together on one page: on the current page when
   // they fit, else on a new one; a block longer than a page is split.
-  void poner(std::vector<Linea>&& bloque) {
+  void poner(const std::vector<Elemento>& bloque) {
     if (bloque.empty()) return;
     int n = static_cast<int>(bloque.size());
     if (!pagina_abierta_ || (usadas_ + n > capacidad_ && usadas_ > 0)) abrir_pagina();
-    for (Linea& l : bloque) {
+    for (const Elemento& e : bloque) {
       if (usadas_ >= capacidad_) abrir_pagina();
-      plan_.paginas.back().lineas.push_back(std::move(l));
+      p_.elementos.push_back(e);
       ++usadas_;
     }
   }
@@ -320,6 +392,92 @@ class Armador {
 
 }  // namespace
 
-Plan armar_plan(const Diseno& d, const tabla::Tabla& t, const Opciones& o) { return Armador(d, t, o).armar(); }
+size_t Plan::cantidad_paginas() const {
+  size_t n = impl ? impl->paginas.size() : 0;
+  for (const auto& a : anexos) n += a->paginas.size();
+  return n;
+}
+
+Pagina Plan::pagina(size_t numero) const {
+  // The report that holds the page, and the page within it; page numbers
+  // count the pages of every report.
+  const size_t total = cantidad_paginas();
+  const Impl* parte = impl.get();
+  size_t n = numero;
+  for (size_t i = 0; parte && n >= parte->paginas.size(); ++i) {
+    n -= parte->paginas.size();
+    parte = i < anexos.size() ? anexos[i].get() : nullptr;
+  }
+  if (!parte) throw std::out_of_range("Plan::pagina");
+  const Impl& p = *parte;
+  Pagina r;
+  p.cabecera(p.paginas.at(n).fila, r.lineas);
+  size_t fin = n + 1 < p.paginas.size() ? p.paginas[n + 1].primero : p.elementos.size();
+  // The texts of the record whose lines are being formed.
+  std::optional<uint32_t> cual;
+  std::vector<std::vector<std::string>> partes;
+  for (size_t i = p.paginas[n].primero; i < fin; ++i) {
+    const Elemento& e = p.elementos[i];
+    switch (e.clase) {
+      case Clase::Fija:
+        r.lineas.push_back(p.fijas[e.indice]);
+        break;
+      case Clase::EncabezadoGrupo:
+        r.lineas.push_back(
+            p.linea_entera(TipoLinea::EncabezadoGrupo, p.evaluar(p.d.grupos[e.parte].encabezado, e.indice, 0)));
+        break;
+      case Clase::Detalle:
+        if (cual != e.indice) {
+          partes = p.partes(e.indice);
+          cual = e.indice;
+        }
+        r.lineas.push_back(p.detalle(e.parte, partes));
+        break;
+    }
+  }
+  if (p.d.paginas) {
+    r.lineas.push_back({TipoLinea::Blanco, {}});
+    r.lineas.push_back({TipoLinea::Pie, {{0, p.g.columnas, Alineacion::Derecha, texto_pagina(numero + 1, total)}}});
+  }
+  return r;
+}
+
+std::vector<Linea> Plan::lineas(TipoLinea tipo) const {
+  std::vector<Linea> r;
+  for (size_t n = 0; n < cantidad_paginas(); ++n)
+    for (Linea& l : pagina(n).lineas)
+      if (l.tipo == tipo) r.push_back(std::move(l));
+  return r;
+}
+
+std::string texto_pagina(size_t n, size_t m) {
+  return latin1("Página ") + std::to_string(n) + " de " + std::to_string(m);
+}
+
+void anexar(Plan& a, Plan&& b) {
+  if (b.impl) a.anexos.push_back(std::move(b.impl));
+  for (auto& x : b.anexos) a.anexos.push_back(std::move(x));
+  a.registros.insert(a.registros.end(), b.registros.begin(), b.registros.end());
+}
+
+Plan armar_plan(const Diseno& d, const tabla::Tabla& t, const Opciones& o) {
+  auto impl = std::make_shared<Plan::Impl>();
+  impl->d = d;
+  impl->t = &t;
+  impl->o = o;
+  impl->g = geometria(d);
+  Armador a(*impl);
+  Plan plan;
+  plan.nombre = d.nombre;
+  plan.papel = d.papel;
+  plan.orientacion = d.orientacion;
+  plan.geometria = impl->g;
+  plan.letra = d.letra;
+  plan.margen = d.margen;
+  plan.registros = t.recorrido(impl->o.filtro);
+  a.armar(plan.registros);
+  plan.impl = std::move(impl);
+  return plan;
+}
 
 }  // namespace quelvara::listados

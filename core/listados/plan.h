@@ -2,11 +2,18 @@
 // record filter, laid out in lines and pages of fixed-pitch characters. The
 // renderer only draws what the plan says, so what is listed, in which order,
 // with which totals and on which page is decided (and tested) here.
+//
+// A plan keeps a few bytes per line: which record (or footer) each line of
+// each page shows. The texts of a page are formed when the page is asked
+// for, so a listing of a million records takes little memory and its first
+// page is at hand as soon as the records are counted and paginated. The
+// table (and what the computed fields use) must outlive the plan.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,17 +57,25 @@ struct Pagina {
 };
 
 struct Plan {
+  struct Impl;
   std::string nombre;
   Papel papel = Papel::A4;
   Orientacion orientacion = Orientacion::Vertical;
   Geometria geometria;
   double letra = 9;
   double margen = 12;
-  std::vector<Pagina> paginas;
   std::vector<uint32_t> registros;  // the recnos listed, in order
 
-  // The lines of every page of the given kind, in order.
-  std::vector<const Linea*> lineas(TipoLinea tipo) const;
+  size_t cantidad_paginas() const;
+  // Page `n` (from 0) with all its lines.
+  Pagina pagina(size_t n) const;
+  // The lines of every page of the given kind, in order (forms every page:
+  // for tests and small listings).
+  std::vector<Linea> lineas(TipoLinea tipo) const;
+
+  std::shared_ptr<const Impl> impl;
+  // Reports whose pages follow this one's as one report (see anexar).
+  std::vector<std::shared_ptr<const Impl>> anexos;
 };
 
 // A field the caller computes for each record, e.g. the province name of a
@@ -71,8 +86,16 @@ struct Opciones {
   tabla::Tabla::Filtro filtro;  // records listed; all when empty
   std::string codent, noment;   // entity, for the heading
   std::string desde, hasta;     // assistance period, YYYYMMDD
-  std::map<std::string, Calculado, std::less<>> calculados;  // lower-case names
+  using Calculados = std::map<std::string, Calculado, std::less<>>;
+  Calculados calculados;  // lower-case names
 };
+
+// The page number at the foot of each page: "Página n de m".
+std::string texto_pagina(size_t n, size_t m);
+
+// Puts the pages of `b` after those of `a`, as one report: every page
+// number counts the pages of both.
+void anexar(Plan& a, Plan&& b);
 
 // Runs the layout over the records of the table that pass the filter, in the
 // table's current order. Throws ErrorDiseno when the layout names a field

@@ -5,7 +5,10 @@
 // validation nor the import reads anything else.
 #pragma once
 
+#include <array>
+#include <bitset>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +26,29 @@ enum class Modo : char { lote = 'L', presentacion = 'P' };
 struct Catalogos {
   const tabla::Tabla* provincias = nullptr;  // tag codigo
   const tabla::Tabla* aforo = nullptr;
+};
+
+// What the rules look up in the catalogues, taken from them once per run:
+// the province codes as a set of two-character keys, and the haircut
+// coefficient of every one-character instrument (nothing when the catalogue
+// has no such letter). Reading it is safe from several threads.
+class Busquedas {
+ public:
+  Busquedas() = default;
+  explicit Busquedas(const Catalogos& k);
+  bool provincia(std::string_view codigo) const {
+    return codigo.size() == 2 && provincias_[clave(codigo[0], codigo[1])];
+  }
+  // For an instrument field of one character; otherwise the catalogue is searched.
+  std::optional<double> coeficiente(std::string_view instrumento) const;
+
+ private:
+  static size_t clave(char a, char b) {
+    return (static_cast<size_t>(static_cast<unsigned char>(a)) << 8) | static_cast<unsigned char>(b);
+  }
+  const tabla::Tabla* aforo_ = nullptr;
+  std::bitset<65536> provincias_;
+  std::array<std::optional<double>, 256> coeficientes_{};
 };
 
 // Where the error rows go: straight into berror, or, while a scan holds one,
@@ -60,6 +86,7 @@ class TandaDeErrores {
 struct Contexto {
   datos::Formula formula;
   Catalogos catalogos;
+  const Busquedas& busquedas;  // taken from `catalogos`
   std::string_view c_redhas;  // last day of the assistance period, YYYYMMDD
   DestinoErrores errores;
   std::vector<std::string>& registro;  // the record under validation (element i is field i+1)

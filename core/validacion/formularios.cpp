@@ -10,7 +10,6 @@
 
 #include "core/comun/paralelo.h"
 #include "core/comun/texto.h"
-#include "core/datos/catalogos.h"
 #include "core/datos/esquemas.h"
 #include "core/validacion/campos.h"
 
@@ -31,19 +30,42 @@ const Reglamento& reglamento(datos::Formula f) {
 
 }  // namespace
 
-bool aplicar_reglas(const Contexto& c, std::vector<std::string>& r, const std::vector<std::string>& ant, Modo modo,
-                    std::vector<Falla>& fallas, double* ncoef_aforo) {
-  const Entorno e{c.catalogos, c.c_redhas, modo, ncoef_aforo};
-  const bool ok = aplicar(reglamento(c.formula), Caso{r, ant, e}, fallas);
-  limpiar_registro(c.formula, r);
-  return ok;
+Disposicion::Disposicion(const tabla::Estructura& e) {
+  for (const tabla::Campo& c : e.campos) {
+    campos_.emplace_back(ancho_, static_cast<size_t>(c.ancho));
+    ancho_ += static_cast<size_t>(c.ancho);
+  }
+}
+
+void Disposicion::vistas(const char* bytes, std::vector<std::string_view>& campos) const {
+  campos.resize(campos_.size());
+  for (size_t i = 0; i < campos_.size(); ++i) campos[i] = std::string_view(bytes + campos_[i].first, campos_[i].second);
+}
+
+void Disposicion::copiar(const char* bytes, std::vector<std::string>& campos) const {
+  campos.resize(campos_.size());
+  for (size_t i = 0; i < campos_.size(); ++i) campos[i].assign(bytes + campos_[i].first, campos_[i].second);
+}
+
+void vistas(const std::vector<std::string>& a, std::vector<std::string_view>& campos) {
+  campos.assign(a.begin(), a.end());
+}
+
+bool aplicar_reglas(const Contexto& c, Campos r, Campos ant, Modo modo, std::vector<Falla>& fallas,
+                    double* ncoef_aforo) {
+  const Entorno e{c.busquedas, c.c_redhas, modo, ncoef_aforo};
+  return aplicar(reglamento(c.formula), Caso{r, ant, e}, fallas);
 }
 
 bool valida(Contexto& c, Modo modo) {
   static thread_local std::vector<Falla> fallas;
+  static thread_local std::vector<std::string_view> r, ant;
   fallas.clear();
-  const bool ok = aplicar_reglas(c, c.registro, c.anterior, modo, fallas, &c.ncoef_aforo);
-  if (!ok) anotar(c, Caso::elemento(c.registro, 2), fallas);
+  vistas(c.registro, r);
+  vistas(c.anterior, ant);
+  const bool ok = aplicar_reglas(c, r, ant, modo, fallas, &c.ncoef_aforo);
+  if (!ok) anotar(c, Caso::elemento(r, 2), fallas);
+  limpiar_registro(c.formula, c.registro);
   return ok;
 }
 
@@ -73,13 +95,11 @@ constexpr size_t kParaHilos = 32768;         // records from which the check run
 constexpr size_t kRegistrosAnticipados = 8;  // records asked of the memory ahead of the check
 
 // The table visits its records in tag order, not where they lie.
-inline void anticipar(const tabla::Tabla& t, uint32_t recno) {
+inline void anticipar(const char* p, size_t bytes) {
 #if defined(__GNUC__)
-  const char* p = t.valor(recno, 0).data();
-  const size_t bytes = static_cast<size_t>(t.estructura().ancho_registro());
   for (size_t i = 0; i < bytes; i += 64) __builtin_prefetch(p + i);
 #else
-  (void)t, (void)recno;
+  (void)p, (void)bytes;
 #endif
 }
 
@@ -91,14 +111,20 @@ struct Parte {
   double coeficiente = 0;                         // ...the last one this
 };
 
-void verificar_parte(const Contexto& c, const tabla::Tabla& t, const std::vector<uint32_t>& orden, Parte& x) {
-  std::vector<std::string> r, ant;
+// The records from `desde` to `hasta` of the order, each against the one
+// before it as read (`inicial` before the first of the table): the records
+// are read where they lie, without copies.
+void verificar_parte(const Contexto& c, const tabla::Tabla& t, const std::vector<uint32_t>& orden,
+                     const std::vector<std::string_view>& inicial, Parte& x) {
+  const Disposicion d(t.estructura());
+  std::vector<std::string_view> r, ant;
   std::vector<Falla> fallas;
-  if (x.desde == 0) ant = c.anterior;
-  else t.leer(orden[x.desde - 1], ant);  // the previous record as read
+  auto bytes = [&](size_t i) { return t.valor(orden[i], 0).data(); };
+  if (x.desde == 0) ant = inicial;
+  else d.vistas(bytes(x.desde - 1), ant);
   for (size_t i = x.desde; i < x.hasta; ++i) {
-    if (i + kRegistrosAnticipados < x.hasta) anticipar(t, orden[i + kRegistrosAnticipados]);
-    t.leer(orden[i], r);
+    if (i + kRegistrosAnticipados < x.hasta) anticipar(bytes(i + kRegistrosAnticipados), d.ancho());
+    d.vistas(bytes(i), r);
     fallas.clear();
     double ncoef = std::numeric_limits<double>::quiet_NaN();
     aplicar_reglas(c, r, ant, Modo::presentacion, fallas, &ncoef);
@@ -108,7 +134,6 @@ void verificar_parte(const Contexto& c, const tabla::Tabla& t, const std::vector
       x.coeficiente = ncoef;
     }
     r.swap(ant);
-    if (c.formula == datos::Formula::F9999) t.leer(orden[i], ant);  // the description as read, not cleaned
   }
 }
 
@@ -117,25 +142,16 @@ void verificar_parte(const Contexto& c, const tabla::Tabla& t, const std::vector
 void verificar_presentacion(Contexto& c, const tabla::Tabla& t) {
   const std::vector<uint32_t> orden = t.recorrido();
   const size_t n = orden.size();
-  const unsigned hilos = paralelo::hilos(16);
-  if (n < kParaHilos || hilos < 2) {
-    for (size_t i = 0; i < n; ++i) {
-      if (i + kRegistrosAnticipados < n) anticipar(t, orden[i + kRegistrosAnticipados]);
-      const uint32_t recno = orden[i];
-      t.leer(recno, c.registro);
-      c.nroreg = recno;
-      valida(c, Modo::presentacion);
-      c.registro.swap(c.anterior);
-      if (c.formula == datos::Formula::F9999) t.leer(recno, c.anterior);
-    }
-    return;
-  }
+  if (n == 0) return;
+  const unsigned hilos = n < kParaHilos ? 1 : paralelo::hilos(16);
   std::vector<Parte> partes(hilos);
   for (unsigned h = 0; h < hilos; ++h) {
     partes[h].desde = paralelo::corte(n, h, hilos);
     partes[h].hasta = paralelo::corte(n, h + 1, hilos);
   }
-  paralelo::en_hilos(hilos, [&](unsigned h) { verificar_parte(c, t, orden, partes[h]); });
+  std::vector<std::string_view> inicial;
+  vistas(c.anterior, inicial);
+  paralelo::en_hilos(hilos, [&](unsigned h) { verificar_parte(c, t, orden, inicial, partes[h]); });
 
   // The rows in order, each with its record's number.
   std::vector<Falla> fallas;
@@ -149,12 +165,15 @@ void verificar_presentacion(Contexto& c, const tabla::Tabla& t) {
     }
     if (x.con_coeficiente) c.ncoef_aforo = x.coeficiente;
   }
-  // The arrays as the loop leaves them: the last record and the one before, as read.
+  // The arrays as the form's operation called record after record leaves
+  // them, each record read into the record array and the arrays then trading
+  // places: the last record as read in the previous-record array, the one
+  // before it (or, for a table of one record, what that array held) in the
+  // record array.
   c.nroreg = orden[n - 1];
-  std::vector<std::string> penultimo;
-  t.leer(orden[n - 2], penultimo);
+  if (n >= 2) t.leer(orden[n - 2], c.registro);
+  else c.registro.swap(c.anterior);
   t.leer(orden[n - 1], c.anterior);
-  c.registro.swap(penultimo);
 }
 
 }  // namespace quelvara::validacion

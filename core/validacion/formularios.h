@@ -19,21 +19,39 @@ namespace quelvara::validacion {
 // presentation mode the haircut check leaves its coefficient in c.ncoef_aforo.
 bool valida(Contexto& c, Modo modo);
 
-// The two halves of that operation, for the scans.
+// The parts of that operation, for the scans.
 //
-// The form's rules on `r` against `ant`, with the context's catalogues and
-// period: the failures appended to `fallas`, Form 9999's description cleaned
-// in `r`; true when none failed. Writes nothing else (the haircut coefficient
-// goes to `ncoef_aforo` when not null), so that several threads may call it at
-// once over arrays of their own.
-bool aplicar_reglas(const Contexto& c, std::vector<std::string>& r, const std::vector<std::string>& ant, Modo modo,
-                    std::vector<Falla>& fallas, double* ncoef_aforo);
+// The form's rules on `r` against `ant`, with the context's look-ups and
+// period: the failures appended to `fallas`; true when none failed. Reads
+// only its arguments and writes only `fallas` (and the haircut coefficient to
+// `ncoef_aforo` when not null), so that several threads may call it at once.
+bool aplicar_reglas(const Contexto& c, Campos r, Campos ant, Modo modo, std::vector<Falla>& fallas,
+                    double* ncoef_aforo);
 // The error rows of one record: form code, c.nroreg, field number, and the
 // rule's text with "   Nro. Ref. " and the reference, cut at 100 characters.
 void anotar(const Contexto& c, std::string_view referencia, const std::vector<Falla>& fallas);
 // Form 9999's cleaning of the description in a record array, when it is not
 // blank (the last step of the form's operation); nothing for the other forms.
 void limpiar_registro(datos::Formula f, std::vector<std::string>& r);
+
+// Where each field of a record lies in the record's bytes (those after the
+// deletion mark): the views of a record laid out by a table's structure.
+class Disposicion {
+ public:
+  explicit Disposicion(const tabla::Estructura& e);
+  size_t ancho() const { return ancho_; }  // bytes of the fields
+  // The fields of the record at `bytes` as views into them.
+  void vistas(const char* bytes, std::vector<std::string_view>& campos) const;
+  // The fields copied into an array, each at its full width.
+  void copiar(const char* bytes, std::vector<std::string>& campos) const;
+
+ private:
+  std::vector<std::pair<size_t, size_t>> campos_;  // offset, width
+  size_t ancho_ = 0;
+};
+
+// Views of the elements of an array.
+void vistas(const std::vector<std::string>& a, std::vector<std::string_view>& campos);
 
 // The presentation-mode check of a stored form table in its current order,
 // with the results of valida(c, Modo::presentacion) called record after

@@ -1,3 +1,4 @@
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,6 +11,27 @@
 
 namespace quelvara::validacion {
 
+Busquedas::Busquedas(const Catalogos& k) : aforo_(k.aforo) {
+  if (k.provincias) {
+    const tabla::Tabla& t = *k.provincias;
+    const int campo = t.estructura().posicion("codprov");
+    for (uint32_t n : t.recorrido()) {
+      const std::string_view v = t.valor(n, campo);
+      if (v.size() == 2 && datos::provincia_valida(t, v)) provincias_[clave(v[0], v[1])] = true;
+    }
+  }
+  if (k.aforo)
+    for (int c = 0; c < 256; ++c)
+      coeficientes_[static_cast<size_t>(c)] =
+          datos::coeficiente_aforo(*k.aforo, texto::mayusculas(std::string(1, static_cast<char>(c))));
+}
+
+std::optional<double> Busquedas::coeficiente(std::string_view instrumento) const {
+  if (instrumento.size() == 1) return coeficientes_[static_cast<unsigned char>(instrumento[0])];
+  if (!aforo_) return std::nullopt;
+  return datos::coeficiente_aforo(*aforo_, texto::mayusculas(instrumento));
+}
+
 namespace {
 
 // Exact comparison of short texts, without a library call per field.
@@ -20,11 +42,6 @@ inline bool mismo(std::string_view a, std::string_view b) {
   return true;
 }
 
-inline bool blancos(std::string_view s) {
-  for (char c : s)
-    if (c != ' ') return false;
-  return true;
-}
 
 inline bool una_de(char c, std::string_view letras) {
   for (char l : letras)
@@ -51,14 +68,6 @@ bool duplicado(const Caso& c) {
   return true;
 }
 
-// The catalogues' searches, safe from the scan's threads: a table's orders
-// are built once, by whichever thread needs them first.
-bool provincia_en(const tabla::Tabla& t, std::string_view codigo) { return datos::provincia_valida(t, codigo); }
-
-std::optional<double> coeficiente_de(const tabla::Tabla& t, std::string_view instrumento) {
-  return datos::coeficiente_aforo(t, instrumento);
-}
-
 }  // namespace
 
 bool aplicar(const Reglamento& rg, const Caso& c, std::vector<Falla>& fallas) {
@@ -82,7 +91,7 @@ bool aplicar(const Reglamento& rg, const Caso& c, std::vector<Falla>& fallas) {
 
 namespace prueba {
 
-bool blanco(const Caso& c, const Regla& r) { return blancos(c.campo(r.campo)); }
+bool blanco(const Caso& c, const Regla& r) { return texto::en_blanco(c.campo(r.campo)); }
 bool no_blanco(const Caso& c, const Regla& r) { return !blanco(c, r); }
 bool no_numerico(const Caso& c, const Regla& r) { return !valida_numero(c.campo(r.campo)); }
 bool cero(const Caso& c, const Regla& r) { return texto::valor_numerico(c.campo(r.campo)) == 0; }
@@ -98,9 +107,7 @@ bool ni_arg_ni_blanco(const Caso& c, const Regla& r) { return !igual(c, r) && !b
 bool cuit_erroneo(const Caso& c, const Regla& r) { return !valida_cuit(c.campo(r.campo)); }
 bool codpos_erroneo(const Caso& c, const Regla& r) { return !valida_codpos(c.campo(r.campo)); }
 
-bool provincia_erronea(const Caso& c, const Regla& r) {
-  return c.e.catalogos.provincias == nullptr || !provincia_en(*c.e.catalogos.provincias, c.campo(r.campo));
-}
+bool provincia_erronea(const Caso& c, const Regla& r) { return !c.e.busquedas.provincia(c.campo(r.campo)); }
 
 bool fecha_erronea(const Caso& c, const Regla& r) { return !fecha_valida(c.campo(r.campo)); }
 bool no_posterior(const Caso& c, const Regla& r) { return !(c.campo(r.campo) > c.e.c_redhas); }
@@ -112,8 +119,8 @@ bool referencia_repetida(const Caso& c, const Regla&) {
 }
 
 bool aforo_modificado(const Caso& c, const Regla& r) {
-  if (c.e.modo != Modo::presentacion || c.e.catalogos.aforo == nullptr) return false;
-  const std::optional<double> coef = coeficiente_de(*c.e.catalogos.aforo, c.campo(5));
+  if (c.e.modo != Modo::presentacion) return false;
+  const std::optional<double> coef = c.e.busquedas.coeficiente(c.campo(5));
   if (!coef) return false;
   if (c.e.ncoef_aforo) *c.e.ncoef_aforo = *coef;
   const long long centesimos = en_centesimos(*coef);

@@ -14,27 +14,29 @@
 
 namespace quelvara::validacion {
 
-// What the rules read besides the two record arrays.
+// What the rules read besides the two records.
 struct Entorno {
-  Catalogos catalogos;
+  const Busquedas& busquedas;
   std::string_view c_redhas;  // last day of the assistance period, YYYYMMDD
   Modo modo = Modo::lote;
   double* ncoef_aforo = nullptr;  // where the haircut check leaves its coefficient
 };
 
-// One record under test: the arrays and what the rules read besides them.
+// A record as the rules see it: element i is field i+1 at its full width.
+using Campos = std::span<const std::string_view>;
+
+// One record under test: the two records and what the rules read besides them.
 struct Caso {
-  const std::vector<std::string>& r;    // record under validation, element i = field i+1
-  const std::vector<std::string>& ant;  // previous record
+  Campos r;    // record under validation
+  Campos ant;  // previous record
   const Entorno& e;
 
   // Field `nro` (1-based) of the record / of the previous record; empty when
-  // the array has no such element.
+  // the record has no such field.
   std::string_view campo(int nro) const { return elemento(r, nro); }
   std::string_view anterior(int nro) const { return elemento(ant, nro); }
-  static std::string_view elemento(const std::vector<std::string>& a, int nro) {
-    return nro >= 1 && static_cast<size_t>(nro) <= a.size() ? std::string_view(a[static_cast<size_t>(nro - 1)])
-                                                            : std::string_view();
+  static std::string_view elemento(Campos a, int nro) {
+    return nro >= 1 && static_cast<size_t>(nro) <= a.size() ? a[static_cast<size_t>(nro - 1)] : std::string_view();
   }
 };
 

@@ -24,7 +24,7 @@ bool mismos(const Caso& c, std::initializer_list<int> campos) {
 }
 
 bool anterior_en_blanco(const Caso& c) {
-  for (const std::string& e : c.ant)
+  for (std::string_view e : c.ant)
     if (!texto::en_blanco(e)) return false;
   return true;
 }

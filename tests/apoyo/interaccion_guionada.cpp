@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/comun/texto.h"
+#include "core/listados/plan.h"
 
 namespace quelvara::prueba {
 
@@ -68,6 +69,25 @@ bool InteraccionGuionada::periodo(bool blanquear) {
   }
   bool r = periodos.front();
   periodos.pop_front();
+  return r;
+}
+
+void InteraccionGuionada::mensaje_con_detalle(std::string_view t, std::string_view d, std::string_view ti, Icono i) {
+  Evento e{"mensaje", utf8(t), utf8(ti), i};
+  e.detalle = utf8(d);
+  eventos.push_back(std::move(e));
+}
+
+void InteraccionGuionada::vista_previa(const listados::Plan& plan, std::string_view titulo) {
+  Evento e{"vista", utf8(plan.nombre), utf8(titulo)};
+  e.registros = plan.registros.size();
+  eventos.push_back(e);
+  if (al_vista_previa) al_vista_previa(plan);
+}
+
+std::vector<std::string> InteraccionGuionada::vistas() const {
+  std::vector<std::string> r;
+  for (const auto& e : de_tipo("vista")) r.push_back(e.texto + "|" + e.titulo + "|" + std::to_string(e.registros));
   return r;
 }
 

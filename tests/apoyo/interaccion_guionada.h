@@ -16,12 +16,15 @@ namespace quelvara::prueba {
 class InteraccionGuionada : public Interaccion {
  public:
   struct Evento {
-    std::string tipo;    // "mensaje", "pregunta", "abrir", "guardar", "aviso", "errores", "periodo"
+    // "mensaje", "pregunta", "abrir", "guardar", "aviso", "errores", "periodo", "vista"
+    std::string tipo;
     std::string texto;   // UTF-8, for readable assertions
     std::string titulo;  // UTF-8
     Icono icono = Icono::Ninguno;
     Botones botones = Botones::Aceptar;
     Respuesta por_defecto = Respuesta::Aceptar;
+    std::string detalle = {};  // UTF-8: the informative text of a message
+    size_t registros = 0;  // "vista": the records the listing holds (texto: its layout)
   };
 
   std::vector<Evento> eventos;
@@ -30,6 +33,8 @@ class InteraccionGuionada : public Interaccion {
   std::deque<bool> periodos;                               // for periodo() when al_periodo is not set
   std::function<bool(bool blanquear)> al_periodo;
   std::function<void(std::string_view formula)> al_lista_errores;
+  // Called with each preview's plan while it is "open".
+  std::function<void(const listados::Plan& plan)> al_vista_previa;
   // progreso() answers false (cancel) once hecho reaches this value.
   std::optional<uint64_t> cancelar_en;
   uint64_t llamadas_progreso = 0;
@@ -45,9 +50,14 @@ class InteraccionGuionada : public Interaccion {
   bool progreso(uint64_t hecho, uint64_t total) override;
   void lista_errores(std::string_view formula) override;
   bool periodo(bool blanquear) override;
+  void mensaje_con_detalle(std::string_view texto, std::string_view detalle, std::string_view titulo,
+                           Icono icono) override;
+  void vista_previa(const listados::Plan& plan, std::string_view titulo) override;
 
   // The events of one kind, in order.
   std::vector<Evento> de_tipo(const std::string& tipo) const;
+  // The previews shown, in order, each as "layout|title|records" (UTF-8).
+  std::vector<std::string> vistas() const;
   // The texts of the message boxes, in order (UTF-8).
   std::vector<std::string> mensajes() const;
 };

@@ -56,6 +56,7 @@ TEST_F(Carga, LoteValido3055EnOrdenConMayusculasEImpafor) {
   ASSERT_EQ(ok.size(), 1u) << (errores().empty() ? "" : errores()[0].mensaje);
   EXPECT_EQ(ok[0].titulo, "Fórmula 3055");
   EXPECT_EQ(ok[0].icono, Icono::Informacion);
+  EXPECT_EQ(ok[0].detalle, "Se grabaron 3 registros de lote3055.txt.");
   EXPECT_TRUE(ui.de_tipo("errores").empty());
   EXPECT_TRUE(errores().empty());
 
@@ -275,7 +276,8 @@ TEST_F(Carga, SinPeriodoSePideAntesDelArchivo) {
   };
   importar(&pramel::valida_lote9999, lote("l.txt", {prueba::registro_9999(1).linea()}));
   EXPECT_EQ(ui.eventos[0].tipo, "periodo");
-  EXPECT_EQ(mensajes_de("Lote valido.").size(), 1u);
+  ASSERT_EQ(mensajes_de("Lote valido.").size(), 1u);
+  EXPECT_EQ(mensajes_de("Lote valido.")[0].detalle, "Se grabó 1 registro de l.txt.");
 }
 
 TEST_F(Carga, PrepararCarga) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,78 @@ TEST_F(CliValidar, LlamadasErroneasYAyuda) {
   EXPECT_EQ(ayuda.estado, 0);
   EXPECT_NE(ayuda.salida.find("validar --formula F --hasta AAAAMMDD ARCHIVO"), std::string::npos);
   EXPECT_NE(ayuda.salida.find("fórmula"), std::string::npos);
+}
+
+
+TEST_F(CliValidar, DetalleYResumen) {
+  // A tab in the currency must not split the row's columns.
+  Registro a = prueba::registro_3055(3).con(7, "").con(3, "\t");
+  Registro b = prueba::registro_3055(1);
+  const std::string archivo = lote({a.linea(), b.linea()});
+  auto con = [&](const std::string& opcion) {
+    return correr({"validar", "--formula", "3055", "--hasta", "20261231", opcion, archivo}, dir.ruta());
+  };
+  const Corrida simple = validar("3055", archivo);
+  const Corrida d = con("--detalle");
+  EXPECT_EQ(d.estado, 1) << d.errores;
+  EXPECT_EQ(d.errores, "");
+  EXPECT_EQ(d.salida,
+            "3055\t1\t3\tMoneda errónea.   Nro. Ref. 000003\tmoneda\t11\t11\t\\x09\tuna de: P, D\n"
+            "3055\t1\t7\tNombre no informado.   Nro. Ref. 000003\tnombre\t25\t74\t" +
+                [] {
+                  std::string p;
+                  for (int i = 0; i < 50; ++i) p += "·";
+                  return p;
+                }() +
+                "\tno en blanco\n");
+  // The first four columns are the plain output's.
+  std::string cuatro;
+  std::istringstream lineas(d.salida);
+  for (std::string l; std::getline(lineas, l);) {
+    size_t p = 0;
+    for (int k = 0; k < 4; ++k) p = l.find('\t', p) + 1;
+    cuatro += l.substr(0, p - 1) + "\n";
+  }
+  EXPECT_EQ(cuatro, simple.salida);
+
+  const Corrida r = con("--resumen");
+  EXPECT_EQ(r.estado, 1);
+  EXPECT_EQ(r.salida,
+            "Registros leídos: 2 - Registros con errores: 1 - Filas de error: 2\n"
+            "Mensajes más frecuentes: Moneda errónea. (1); Nombre no informado. (1)\n");
+  const Corrida valido = correr({"validar", "--formula", "3055", "--hasta", "20261231", "--resumen",
+                                 lote({prueba::registro_3055(1).linea()})},
+                                dir.ruta());
+  EXPECT_EQ(valido.estado, 0);
+  EXPECT_EQ(valido.salida, "Registros leídos: 1 - Registros con errores: 0 - Filas de error: 0\n");
+
+  for (const auto& malas : std::vector<std::vector<std::string>>{{"--detalle", "--resumen"}, {"--detalle", "--detalle"}}) {
+    const Corrida m = correr({"validar", "--formula", "3055", "--hasta", "20261231", malas[0], malas[1], archivo}, dir.ruta());
+    EXPECT_EQ(m.estado, 2) << malas[1];
+    EXPECT_EQ(m.salida, "");
+  }
+}
+
+// A Form 2929 file validated as 3055: said once, before the rows, apart from them.
+TEST_F(CliValidar, AvisoDeArchivoDeOtraFormula) {
+  std::vector<std::string> l;
+  for (int i = 1; i <= 3; ++i) l.push_back(prueba::registro_2929(i).linea());
+  const std::string archivo = lote(l);
+  const Corrida d =
+      correr({"validar", "--formula", "3055", "--hasta", "20261231", "--detalle", archivo}, dir.ruta());
+  EXPECT_EQ(d.estado, 1);
+  EXPECT_EQ(d.errores,
+            "El archivo parece ser de la fórmula 2929: 3 de sus 3 líneas llevan 2929 en las columnas 1 a 4; se "
+            "validó como fórmula 3055.\n"
+            "Las líneas tienen 224 caracteres; la fórmula 3055 espera 319.\n");
+  EXPECT_EQ(d.salida.find("El archivo"), std::string::npos);
+  const Corrida r =
+      correr({"validar", "--formula", "3055", "--hasta", "20261231", "--resumen", archivo}, dir.ruta());
+  EXPECT_EQ(r.salida.find("El archivo parece ser de la fórmula 2929"), 0u) << r.salida;
+  // Without the options, no warning anywhere.
+  const Corrida simple = validar("3055", archivo);
+  EXPECT_EQ(simple.errores, "");
+  EXPECT_EQ(simple.salida.find("El archivo"), std::string::npos);
 }
 
 }  // namespace

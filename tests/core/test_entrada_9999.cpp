@@ -2,17 +2,17 @@
 // paging buttons, the checks of "Grabar", the records of an item and the
 // writes, including a process killed in the middle of one.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <chrono>
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
 #include "apoyo/carpeta_temporal.h"
+#include "apoyo/hijo.h"
 #include "core/app/entrada_9999.h"
 #include "core/comun/texto.h"
 #include "core/datos/esquemas.h"
@@ -286,11 +286,30 @@ TEST_F(Entrada9999, EscriturasMantienenListaYTablaDeAcuerdo) {
 // moment: the table then holds the item as it was before or after the change,
 // complete, and the other items as they were.
 TEST_F(Entrada9999, ProcesoMatadoDejaElItemEnteroAntesODespues) {
-  for (int r = 1; r <= 5; ++r) agregar_registro(*t, texto::ceros(r, 6), 'P', 1, "fijo " + std::to_string(r));
   const auto version = [](int v) {
     // Three or seven pieces, each piece telling its version.
     return registros9999(entrada(3, 'D', std::string(v == 0 ? 700 : 1700, static_cast<char>('A' + v))));
   };
+  if (prueba::es_hijo()) {
+    // The child: the parent's folder and whether it deletes, then changes
+    // until it is killed.
+    const std::string arg = prueba::argumento_hijo();
+    const bool con_bajas = arg[0] == 'B';
+    auto x = Tabla::abrir(arg.substr(1));
+    a9999 l(*x);
+    prueba::avisar_listo();
+    for (int v = 1;; v = 1 - v) {
+      auto fila = l.buscar("000003", 'D');
+      if (con_bajas && fila) {
+        l.eliminar(*fila);
+      } else if (fila) {
+        l.modificar(*fila, version(v));
+      } else {
+        l.agregar(version(v));
+      }
+    }
+  }
+  for (int r = 1; r <= 5; ++r) agregar_registro(*t, texto::ceros(r, 6), 'P', 1, "fijo " + std::to_string(r));
   a9999(*t).agregar(version(0));
   t.reset();
   const auto fijos = [&](const Tabla& x) {
@@ -313,31 +332,10 @@ TEST_F(Entrada9999, ProcesoMatadoDejaElItemEnteroAntesODespues) {
   int vistos[3] = {0, 0, 0};  // absent, version 0, version 1
   for (int prueba = 0; prueba < 30; ++prueba) {
     const bool con_bajas = prueba % 2 == 1;
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      try {
-        auto x = Tabla::abrir(dir / "f9999.dbf");
-        a9999 l(*x);
-        for (int v = 1;; v = 1 - v) {
-          auto fila = l.buscar("000003", 'D');
-          if (con_bajas && fila) {
-            l.eliminar(*fila);
-          } else if (fila) {
-            l.modificar(*fila, version(v));
-          } else {
-            l.agregar(version(v));
-          }
-        }
-      } catch (...) {
-        _exit(2);
-      }
-    }
-    usleep(static_cast<useconds_t>(2000 + azar() % 40000));
-    kill(pid, SIGKILL);
-    int st = 0;
-    waitpid(pid, &st, 0);
-    ASSERT_TRUE(WIFSIGNALED(st)) << "the child failed before it was killed";
+    auto hijo = prueba::iniciar_hijo((con_bajas ? "B" : "C") + (dir / "f9999.dbf").string());
+    std::this_thread::sleep_for(std::chrono::microseconds(2000 + azar() % 40000));
+    hijo->matar();
+    ASSERT_EQ(hijo->esperar(), -1) << "the child failed before it was killed";
 
     auto x = Tabla::abrir(dir / "f9999.dbf");
     auto items = items_de(*x);

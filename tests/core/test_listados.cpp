@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <numeric>
 
 #include "apoyo/carpeta_temporal.h"
 #include "core/comun/texto.h"
 #include "core/datos/esquemas.h"
+#include "core/listados/pdf.h"
 #include "core/listados/plan.h"
 
 using namespace quelvara;
@@ -17,7 +19,7 @@ namespace {
 // The texts of the detail lines, as fixed-pitch lines (UTF-8).
 std::vector<std::string> detalles(const Plan& p) {
   std::vector<std::string> r;
-  for (auto* l : p.lineas(TipoLinea::Detalle)) r.push_back(utf8(l->como_texto()));
+  for (const auto& l : p.lineas(TipoLinea::Detalle)) r.push_back(utf8(l.como_texto()));
   return r;
 }
 
@@ -82,7 +84,8 @@ TEST(Listados, FormatoDeValores) {
       {"20240131", Formato::Fecha, "31/01/2024"},     {"        ", Formato::Fecha, ""},
       {"2024013 ", Formato::Fecha, "2024013"},        {"       9", Formato::Numero, "9"},
       {"00012", Formato::Numero, "12"},               {"Texto   ", Formato::Texto, "Texto"},
-      {"  sangría", Formato::Texto, "  sangría"},
+      {"  sangría", Formato::Texto, "  sangría"},     {"20123456786", Formato::Cuit, "20-12345678-6"},
+      {"2012345678 ", Formato::Cuit, "2012345678"},
   };
   for (auto& c : casos) EXPECT_EQ(utf8(formatear(latin1(c.valor), c.f)), c.esperado) << c.valor;
   EXPECT_EQ(importe(100000000), "1.000.000,00");
@@ -110,19 +113,19 @@ TEST(Listados, ListaDeErroresEnOrdenArc) {
     esperadas.push_back(b);
   }
   EXPECT_EQ(detalles(p), esperadas);
-  ASSERT_EQ(p.paginas.size(), 1u);
-  EXPECT_EQ(utf8(p.lineas(TipoLinea::Titulo).at(0)->como_texto()).find("Errores de la fórmula 3055") !=
+  ASSERT_EQ(p.cantidad_paginas(), 1u);
+  EXPECT_EQ(utf8(p.lineas(TipoLinea::Titulo).at(0).como_texto()).find("Errores de la fórmula 3055") !=
                 std::string::npos,
             true);
-  EXPECT_EQ(utf8(p.lineas(TipoLinea::Entidad).at(0)->como_texto()),
+  EXPECT_EQ(utf8(p.lineas(TipoLinea::Entidad).at(0).como_texto()),
             "00042 Banco Prueba - Periodo de Asistencia: 01/03/2024 - 31/03/2024");
-  EXPECT_EQ(utf8(p.lineas(TipoLinea::Total).at(0)->como_texto()), "Cantidad de errores: 6");
-  EXPECT_NE(utf8(p.lineas(TipoLinea::Pie).at(0)->como_texto()).find("Página 1 de 1"), std::string::npos);
+  EXPECT_EQ(utf8(p.lineas(TipoLinea::Total).at(0).como_texto()), "Cantidad de errores: 6");
+  EXPECT_NE(utf8(p.lineas(TipoLinea::Pie).at(0).como_texto()).find("Página 1 de 1"), std::string::npos);
 
   o.filtro = [](const tabla::Tabla& t, uint32_t r) { return t.numero(r, 1) == 1; };
   Plan f = armar_plan(d, *t, o);
   EXPECT_EQ(f.registros.size(), 3u);
-  EXPECT_EQ(utf8(f.lineas(TipoLinea::Total).at(0)->como_texto()), "Cantidad de errores: 3");
+  EXPECT_EQ(utf8(f.lineas(TipoLinea::Total).at(0).como_texto()), "Cantidad de errores: 3");
 }
 
 TEST(Listados, GruposYTotales) {
@@ -132,7 +135,7 @@ TEST(Listados, GruposYTotales) {
                      {"P", "D", "000004", "20260101", "00000000001"}});
   Plan p = armar_plan(diseno(kImportes), *t, {});
   std::vector<std::string> lineas;
-  for (auto& l : p.paginas.at(0).lineas)
+  for (auto& l : p.pagina(0).lineas)
     if (l.tipo != TipoLinea::Titulo && l.tipo != TipoLinea::Blanco && l.tipo != TipoLinea::Encabezados &&
         l.tipo != TipoLinea::Regla)
       lineas.push_back(utf8(l.como_texto()));
@@ -155,7 +158,7 @@ TEST(Listados, GruposYTotales) {
       pie("Total P/D (1)", "0,01"),     pie("Total general (4)", "2.235,01"),
   };
   EXPECT_EQ(lineas, esperadas);
-  EXPECT_EQ(utf8(p.lineas(TipoLinea::Titulo).at(0)->como_texto()).find("Instrumento H") != std::string::npos, true);
+  EXPECT_EQ(utf8(p.lineas(TipoLinea::Titulo).at(0).como_texto()).find("Instrumento H") != std::string::npos, true);
 }
 
 // Every page repeats the headings and carries "Página n de m"; a group with
@@ -171,13 +174,13 @@ TEST(Listados, PaginasYSaltos) {
   Plan p = armar_plan(d, *t, {});
   size_t cuerpo = static_cast<size_t>(n + 3);
   size_t m = (cuerpo + capacidad - 1) / capacidad;
-  ASSERT_EQ(p.paginas.size(), m);
+  ASSERT_EQ(p.cantidad_paginas(), m);
   auto pies = p.lineas(TipoLinea::Pie);
   ASSERT_EQ(pies.size(), m);
   for (size_t i = 0; i < m; ++i) {
-    EXPECT_NE(utf8(pies[i]->como_texto()).find("Página " + std::to_string(i + 1) + " de " + std::to_string(m)),
+    EXPECT_NE(utf8(pies[i].como_texto()).find("Página " + std::to_string(i + 1) + " de " + std::to_string(m)),
               std::string::npos);
-    EXPECT_LE(static_cast<int>(p.paginas[i].lineas.size()), g.lineas);
+    EXPECT_LE(static_cast<int>(p.pagina(i).lineas.size()), g.lineas);
   }
   EXPECT_EQ(p.lineas(TipoLinea::Encabezados).size(), m);
   EXPECT_EQ(detalles(p).size(), static_cast<size_t>(n));
@@ -187,9 +190,59 @@ TEST(Listados, PaginasYSaltos) {
   con_salto.insert(con_salto.find("[total]"), "salto = si\n");
   auto t2 = importes({{"H", "P", "000001", "", "1"}, {"H", "P", "000002", "", "1"}, {"P", "D", "000003", "", "1"}});
   Plan s = armar_plan(diseno(con_salto), *t2, {});
-  ASSERT_EQ(s.paginas.size(), 2u);
-  EXPECT_EQ(utf8(s.paginas[1].lineas[0].como_texto()).find("Instrumento P") != std::string::npos, true);
+  ASSERT_EQ(s.cantidad_paginas(), 2u);
+  EXPECT_EQ(utf8(s.pagina(1).lineas[0].como_texto()).find("Instrumento P") != std::string::npos, true);
   EXPECT_EQ(detalles(s).size(), 3u);
+}
+
+// A sum wider than its column reaches left into the blanks, or goes down to a
+// line of its own; it is never cut or starred.
+TEST(Listados, TotalesAnchosNuncaSeCortan) {
+  const char* d = R"(
+[informe]
+entidad = no
+paginas = no
+[columna]
+campo = refer
+ancho = 6
+[columna]
+campo = vencto
+ancho = 11
+[columna]
+campo = importe
+formato = importe
+ancho = 8
+total = si
+[columna]
+campo = importe
+formato = importe
+ancho = 8
+total = si
+[total]
+texto = Total ({$cantidad})
+)";
+  struct Caso {
+    std::vector<const char*> importes;
+    std::vector<std::string> lineas;
+  } casos[] = {
+      {{"00000000100", "00000000250"}, {"Total (2)              3,50     3,50"}},
+      // The first reaches left over the blanks; the second would touch it
+      // and goes to a line of its own.
+      {{"00001000000", "00000000001"}, {"Total (2)         10.000,01", "                           10.000,01"}},
+      {{"99999999999", "99999999999"}, {"Total (2)  1.999.999.999,98", "                    1.999.999.999,98"}},
+      // Would touch the text: below it.
+      {std::vector<const char*>(100, "99999999999"),
+       {"Total (100)", "          99.999.999.999,00", "                   99.999.999.999,00"}},
+  };
+  for (const auto& c : casos) {
+    std::vector<std::vector<std::string>> filas;
+    for (const char* i : c.importes) filas.push_back({"H", "P", "000001", "", i});
+    auto t = importes(filas);
+    Plan p = armar_plan(diseno(d), *t, {});
+    std::vector<std::string> total;
+    for (const auto& l : p.lineas(TipoLinea::Total)) total.push_back(utf8(l.como_texto()));
+    EXPECT_EQ(total, c.lineas);
+  }
 }
 
 TEST(Listados, TextoLargoSeAjustaSinCortarPalabras) {
@@ -219,9 +272,9 @@ TEST(Listados, CampoCalculadoYTablaVacia) {
   vacio.insert(vacio.find("[columna]"), "vacio = Nada que listar.\n");
   auto v = importes({});
   Plan p = armar_plan(diseno(vacio), *v, {});
-  ASSERT_EQ(p.paginas.size(), 1u);
-  EXPECT_EQ(utf8(p.lineas(TipoLinea::Vacio).at(0)->como_texto()), "Nada que listar.");
-  EXPECT_NE(utf8(p.lineas(TipoLinea::Total).at(0)->como_texto()).find("0,00"), std::string::npos);
+  ASSERT_EQ(p.cantidad_paginas(), 1u);
+  EXPECT_EQ(utf8(p.lineas(TipoLinea::Vacio).at(0).como_texto()), "Nada que listar.");
+  EXPECT_NE(utf8(p.lineas(TipoLinea::Total).at(0).como_texto()).find("0,00"), std::string::npos);
 }
 
 TEST(Listados, DisenosErroneosDanMensajeClaro) {
@@ -276,5 +329,38 @@ TEST(Listados, DisenosErroneosDanMensajeClaro) {
   // A layout written in ISO 8859-1 reads like its UTF-8 form.
   std::ofstream(dir / "l1.informe", std::ios::binary) << latin1("[informe]\ntitulo = Situación\n[columna]\ncampo = refer\n");
   Plan p = armar_plan(cargar_diseno(dir.ruta(), "l1"), *t, {});
-  EXPECT_NE(utf8(p.lineas(TipoLinea::Titulo).at(0)->como_texto()).find("Situación"), std::string::npos);
+  EXPECT_NE(utf8(p.lineas(TipoLinea::Titulo).at(0).como_texto()).find("Situación"), std::string::npos);
+}
+
+// The PDF writer: every page once, in order; stopped, it leaves no file and
+// keeps the one that was there.
+TEST(Listados, PdfCompletoODetenidoSinRastro) {
+  quelvara::prueba::CarpetaTemporal dir;
+  std::string d = kImportes;
+  d.replace(d.find("paginas = no"), 12, "paginas = si");
+  std::vector<std::vector<std::string>> filas;
+  for (int i = 0; i < 300; ++i) filas.push_back({"H", "P", texto::ceros(i + 1, 6), "20250101", "00000000100"});
+  auto t = importes(filas);
+  Plan p = armar_plan(diseno(d), *t, {});
+  ASSERT_GT(p.cantidad_paginas(), 3u);
+  const auto archivo = dir / "l.pdf";
+  std::vector<size_t> avances;
+  ASSERT_TRUE(escribir_pdf(p, archivo, latin1("Título"), [&](size_t n) {
+    avances.push_back(n);
+    return true;
+  }));
+  std::vector<size_t> esperados(p.cantidad_paginas());
+  std::iota(esperados.begin(), esperados.end(), size_t{1});
+  EXPECT_EQ(avances, esperados);
+  std::ifstream f(archivo, std::ios::binary);
+  std::string todo((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(todo.rfind("%PDF-1.4", 0), 0u);
+  EXPECT_NE(todo.find("/Count " + std::to_string(p.cantidad_paginas())), std::string::npos);
+  EXPECT_EQ(todo.substr(todo.size() - 6), "%%EOF\n");
+
+  EXPECT_FALSE(escribir_pdf(p, archivo, "x", [](size_t n) { return n < 2; }));
+  std::ifstream g(archivo, std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(g)), std::istreambuf_iterator<char>()), todo);
+  EXPECT_FALSE(std::filesystem::exists(dir / "l.pdf.tmp"));
+  EXPECT_FALSE(escribir_pdf(p, dir / "no" / "existe.pdf", "x"));
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "apoyo/entorno.h"
 #include "apoyo/carpeta_temporal.h"
 #include "apoyo/registros.h"
 #include "core/app/pramel.h"
@@ -249,9 +250,9 @@ class LoteGrande : public Lote {
   // Three threads whatever the machine has, so that the parallel scans run.
   void SetUp() override {
     Lote::SetUp();
-    setenv("QUELVARA_HILOS", "3", 1);
+    prueba::fijar_variable("QUELVARA_HILOS", "3");
   }
-  void TearDown() override { unsetenv("QUELVARA_HILOS"); }
+  void TearDown() override { prueba::quitar_variable("QUELVARA_HILOS"); }
 
   struct Fila {
     long long nroreg, campo;

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "apoyo/entorno.h"
 #include "core/comun/paralelo.h"
 
 namespace quelvara {
@@ -24,11 +25,11 @@ TEST(Paralelo, HilosSegunQuelvaraHilos) {
       {nullptr, 2, std::min(propios, 2u)}, {"5", 0, 1},
   };
   for (const Caso& c : casos) {
-    if (c.valor) setenv("QUELVARA_HILOS", c.valor, 1);
-    else unsetenv("QUELVARA_HILOS");
+    if (c.valor) prueba::fijar_variable("QUELVARA_HILOS", c.valor);
+    else prueba::quitar_variable("QUELVARA_HILOS");
     EXPECT_EQ(paralelo::hilos(c.tope), c.esperado) << (c.valor ? c.valor : "(sin valor)") << " tope " << c.tope;
   }
-  unsetenv("QUELVARA_HILOS");
+  prueba::quitar_variable("QUELVARA_HILOS");
 }
 
 TEST(Paralelo, CortesCubrenTodoSinSolaparse) {

@@ -134,6 +134,40 @@ TEST_F(Presentacion, SinEspacioSuficienteNadaSeValidaNiEscribe) {
   }
 }
 
+// A blank period (a new presentation left without one) is asked for first, as
+// a load does; without it nothing is validated nor written.
+TEST_F(Presentacion, SinPeriodoLoPidePrimeroYSinElNoGenera) {
+  cargar(Formula::F9999, {prueba::registro_9999(5)});
+  for (bool desde_en_blanco : {false, true}) {
+    SCOPED_TRACE(desde_en_blanco);
+    oapp->c_reddes = desde_en_blanco ? "        " : std::string(prueba::periodo_desde);
+    oapp->c_redhas = desde_en_blanco ? std::string(prueba::periodo_hasta) : "";
+    ui.al_periodo = [](bool) { return false; };
+    oapp->genera_presentacion('R');
+    ASSERT_FALSE(ui.eventos.empty());
+    EXPECT_EQ(ui.eventos[0].tipo, "periodo");
+    EXPECT_EQ(ui.eventos[0].texto, "");  // without "B"
+    EXPECT_EQ(ui.mensajes(),
+              std::vector<std::string>{"No se generó la presentación: falta el periodo de asistencia."});
+    EXPECT_EQ(ui.de_tipo("mensaje")[0].icono, Icono::Error);
+    EXPECT_TRUE(consultas.empty());
+    EXPECT_TRUE(ui.de_tipo("aviso").empty());
+    EXPECT_FALSE(fs::exists(base() / "present"));
+    ui.eventos.clear();
+  }
+
+  ui.al_periodo = [this](bool) {
+    oapp->c_reddes = "20250301";
+    oapp->c_redhas = "20250331";
+    return true;
+  };
+  oapp->genera_presentacion('R');
+  generado_bien();
+  const auto lineas = prueba::leer_lineas(carpeta_del_dia() / "p9999.txt");
+  ASSERT_EQ(lineas.size(), 1u);
+  EXPECT_EQ(lineas[0].substr(5, 16), "2025030120250331");
+}
+
 TEST_F(Presentacion, SoloFormula9999) {
   cargar(Formula::F9999, {prueba::registro_9999(5, 1, "galpon"), prueba::registro_9999(5, 2, "con techo"),
                           prueba::registro_9999(2, 1, "tractor")});

@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "apoyo/entorno.h"
 #include "apoyo/carpeta_temporal.h"
 #include "apoyo/registros.h"
 #include "core/comun/texto.h"
@@ -151,7 +152,7 @@ TEST_F(LineasPresentacion, Formula3055) {
 // the same bytes as through the presentation table, with no deleted records,
 // with scattered ones and with a whole stretch of them.
 TEST_F(LineasPresentacion, MuchosRegistrosConYSinBorrados) {
-  setenv("QUELVARA_HILOS", "3", 1);  // several stretches whatever the machine has
+  prueba::fijar_variable("QUELVARA_HILOS", "3");  // several stretches whatever the machine has
   const datos::Formulario& f = datos::formulario(Formula::F3055);
   auto form = tabla::Tabla::en_memoria(f.esquema());
   for (int i = 1; i <= 40000; ++i)
@@ -166,7 +167,7 @@ TEST_F(LineasPresentacion, MuchosRegistrosConYSinBorrados) {
     ASSERT_EQ(bytes.size(), form->cantidad() * 363u);
     EXPECT_TRUE(bytes == por_la_tabla(*form, Formula::F3055, form->cantidad()));
   }
-  unsetenv("QUELVARA_HILOS");
+  prueba::quitar_variable("QUELVARA_HILOS");
 }
 
 TEST_F(LineasPresentacion, Formula9999YUnaTablaVaciaDaUnArchivoVacio) {

@@ -69,3 +69,29 @@ TEST(Plataforma, EspacioLibreYRutaDelPrograma) {
   EXPECT_TRUE(plataforma::es_sin_espacio(std::make_error_code(std::errc::no_space_on_device)));
   EXPECT_FALSE(plataforma::es_sin_espacio(std::make_error_code(std::errc::permission_denied)));
 }
+
+// A file written in parts replaces the old one only when the whole body was
+// written; given up half-way (an exception while writing), the old one stays
+// whole.
+TEST(Plataforma, EscrituraEnPartesTodaONada) {
+  CarpetaTemporal tmp;
+  const auto destino = tmp / "lista.csv";
+  plataforma::escribir_archivo(destino, "antes");
+  EXPECT_THROW(plataforma::escribir_atomico(destino,
+                                            [](plataforma::Escritura& w) {
+                                              w.escribir("mitad de ");
+                                              throw std::runtime_error("falla al formar el resto");
+                                            }),
+               std::runtime_error);
+  EXPECT_EQ(leer_bytes(destino), "antes");
+  EXPECT_FALSE(std::filesystem::exists(tmp / "lista.csv.tmp"));
+  plataforma::escribir_atomico(destino, [&](plataforma::Escritura& w) {
+    w.escribir("uno ");
+    w.escribir("dos");
+    EXPECT_EQ(leer_bytes(destino), "antes");  // not before the whole body
+  });
+  EXPECT_EQ(leer_bytes(destino), "uno dos");
+  EXPECT_FALSE(std::filesystem::exists(tmp / "lista.csv.tmp"));
+  EXPECT_THROW(plataforma::escribir_atomico(tmp / "no" / "hay" / "x.csv", [](plataforma::Escritura&) {}),
+               std::system_error);
+}

@@ -48,6 +48,12 @@ TEST(Texto, ValorNumerico) {
   for (auto& c : casos) EXPECT_EQ(valor_numerico(c.t), c.v) << c.t;
 }
 
+TEST(Texto, NumeroConPuntoDeMiles) {
+  const std::pair<long long, const char*> casos[] = {
+      {0, "0"}, {999, "999"}, {1000, "1.000"}, {200000, "200.000"}, {1234567, "1.234.567"}, {-1234, "-1.234"}};
+  for (const auto& [n, esperado] : casos) EXPECT_EQ(con_miles(n), esperado) << n;
+}
+
 TEST(Texto, ComparacionExactaConBlancos) {
   EXPECT_TRUE(iguales("AB", "AB  "));
   EXPECT_FALSE(iguales("AB", "ABC"));
@@ -55,4 +61,16 @@ TEST(Texto, ComparacionExactaConBlancos) {
   EXPECT_EQ(ceros(123, 5), "00123");
   EXPECT_EQ(ceros(-5, 4), "-005");
   EXPECT_EQ(ajustar("abc", 5), "abc  ");
+}
+
+TEST(Texto, EnBlancoEnCualquierPosicion) {
+  for (size_t largo = 0; largo <= 20; ++largo) {
+    EXPECT_TRUE(en_blanco(std::string(largo, ' '))) << largo;
+    for (size_t p = 0; p < largo; ++p)
+      for (char c : {'x', '\0', '\t', '\xa0'}) {
+        std::string s(largo, ' ');
+        s[p] = c;
+        EXPECT_FALSE(en_blanco(s)) << largo << ' ' << p << ' ' << int{c};
+      }
+  }
 }

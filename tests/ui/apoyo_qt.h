@@ -6,6 +6,8 @@
 
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,6 +20,13 @@ inline aplicacion_qt& app_qt() {
   static int argc = 1;
   static char nombre[] = "prueba_ui";
   static char* argv[] = {nombre, nullptr};
+  // The user's settings of a test program live in a folder of its own.
+  static QTemporaryDir ajustes;
+  static const bool ajustes_puestos = [] {
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, ajustes.path());
+    return true;
+  }();
+  (void)ajustes_puestos;
   // Never destroyed: a QApplication torn down among the static destructors
   // would outlive the Qt objects it still refers to.
   static aplicacion_qt* app = new aplicacion_qt(argc, argv);

@@ -3,7 +3,10 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -13,7 +16,9 @@
 
 #include "apoyo/instalacion.h"
 #include "core/comun/texto.h"
+#include "core/carga/detalle.h"
 #include "ui/ferrores.h"
+#include "ui/flinea_lote.h"
 #include "ui/modelo_tabla.h"
 #include "ui/reporte.h"
 #include "ui/varios.h"
@@ -77,14 +82,17 @@ TEST_F(Pantalla, TituloColumnasYOrdenDeLasFilas) {
   auto* grid = f.findChild<QTableView*>("grdBerror");
   ASSERT_TRUE(grid);
   auto* m = grid->model();
-  ASSERT_EQ(m->columnCount(), 4);
+  // The list's own four columns, then the explanation of each row.
+  ASSERT_EQ(m->columnCount(), 8);
   QStringList cab;
-  for (int c = 0; c < 4; ++c) cab << m->headerData(c, Qt::Horizontal).toString();
-  EXPECT_EQ(cab, (QStringList{QString::fromUtf8("Fórmula"), "Registro", "Campo", "Mensaje de error"}));
+  for (int c = 0; c < 8; ++c) cab << m->headerData(c, Qt::Horizontal).toString();
+  EXPECT_EQ(cab, (QStringList{QString::fromUtf8("Fórmula"), "Registro", "Campo", "Mensaje de error",
+                              "Nombre del campo", "Columnas", "Texto encontrado", "Forma esperada"}));
   EXPECT_FALSE(grid->verticalHeader()->isVisible());
 
   std::vector<std::vector<std::string>> filas;
   for (int r = 0; r < m->rowCount(); ++r) filas.push_back(fila(*m, r));
+  for (auto& una : filas) una.resize(4);  // rows written by hand: nothing beside berror explains them
   std::vector<std::vector<std::string>> esperadas = {
       {"9999", "1", "2", "uno-dos"},  {"9999", "1", "5", "uno-cinco-a"}, {"9999", "1", "5", "uno-cinco-b"},
       {"9999", "1", "12", "uno-doce"}, {"9999", "9", "0", "nueve"},       {"9999", "10", "5", "diez"},
@@ -197,4 +205,204 @@ TEST_F(Pantalla, SinDisenoAvisaYSigue) {
   EXPECT_NE(msj[0].texto.find("No se encuentra el diseño de informe"), std::string::npos) << msj[0].texto;
   EXPECT_EQ(msj[0].titulo, "Error");
   EXPECT_EQ(msj[0].icono, Icono::Error);
+}
+
+namespace {
+
+// A batch imported through the form's command, its error list left behind.
+struct PantallaDeLote : Pantalla {
+  std::filesystem::path archivo;
+  void importar(const std::vector<std::string>& lineas) {
+    archivo = inst.lote("lote.txt", lineas);
+    inst.ui.al_lista_errores = [](std::string_view) {};
+    inst.importar(&pramel::valida_lote3055, archivo);
+    ASSERT_TRUE(oapp.berror_detalle);
+  }
+  static int fila_de(const QAbstractItemModel& m, const std::string& registro, const std::string& campo) {
+    for (int r = 0; r < m.rowCount(); ++r)
+      if (fila(m, r)[1] == registro && fila(m, r)[2] == campo) return r;
+    return -1;
+  }
+};
+
+// Closes the modal window that opens next, after looking at it.
+void al_abrirse(std::function<void(QWidget*)> mirar) {
+  QTimer::singleShot(0, [mirar] {
+    QWidget* w = QApplication::activeModalWidget();
+    mirar(w);
+    if (w) cerrar_pantalla(w);
+  });
+}
+
+}  // namespace
+
+TEST_F(PantallaDeLote, ColumnasExplicadasYResumen) {
+  importar({prueba::registro_3055(1).linea(), prueba::registro_3055(2).con(7, "").con(20, "20261301").linea(),
+            prueba::registro_3055(3).con(20, "2026").linea()});
+  ferrores f(oapp, "3055");
+  auto* m = f.grdBerror->model();
+  ASSERT_EQ(m->rowCount(), 3);
+  const int r = fila_de(*m, "2", "20");
+  ASSERT_GE(r, 0);
+  const auto v = fila(*m, r);
+  EXPECT_EQ(std::vector<std::string>(v.begin() + 4, v.end()),
+            (std::vector<std::string>{"vencto", "248-255", "20261301", "8 dígitos AAAAMMDD"}));
+  const auto n = fila(*m, fila_de(*m, "2", "7"));
+  EXPECT_EQ(n[5], "25-74");
+  EXPECT_EQ(QString::fromStdString(n[6]), QString(50, QChar(0xB7)));
+  EXPECT_EQ(f.lbl_resumen->text(),
+            QString::fromUtf8("Registros leídos: 3 - Registros con errores: 2 - Filas de error: 3\n"
+                              "Mensajes más frecuentes: Fecha de Vencimiento errónea. (2); Nombre no informado. (1)"));
+  EXPECT_TRUE(f.lbl_aviso->isHidden());
+  // The window fits the screen and shows the buttons.
+  f.show();
+  EXPECT_LE(f.frameGeometry().width(), f.screen()->availableGeometry().width());
+  EXPECT_TRUE(f.btn_exportar->isVisible());
+}
+
+TEST_F(PantallaDeLote, AvisoDeUnArchivoDe2929) {
+  std::vector<std::string> l;
+  for (int i = 1; i <= 4; ++i) l.push_back(prueba::registro_2929(i).linea());
+  importar(l);
+  ferrores f(oapp, "3055");
+  f.show();
+  EXPECT_TRUE(f.lbl_aviso->isVisible());
+  EXPECT_TRUE(f.lbl_aviso->text().startsWith(QString::fromUtf8("El archivo parece ser de la fórmula 2929:")))
+      << f.lbl_aviso->text().toStdString();
+  EXPECT_TRUE(f.lbl_aviso->text().contains(QString::fromUtf8("Las líneas tienen 224 caracteres; la fórmula 3055 espera 319.")));
+}
+
+TEST_F(PantallaDeLote, DobleClicMuestraLaLineaConElCampoResaltado) {
+  const std::string malo = prueba::registro_3055(2).con(12, "12").linea();
+  importar({prueba::registro_3055(1).linea(), malo});
+  ferrores f(oapp, "3055");
+  f.show();
+  auto* m = f.grdBerror->model();
+  const int r = fila_de(*m, "2", "12");
+  ASSERT_GE(r, 0);
+  bool visto = false;
+  al_abrirse([&](QWidget* w) {
+    auto* v = qobject_cast<flinea_lote*>(w);
+    ASSERT_TRUE(v);
+    visto = true;
+    EXPECT_TRUE(v->txt_linea->isReadOnly());
+    const QStringList lineas = v->txt_linea->toPlainText().split(QLatin1Char('\n'));
+    ASSERT_EQ(lineas.size(), 3);
+    EXPECT_EQ(lineas[2], QString::fromLatin1(malo.c_str()));
+    EXPECT_EQ(lineas[1].mid(156, 8), "78901234");  // columns 157 to 164
+    EXPECT_EQ(lineas[0].mid(157, 3), "160");
+    // The field's columns, highlighted on the ruler and on the line.
+    std::vector<std::pair<int, int>> marcas;
+    for (const auto& s : v->txt_linea->extraSelections())
+      if (s.cursor.block().blockNumber() == 2)
+        marcas.emplace_back(s.cursor.selectionStart() - s.cursor.block().position(),
+                            s.cursor.selectionEnd() - s.cursor.block().position());
+    EXPECT_EQ(marcas, (std::vector<std::pair<int, int>>{{156, 164}}));
+    EXPECT_TRUE(v->lbl_campo->text().contains(QString::fromUtf8("«dlcp», columnas 157 a 164")));
+  });
+  const QRect celda = f.grdBerror->visualRect(m->index(r, 3));
+  // The view takes a double click on the cell it saw pressed.
+  QTest::mousePress(f.grdBerror->viewport(), Qt::LeftButton, {}, celda.center());
+  QTest::mouseDClick(f.grdBerror->viewport(), Qt::LeftButton, {}, celda.center());
+  EXPECT_TRUE(visto);
+  EXPECT_TRUE(f.isVisible());
+}
+
+TEST_F(PantallaDeLote, ExportarGuardaLaListaEnCsv) {
+  importar({prueba::registro_3055(1).con(7, "").linea()});
+  const auto csv = inst.dir / "salida.csv";
+  inst.ui.rutas.push_back(csv);
+  ferrores f(oapp, "3055");
+  f.show();
+  QTest::mouseClick(f.btn_exportar, Qt::LeftButton);
+  const std::string s = prueba::leer_archivo(csv);
+  ASSERT_EQ(s.substr(0, 3), "\xEF\xBB\xBF");
+  EXPECT_NE(s.find("\r\n3055;1;7;Nombre no informado.   Nro. Ref. 000001;nombre;25;74;"), std::string::npos) << s;
+  ASSERT_EQ(inst.ui.de_tipo("mensaje").size(), 1u);
+  EXPECT_EQ(inst.ui.de_tipo("mensaje")[0].texto, "La lista de errores se guardó en " + csv.string() + ".");
+  // Cancelled: nothing written, nothing said.
+  std::filesystem::remove(csv);
+  inst.ui.rutas.push_back(std::nullopt);
+  QTest::mouseClick(f.btn_exportar, Qt::LeftButton);
+  EXPECT_FALSE(std::filesystem::exists(csv));
+  EXPECT_EQ(inst.ui.de_tipo("mensaje").size(), 1u);
+}
+
+TEST_F(PantallaDeLote, ImprimirConEncabezadoYCantidadPorMensaje) {
+  std::vector<std::string> l;
+  for (int i = 1; i <= 60; ++i) l.push_back(prueba::registro_3055(i).con(7, "").con(3, i % 2 ? "X" : "P").linea());
+  importar(l);
+  // The pages are formed while the report is shown: the plan reads tables
+  // that live only as long as the preview.
+  std::vector<listados::Pagina> paginas;
+  reporte::fijar_presentador([&](const listados::Plan& p, QWidget*) {
+    for (size_t n = 0; n < p.cantidad_paginas(); ++n) paginas.push_back(p.pagina(n));
+  });
+  ferrores f(oapp, "3055");
+  f.imprimir();
+  const auto lineas = [&](listados::TipoLinea tipo) {
+    std::vector<listados::Linea> r;
+    for (const auto& pg : paginas)
+      for (const auto& ln : pg.lineas)
+        if (ln.tipo == tipo) r.push_back(ln);
+    return r;
+  };
+  const size_t m = paginas.size();
+  ASSERT_GE(m, 2u);
+  for (const auto& s : lineas(listados::TipoLinea::Subtitulo)) {
+    const std::string t = texto::utf8(s.como_texto());
+    EXPECT_NE(t.find("Lote: " + archivo.string()), std::string::npos) << t;
+    EXPECT_NE(t.find("Emitido: "), std::string::npos) << t;
+    EXPECT_NE(t.find("Versión 2.00"), std::string::npos) << t;
+  }
+  EXPECT_EQ(lineas(listados::TipoLinea::Subtitulo).size(), m);
+  // Each page numbered through both parts.
+  const auto pies = lineas(listados::TipoLinea::Pie);
+  ASSERT_EQ(pies.size(), m);
+  for (size_t p = 0; p < m; ++p)
+    EXPECT_NE(texto::utf8(pies[p].como_texto()).find("Página " + std::to_string(p + 1) + " de " + std::to_string(m)),
+              std::string::npos);
+  // The rows carry the field's name and columns.
+  const std::string fila = lineas(listados::TipoLinea::Detalle).front().como_texto();
+  EXPECT_NE(fila.find("moneda"), std::string::npos) << fila;
+  EXPECT_NE(fila.find(" 11"), std::string::npos) << fila;
+  // The last page: the count per message, the most frequent first.
+  std::vector<std::string> ultima;
+  for (const auto& linea : paginas.back().lineas) ultima.push_back(texto::utf8(linea.como_texto()));
+  std::string todo;
+  for (const auto& x : ultima) todo += x + "\n";
+  EXPECT_NE(todo.find("Cantidad de errores por mensaje"), std::string::npos) << todo;
+  const size_t nombre = todo.find("Nombre no informado."), moneda = todo.find("Moneda errónea.");
+  ASSERT_NE(nombre, std::string::npos) << todo;
+  ASSERT_NE(moneda, std::string::npos) << todo;
+  EXPECT_LT(nombre, moneda);
+  EXPECT_NE(todo.find("Total de filas de error"), std::string::npos) << todo;
+  EXPECT_NE(todo.find("90"), std::string::npos) << todo;
+}
+
+// The list of a presentation check: the stored record's text, no columns, no line.
+TEST_F(Pantalla, ListaDeLaPresentacionSinLineaDeLote) {
+  inst.ui.al_lista_errores = [](std::string_view) {};
+  inst.importar(&pramel::valida_lote3055, inst.lote("bueno.txt", {prueba::registro_3055(5).linea()}));
+  oapp.f3055->reemplazar(1, {{28, "00000000099"}});
+  oapp.espacio_libre = [](const std::filesystem::path&) { return uint64_t{1} << 40; };
+  bool vista = false;
+  inst.ui.al_lista_errores = [&](std::string_view formula) {
+    ferrores f(oapp, QString::fromLatin1(formula.data(), static_cast<qsizetype>(formula.size())));
+    f.show();
+    auto* m = f.grdBerror->model();
+    ASSERT_EQ(m->rowCount(), 1);
+    const auto v = fila(*m, 0);
+    EXPECT_EQ(std::vector<std::string>(v.begin() + 4, v.begin() + 7),
+              (std::vector<std::string>{"impafor", "", "00000000099"}));
+    EXPECT_TRUE(f.lbl_resumen->text().startsWith(QString::fromUtf8("Registros leídos: 1 - ")));
+    const size_t antes = inst.ui.de_tipo("mensaje").size();
+    f.ver_linea(0);
+    const auto msj = inst.ui.de_tipo("mensaje");
+    ASSERT_EQ(msj.size(), antes + 1);
+    EXPECT_EQ(msj.back().texto, "Estos errores no vienen de un archivo de lote: no hay línea que mostrar.");
+    vista = true;
+  };
+  oapp.genera_presentacion('R');
+  EXPECT_TRUE(vista);
 }

@@ -10,6 +10,8 @@
 
 #include "apoyo/carpeta_temporal.h"
 #include "apoyo/interaccion_guionada.h"
+#include "apoyo/registros.h"
+#include "core/datos/catalogos.h"
 #include "core/app/pramel.h"
 #include "core/datos/esquemas.h"
 #include "tests/ui/apoyo_qt.h"
@@ -183,6 +185,67 @@ TEST_F(Menu, FechasAbreElPeriodoYLaGuiaFaltanteAvisa) {
   ASSERT_EQ(ui.mensajes().size(), 1u);
   EXPECT_NE(ui.mensajes()[0].find("No se encuentra la Guía Operativa"), std::string::npos);
   EXPECT_NE(ui.mensajes()[0].find("guia_tolmira.pdf"), std::string::npos);
+}
+
+// Every listing command calls its form's listing with the arguments in the
+// form's order (Form 2929: the currency first).
+TEST_F(Menu, ListadosConSusArgumentos) {
+  std::filesystem::copy(std::filesystem::path(QV_DIR_FUENTES) / "reports", dir / "reports");
+  oapp.aforo = datos::crear_aforo();
+  oapp.provincias = datos::crear_provincias();
+  auto con = [](prueba::Registro r, const char* mon, std::vector<std::string> mas = {}) {
+    r.con(3, mon);
+    auto c = r.campos;
+    c.insert(c.end(), mas.begin(), mas.end());
+    return c;
+  };
+  oapp.f3055->agregar(con(prueba::registro_3055(1, 'H'), "P", {"00000000005"}));
+  oapp.f3055->agregar(con(prueba::registro_3055(2, 'H'), "D", {"00000000005"}));
+  oapp.f3055->agregar(con(prueba::registro_3055(3, 'N'), "P", {"00000000005"}));
+  oapp.f2929->agregar(con(prueba::registro_2929(4, 'G'), "D", {"00000000200"}));
+  oapp.f2929->agregar(con(prueba::registro_2929(5, 'T'), "P", {"00000000200"}));
+  auto item = prueba::registro_9999(6);
+  item.con(3, "I").con(4, "D");
+  oapp.f9999->agregar(item.campos);
+  const std::string f3 = "Fórm. 3055 - ", f2 = "Fórm. 2929 - ", s1 = " - Situación 1";
+  struct Caso {
+    QStringList camino;
+    std::vector<std::string> vistas;  // all of them, or the first of "Todos"
+  } casos[] = {
+      {{"Fórm. 3055", "Listado", "Todos"}, {"rhipo|" + f3 + "Créditos Hipotecarios - Pesos" + s1 + "|1"}},
+      {{"Fórm. 3055", "Listado", "Creditos Hipotecarios", "Dólares"},
+       {"rhipo|" + f3 + "Créditos Hipotecarios - Dólares" + s1 + "|1"}},
+      {{"Fórm. 3055", "Listado", "Creditos Hipotecarios", "Todos"},
+       {"rhipo|" + f3 + "Créditos Hipotecarios - Pesos" + s1 + "|1",
+        "rhipo|" + f3 + "Créditos Hipotecarios - Dólares" + s1 + "|1"}},
+      {{"Fórm. 3055", "Listado", "Otros Creditos", "Pesos"}, {"rprenda|" + f3 + "Otros Creditos - Pesos" + s1 + "|1"}},
+      {{"Fórm. 3055", "Listado", "Letras", "Pesos"}, {}},
+      {{"Fórm. 3055", "Listado", "DoMicilios"},
+       {"rdomi|" + f3 + "Domicilios legales - Créditos Hipotecarios - Pesos" + s1 + "|1",
+        "rdomi|" + f3 + "Domicilios legales - Créditos Hipotecarios - Dólares" + s1 + "|1",
+        "rdomi|" + f3 + "Domicilios legales - Otros Creditos - Pesos" + s1 + "|1"}},
+      {{"Fórm. 2929", "Listado", "Todos"}, {"rdocum|" + f2 + "Pagarés - Dólares" + s1 + "|1"}},
+      {{"Fórm. 2929", "Listado", "Pagarés", "Dolares"}, {"rdocum|" + f2 + "Pagarés - Dólares - Situaciones 1 y 2|1"}},
+      {{"Fórm. 2929", "Listado", "Pagarés", "Pesos"}, {}},
+      {{"Fórm. 2929", "Listado", "Tarjetas", "Todos"},
+       {"rdocum|" + f2 + "Saldos deudores de tarjetas de crédito - Pesos" + s1 + "|1"}},
+      {{"Fórm. 2929", "Listado", "DoMicilios"},
+       {"rdomi2929|" + f2 + "Domicilios legales - Pagarés - Dólares" + s1 + "|1",
+        "rdomi2929|" + f2 + "Domicilios legales - Saldos deudores de tarjetas de crédito - Pesos" + s1 + "|1"}},
+      {{"Fórm. 9999", "Listados", "Hipotecas de Inmueble", "Dólares"},
+       {"rotact|Fórm. 9999 - Hipoteca sobre inmuebles propios de la entidad - Dólares|1"}},
+      {{"Fórm. 9999", "Listados", "Otros Activos", "Todos"}, {}},
+  };
+  for (const auto& c : casos) {
+    ui.eventos.clear();
+    QAction* a = menu->accion_de(c.camino);
+    ASSERT_TRUE(a && a->isEnabled()) << c.camino.join("/").toStdString();
+    a->trigger();
+    auto v = ui.vistas();
+    if (c.camino.last() == "Todos" && c.camino.size() == 3) v.resize(std::min<size_t>(v.size(), 1));
+    EXPECT_EQ(v, c.vistas) << c.camino.join("/").toStdString();
+    EXPECT_TRUE(ui.mensajes().empty()) << c.camino.join("/").toStdString();
+  }
 }
 
 }  // namespace

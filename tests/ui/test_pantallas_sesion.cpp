@@ -15,6 +15,7 @@
 #include "tests/ui/apoyo_qt.h"
 #include "ui/fclave.h"
 #include "ui/ffechas.h"
+#include "ui/teclado.h"
 #include "ui/txt_fecha8.h"
 
 namespace quelvara {
@@ -202,20 +203,109 @@ TEST_F(Pantallas, FfechasConParametroBlanqueaAlAbrir) {
   EXPECT_EQ(campo("redhas"), "");
 }
 
-TEST(Fecha8, RechazaLasFechasImposiblesAlTeclearlas) {
+// Enter moves from box to box and presses the button it reaches; nothing is
+// asked on the way.
+TEST_F(Pantallas, EnterRecorreLasCajasDeAccesoYPresionaAceptar) {
+  fclave f(oapp);
+  f.show();
+  QApplication::setActiveWindow(&f);
+  QTest::qWait(20);
+  const std::pair<QLineEdit*, const char*> pasos[] = {
+      {f.txt_codent, "123"}, {f.txt_noment, "banco del sur"}, {f.txt_clave, "abc"}, {f.txt_rclave, "abc"}};
+  for (const auto& [caja, texto] : pasos) {
+    ASSERT_EQ(QApplication::focusWidget(), caja) << texto;
+    QTest::keyClicks(QApplication::focusWidget(), texto);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(ui.mensajes().empty()) << texto;
+  }
+  EXPECT_EQ(f.txt_clave->displayText(), "***");  // one "*" per character
+  ASSERT_EQ(QApplication::focusWidget(), f.cb_aceptar);
+  QTest::keyClick(f.cb_aceptar, Qt::Key_Enter, Qt::KeypadModifier);
+  EXPECT_FALSE(f.isVisible());
+  EXPECT_EQ(campo("codent"), "00123");
+}
+
+TEST_F(Pantallas, EnterEnElPeriodoYUnaFechaMalEscritaNoSeDeja) {
+  registrar("a");
+  {
+    ffechas f(oapp, false);
+    f.show();
+    QApplication::setActiveWindow(&f);
+    QTest::qWait(20);
+    for (txt_fecha8* caja : {f.txt_reddes, f.txt_redhas}) {
+      ASSERT_EQ(QApplication::focusWidget(), caja);
+      QTest::keyClicks(caja, "5/1/2024");
+      QTest::keyClick(caja, Qt::Key_Return);
+    }
+    ASSERT_EQ(QApplication::focusWidget(), f.btn_aceptar);
+    QTest::keyClick(f.btn_aceptar, Qt::Key_Return);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_TRUE(f.resultado());
+    EXPECT_EQ(campo("redhas"), "20240105");
+    EXPECT_TRUE(ui.mensajes().empty());
+  }
+  // Neither Tab, Enter nor a click on "Aceptar" leaves a half-typed or
+  // impossible date; the box says why; "Salir" still closes the screen.
+  for (const char* tecleado : {"31/0", "30/02/2024"}) {
+    ffechas f(oapp, false);
+    f.show();
+    QApplication::setActiveWindow(&f);
+    QTest::qWait(20);
+    QTest::keyClicks(f.txt_reddes, tecleado);
+    QTest::keyClick(f.txt_reddes, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), f.txt_reddes) << tecleado;
+    QTest::keyClick(f.txt_reddes, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), f.txt_reddes) << tecleado;
+    QTest::mouseClick(f.txt_redhas, Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), f.txt_reddes) << tecleado;
+    QTest::mouseClick(f.btn_aceptar, Qt::LeftButton);
+    EXPECT_TRUE(f.isVisible()) << tecleado;
+    EXPECT_TRUE(ui.mensajes().empty()) << tecleado;  // no message box: the reason is beside the box
+    EXPECT_FALSE(f.txt_reddes->motivo().isEmpty()) << tecleado;
+    QTest::mouseClick(f.cb_salir, Qt::LeftButton);
+    EXPECT_FALSE(f.isVisible()) << tecleado;
+    EXPECT_FALSE(f.resultado());
+  }
+}
+
+TEST_F(Pantallas, LasVentanasCabenEnSuTitulo) {
+  registrar("a");
+  fclave c(oapp);
+  c.show();
+  const QFontMetrics fm(c.txt_noment->font());
+  EXPECT_GE(c.txt_noment->width(), fm.horizontalAdvance(QString(50, QLatin1Char('M'))));
+  ffechas f(oapp, false);
+  centrar(f);
+  f.show();
+  EXPECT_GE(f.width(), ancho_para_titulo(f));
+  EXPECT_GT(ancho_para_titulo(f), QFontMetrics(f.font()).horizontalAdvance(f.windowTitle()));
+  // A disabled box is painted with the text colour of an enabled one.
+  EXPECT_EQ(c.txt_noment->palette().color(QPalette::Disabled, QPalette::Text),
+            c.txt_noment->palette().color(QPalette::Active, QPalette::Text));
+}
+
+TEST(Fecha8, TecleoConSeparadoresYFechasQueNoSeDejan) {
   prueba::app_qt();
-  // A partly typed date gives no YYYYMMDD ("" only for an empty box).
+  // aaaammdd nullptr: the box holds a half-typed or impossible date and
+  // refuses to be left, saying why.
   struct Caso {
-    const char *tecleado, *mostrado, *aaaammdd;
+    const char *tecleado, *mostrado, *aaaammdd, *motivo;
   };
   const Caso casos[] = {
-      {"05012024", "05/01/2024", "20240105"},
-      {"29022024", "29/02/2024", "20240229"},
-      {"29022023", "29/02/202 ", nullptr},  // the last digit is refused
-      {"31042024", "31/0 /    ", nullptr},  // April has no 31st: 4 refused, then 2 and 0 too
-      {"00", "0 /  /    ", nullptr},
-      {"1513", "15/1 /    ", nullptr},
-      {"4", "  /  /    ", ""},
+      {"05012024", "05/01/2024", "20240105", ""},
+      {"5/1/2024", "05/01/2024", "20240105", ""},
+      {"05/01/2024", "05/01/2024", "20240105", ""},
+      {"1/2/2024", "01/02/2024", "20240201", ""},  // the month 2 completes itself
+      {"31.12.2024", "31/12/2024", "20241231", ""},
+      {"29022024", "29/02/2024", "20240229", ""},
+      {"4", "04/  /    ", nullptr, "Fecha incompleta: complete día, mes y año (DD/MM/AAAA)."},
+      {"31/0", "31/0 /    ", nullptr, "Fecha incompleta: complete día, mes y año (DD/MM/AAAA)."},
+      {"//", "  /  /    ", "", ""},  // separators alone leave it empty
+      {"29022023", "29/02/2023", nullptr, "Fecha inválida: el 29/02/2023 no existe."},
+      {"30/02/2024", "30/02/2024", nullptr, "Fecha inválida: el 30/02/2024 no existe."},
+      {"3102", "31/02/    ", nullptr, "Fecha inválida: el mes 02 no tiene día 31."},
+      {"35", "35/  /    ", nullptr, "Fecha inválida: no existe el día 35."},
+      {"0113", "01/13/    ", nullptr, "Fecha inválida: no existe el mes 13."},
   };
   for (const Caso& c : casos) {
     txt_fecha8 caja;
@@ -224,12 +314,35 @@ TEST(Fecha8, RechazaLasFechasImposiblesAlTeclearlas) {
     caja.setCursorPosition(0);
     QTest::keyClicks(&caja, c.tecleado);
     EXPECT_EQ(caja.displayText().toStdString(), c.mostrado) << c.tecleado;
-    if (c.aaaammdd)
+    if (c.aaaammdd) {
       EXPECT_EQ(caja.aaaammdd(), c.aaaammdd) << c.tecleado;
-    else
-      EXPECT_TRUE(!caja.vacia() && caja.aaaammdd().size() < 8) << c.tecleado;
+      EXPECT_TRUE(caja.admite_salida()) << c.tecleado;
+      EXPECT_TRUE(caja.motivo().isEmpty()) << c.tecleado;
+    } else {
+      EXPECT_FALSE(caja.vacia()) << c.tecleado;
+      EXPECT_FALSE(fecha_valida(caja.aaaammdd())) << c.tecleado;
+      EXPECT_FALSE(caja.admite_salida()) << c.tecleado;
+      EXPECT_EQ(caja.motivo().toStdString(), c.motivo) << c.tecleado;
+    }
   }
+  // Backspace and Delete as in any masked box; a good date clears the reason.
   txt_fecha8 caja;
+  caja.show();
+  caja.setFocus();
+  caja.setCursorPosition(0);
+  QTest::keyClicks(&caja, "31122024");
+  QTest::keyClick(&caja, Qt::Key_Backspace);
+  EXPECT_EQ(caja.displayText(), "31/12/202 ");
+  EXPECT_FALSE(caja.admite_salida());
+  QTest::keyClick(&caja, Qt::Key_5);
+  EXPECT_EQ(caja.aaaammdd(), "20251231");
+  EXPECT_TRUE(caja.motivo().isEmpty());
+  caja.setCursorPosition(0);
+  QTest::keyClick(&caja, Qt::Key_Delete);
+  EXPECT_EQ(caja.displayText(), " 1/12/2025");
+  QTest::keyClick(&caja, Qt::Key_2);
+  EXPECT_EQ(caja.aaaammdd(), "20251221");
+
   caja.fijar("20230229");
   EXPECT_TRUE(caja.vacia());
   caja.fijar("20231231");

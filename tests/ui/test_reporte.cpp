@@ -2,16 +2,27 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QPrintPreviewDialog>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPdfWriter>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <QTest>
 #include <QTimer>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "apoyo/carpeta_temporal.h"
+#include "apoyo/instalacion.h"
 #include "core/comun/texto.h"
 #include "core/datos/esquemas.h"
 #include "core/listados/plan.h"
+#include "ui/aplicacion_qt.h"
+#include "ui/fvista_previa.h"
 #include "ui/reporte.h"
 
 using namespace quelvara;
@@ -21,7 +32,7 @@ namespace {
 
 // Created once and never destroyed: tearing a QApplication down among the
 // program's static destructors crashes in Qt's own clean-up.
-QApplication& aplicacion_qt() {
+QApplication& qt() {
   static int argc = 1;
   static char nombre[] = "test_reporte";
   static char* argv[] = {nombre, nullptr};
@@ -41,6 +52,20 @@ std::string texto_pdf(const std::filesystem::path& pdf) {
   return s.str();
 }
 
+// An error list of `n` rows "Fila i fin" of Form 2929, in the arc order.
+std::unique_ptr<tabla::Tabla> errores(int n) {
+  auto t = tabla::Tabla::en_memoria(datos::esquema_berror());
+  for (int i = 1; i <= n; ++i) t->agregar({"2929", std::to_string(i), "1", "Fila " + std::to_string(i) + " fin"});
+  t->fijar_orden("arc");
+  return t;
+}
+
+// The shipped error list layout over a table.
+listados::Plan plan_errores(const tabla::Tabla& t, const listados::Opciones& o = {}) {
+  return listados::armar_plan(listados::cargar_diseno(std::filesystem::path(QV_DIR_FUENTES) / "reports", "lerrores"),
+                              t, o);
+}
+
 // Where each text first appears, in order; npos when missing.
 std::vector<size_t> posiciones(const std::string& en, const std::vector<std::string>& textos) {
   std::vector<size_t> r;
@@ -51,7 +76,7 @@ std::vector<size_t> posiciones(const std::string& en, const std::vector<std::str
 }  // namespace
 
 TEST(Reporte, ListaDeErroresEnPdfConLasFilasEnOrden) {
-  aplicacion_qt();
+  qt();
   prueba::CarpetaTemporal dir;
   auto t = tabla::Tabla::en_memoria(datos::esquema_berror());
   using Fila = std::tuple<std::string, std::string, std::string>;
@@ -61,8 +86,7 @@ TEST(Reporte, ListaDeErroresEnPdfConLasFilasEnOrden) {
     t->agregar({"3055", reg, campo, msj});
   t->fijar_orden("arc");
   listados::Opciones o{nullptr, "00042", latin1("Banco Núñez"), "20240301", "20240331", {}};
-  auto plan = listados::armar_plan(
-      listados::cargar_diseno(std::filesystem::path(QV_DIR_FUENTES) / "reports", "lerrores"), *t, o);
+  auto plan = plan_errores(*t, o);
   auto pdf = dir / "lerrores.pdf";
   ASSERT_TRUE(reporte::guardar_pdf(plan, QString::fromStdString(pdf.string())));
   std::string s = texto_pdf(pdf);
@@ -87,18 +111,15 @@ TEST(Reporte, ListaDeErroresEnPdfConLasFilasEnOrden) {
 }
 
 TEST(Reporte, VariasPaginasNumeradas) {
-  aplicacion_qt();
+  qt();
   prueba::CarpetaTemporal dir;
-  auto t = tabla::Tabla::en_memoria(datos::esquema_berror());
-  for (int i = 1; i <= 120; ++i) t->agregar({"2929", std::to_string(i), "1", "Fila " + std::to_string(i) + " fin"});
-  t->fijar_orden("arc");
-  auto plan = listados::armar_plan(
-      listados::cargar_diseno(std::filesystem::path(QV_DIR_FUENTES) / "reports", "lerrores"), *t, {});
-  ASSERT_GT(plan.paginas.size(), 1u);
+  auto t = errores(120);
+  auto plan = plan_errores(*t);
+  ASSERT_GT(plan.cantidad_paginas(), 1u);
   auto pdf = dir / "largo.pdf";
   ASSERT_TRUE(reporte::guardar_pdf(plan, QString::fromStdString(pdf.string())));
   std::string s = texto_pdf(pdf);
-  size_t m = plan.paginas.size();
+  size_t m = plan.cantidad_paginas();
   size_t cortes = static_cast<size_t>(std::count(s.begin(), s.end(), '\f'));
   EXPECT_GE(cortes + 1, m);
   for (size_t p = 1; p <= m; ++p)
@@ -111,21 +132,155 @@ TEST(Reporte, VariasPaginasNumeradas) {
   EXPECT_TRUE(std::is_sorted(pos.begin(), pos.end()));
 }
 
-// Without a test presenter, a report opens the print preview, which draws
-// the plan and returns when closed.
-TEST(Reporte, PresentarAbreLaVistaPrevia) {
-  aplicacion_qt();
-  auto t = tabla::Tabla::en_memoria(datos::esquema_berror());
-  t->agregar({"9999", "1", "5", "uno"});
-  auto plan = listados::armar_plan(
-      listados::cargar_diseno(std::filesystem::path(QV_DIR_FUENTES) / "reports", "lerrores"), *t, {});
-  bool vista = false;
-  QTimer::singleShot(0, [&] {
-    auto* d = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
-    vista = d != nullptr;
-    if (auto* w = QApplication::activeModalWidget()) qobject_cast<QDialog*>(w)->reject();
-  });
+// Without a test presenter, a report opens the preview window: large, at
+// page width, page by page, closed by "Cerrar" (or Escape); it saves the
+// listing as a PDF through the save dialog.
+TEST(Reporte, VistaPreviaPaginaPorPagina) {
+  qt();
+  prueba::CarpetaTemporal dir;
+  auto t = errores(200);
+  auto plan = plan_errores(*t);
+  ASSERT_GT(plan.cantidad_paginas(), 3u);
+  const auto pdf = dir / "guardado.pdf";
+  struct Visto {
+    bool ventana = false, grande = false, ancho = false, cerrar = false, sin_defecto = true;
+    size_t tras_siguiente = 0, tras_ultima = 0, tras_anterior = 0, tras_rueda = 0;
+    bool guardado = false;
+  } v;
+  respondedor = [&](QDialog& d) -> int {
+    if (auto* f = qobject_cast<fvista_previa*>(&d)) {
+      v.ventana = true;
+      f->show();
+      QApplication::processEvents();
+      const QRect pantalla = f->screen()->availableGeometry();
+      v.grande = f->width() >= pantalla.width() * 8 / 10 && f->height() >= pantalla.height() * 8 / 10;
+      // At page width the drawn page fills the viewport across.
+      auto* hoja = f->findChild<QLabel*>("hoja");
+      auto* area = f->findChild<QScrollArea*>("area");
+      v.ancho = hoja->width() > area->viewport()->width() * 8 / 10 && hoja->width() <= area->viewport()->width();
+      for (auto* b : f->findChildren<QPushButton*>()) v.sin_defecto = v.sin_defecto && !b->autoDefault();
+      v.cerrar = f->btn_cerrar->isVisible() && f->btn_cerrar->text() == "Cerrar";
+      f->findChild<QPushButton*>("btn_siguiente")->click();
+      v.tras_siguiente = f->pagina();
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_End, Qt::ControlModifier);
+      v.tras_ultima = f->pagina();
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp);
+      v.tras_anterior = f->pagina();
+      // The wheel past the foot of the page turns to the next one.
+      QScrollBar* barra = area->verticalScrollBar();
+      barra->setValue(barra->maximum());
+      QWheelEvent rueda(QPointF(10, 10), area->viewport()->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120),
+                        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(area->viewport(), &rueda);
+      v.tras_rueda = f->pagina();
+      f->findChild<QPushButton*>("btn_pdf")->click();
+      f->btn_cerrar->click();
+      return f->result();
+    }
+    if (auto* g = qobject_cast<QFileDialog*>(&d)) {
+      g->selectFile(QString::fromStdString(pdf.string()));
+      return QDialog::Accepted;
+    }
+    return QDialog::Rejected;
+  };
   reporte::fijar_presentador(nullptr);
+  reporte::presentar(plan, nullptr, QStringLiteral("Prueba"));
+  // Without a caption, the report's title line names the window.
+  QString titulo;
+  respondedor = [&](QDialog& d) {
+    titulo = d.windowTitle();
+    return int(QDialog::Rejected);
+  };
   reporte::presentar(plan, nullptr);
-  EXPECT_TRUE(vista);
+  respondedor = nullptr;
+  EXPECT_EQ(titulo, QString::fromUtf8("Errores de la fórmula 2929"));
+  EXPECT_TRUE(v.ventana);
+  EXPECT_TRUE(v.grande);
+  EXPECT_TRUE(v.ancho);
+  EXPECT_TRUE(v.cerrar);
+  EXPECT_TRUE(v.sin_defecto);
+  EXPECT_EQ(v.tras_siguiente, 1u);
+  EXPECT_EQ(v.tras_ultima, plan.cantidad_paginas() - 1);
+  EXPECT_EQ(v.tras_anterior, plan.cantidad_paginas() - 2);
+  EXPECT_EQ(v.tras_rueda, plan.cantidad_paginas() - 1);
+  std::string s = texto_pdf(pdf);
+  EXPECT_NE(s.find("Fila 200"), std::string::npos) << s.substr(0, 400);
+  EXPECT_NE(s.find("Página " + std::to_string(plan.cantidad_paginas())), std::string::npos);
+}
+
+// A Form 3055 listing saved as PDF and read back: its rows in due-date order
+// over two pages, and the count and exact totals at its end.
+TEST(Reporte, ListadoEnPdfEnOrdenDeVencimientoConTotales) {
+  qt();
+  prueba::Instalacion in;
+  std::filesystem::copy(std::filesystem::path(QV_DIR_FUENTES) / "reports", in.dir / "reports");
+  // Due dates in an order unlike the references'; amounts 1,01 .. 60,60.
+  const int n = 60;
+  long long suma = 0, suma_afor = 0;
+  for (int i = 1; i <= n; ++i) {
+    auto r = prueba::registro_3055(i, 'H');
+    r.con(20, "20" + std::to_string(30 + (i * 37) % n % 50) + "0101").con(21, texto::ceros(i * 101, 11));
+    auto c = r.campos;
+    c.push_back(texto::ceros(i * 80, 11));
+    in.oapp->f3055->agregar(c);
+    suma += i * 101;
+    suma_afor += i * 80;
+  }
+  const auto pdf = in.dir / "rhipo.pdf";
+  in.ui.al_vista_previa = [&](const listados::Plan& p) {
+    EXPECT_GT(p.cantidad_paginas(), 1u);
+    EXPECT_TRUE(reporte::guardar_pdf(p, QString::fromStdString(pdf.string())));
+  };
+  in.oapp->listados_3055("H", "P");
+  ASSERT_EQ(in.ui.de_tipo("vista").size(), 1u);
+  const std::string s = texto_pdf(pdf);
+  // Each detail line: reference, CUIT, name, then the due date dd/mm/yyyy.
+  std::vector<std::string> vencimientos;
+  std::istringstream lineas(s);
+  for (std::string l; std::getline(lineas, l);) {
+    std::istringstream campos(l);
+    std::string ref, cuit, fecha;
+    campos >> ref >> cuit;
+    if (ref.size() != 6 || cuit.size() != 13 || cuit[2] != '-') continue;
+    for (std::string w; campos >> w;)
+      if (w.size() == 10 && w[2] == '/' && w[5] == '/') {
+        fecha = w.substr(6) + w.substr(3, 2) + w.substr(0, 2);
+        break;
+      }
+    vencimientos.push_back(fecha);
+  }
+  ASSERT_EQ(vencimientos.size(), static_cast<size_t>(n)) << s;
+  EXPECT_TRUE(std::is_sorted(vencimientos.begin(), vencimientos.end())) << s;
+  const std::string total = "Registros listados: " + std::to_string(n);
+  const size_t t = s.find(total);
+  ASSERT_NE(t, std::string::npos) << s;
+  const std::string linea = s.substr(t, s.find('\n', t) - t);
+  EXPECT_NE(linea.find(listados::importe(suma)), std::string::npos) << linea;
+  EXPECT_NE(linea.find(listados::importe(suma_afor)), std::string::npos) << linea;
+}
+
+// Printing draws only the pages asked for, each formed as it is drawn.
+TEST(Reporte, ImprimeSoloLasPaginasPedidas) {
+  qt();
+  prueba::CarpetaTemporal dir;
+  auto t = errores(200);
+  auto plan = plan_errores(*t);
+  const size_t m = plan.cantidad_paginas();
+  ASSERT_GT(m, 3u);
+  const auto pdf = dir / "impreso.pdf";
+  {
+    QPdfWriter w(QString::fromStdString(pdf.string()));
+    std::vector<size_t> hechas;
+    ASSERT_TRUE(reporte::dibujar(plan, w, 1, 3, [&](size_t n) {
+      hechas.push_back(n);
+      return true;
+    }));
+    EXPECT_EQ(hechas, (std::vector<size_t>{1, 2}));
+  }
+  const std::string s = texto_pdf(pdf);
+  const std::string de = " de " + std::to_string(m);
+  EXPECT_EQ(s.find("Página 1" + de), std::string::npos);
+  EXPECT_NE(s.find("Página 2" + de), std::string::npos);
+  EXPECT_NE(s.find("Página 3" + de), std::string::npos);
+  EXPECT_EQ(s.find("Página 4" + de), std::string::npos);
 }
