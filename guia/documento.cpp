@@ -172,8 +172,9 @@ QString diseno_lote(datos::Formula f) {
     const int hasta = columna + c.ancho - 1;
     const QString columnas = hasta == columna ? QString::number(columna)
                                                : QStringLiteral("%1 a %2").arg(columna).arg(hasta);
-    filas.push_back({QString::number(numero++), l1(c.nombre), columnas, QString::number(c.ancho),
-                     u(k->texto).arg(l1(form.codigo), letras_instrumentos(form.codigo))});
+    QString que = u(k->texto);
+    que.replace(QStringLiteral("%1"), l1(form.codigo)).replace(QStringLiteral("%2"), letras_instrumentos(form.codigo));
+    filas.push_back({QString::number(numero++), l1(c.nombre), columnas, QString::number(c.ancho), que});
     columna = hasta + 1;
   }
   if (columna - 1 != form.ancho_lote)
@@ -281,10 +282,9 @@ int figura_cortada(QTextDocument& doc) {
 QString indice(const std::vector<titulo>& ts) {
   QString h = QStringLiteral("<table class=\"indice\" width=\"100%\" cellspacing=\"0\" cellpadding=\"2\">");
   for (const titulo& t : ts)
-    h += QStringLiteral("<tr><td%1>%2</td><td align=\"right\" width=\"10%\">%3</td></tr>")
-             .arg(t.nivel == 1 ? QStringLiteral(" style=\"font-weight: bold; padding-top: 6px\"")
-                               : QStringLiteral(" style=\"padding-left: 24px\""),
-                  escapar(t.texto))
+    h += QStringLiteral("<tr><td style=\"%1\">%2</td><td align=\"right\" width=\"10%\" style=\"%3\">%4</td></tr>")
+             .arg(t.nivel == 1 ? QStringLiteral("font-weight: bold; padding-top: 6px") : QStringLiteral("padding-left: 24px"),
+                  escapar(t.texto), t.nivel == 1 ? QStringLiteral("padding-top: 6px") : QString())
              .arg(t.pagina);
   return h + QStringLiteral("</table>");
 }

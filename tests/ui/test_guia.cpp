@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <set>
 
+#include "core/comun/texto.h"
+#include "core/datos/catalogos.h"
 #include "guia/documento.h"
 #include "ui/menuppal.h"
 
@@ -73,6 +75,27 @@ TEST_F(Guia, CadaPantallaTieneSuFiguraYSuLeyenda) {
     ASSERT_GT(c.size(), 4);
     EXPECT_GT(c[3].toInt(), 150) << f.toStdString();  // width
     EXPECT_GT(c[4].toInt(), 100) << f.toStdString();  // height
+  }
+}
+
+TEST(GuiaDisenos, CadaLoteNombraSusCamposYLasLetrasDeSusInstrumentos) {
+  auto aforo = datos::crear_aforo();
+  const auto& e = aforo->estructura();
+  for (const datos::Formulario* const* f = datos::formularios(); f != datos::formularios() + 3; ++f) {
+    const QString tabla = guia::diseno_lote((*f)->formula);
+    SCOPED_TRACE(std::string((*f)->codigo));
+    for (const tabla::Campo& c : (*f)->esquema_trabajo().campos)
+      EXPECT_TRUE(tabla.contains(QStringLiteral("<td>%1</td>").arg(QString::fromStdString(c.nombre)))) << c.nombre;
+    EXPECT_TRUE(tabla.contains(QStringLiteral("«%1»").arg(QString::fromLatin1((*f)->codigo.data(), 4))));
+    // The instrument's row names exactly the letters of this form's instruments.
+    const qsizetype desde = tabla.indexOf(QStringLiteral("<td>instrumen</td>"));
+    ASSERT_GE(desde, 0);
+    const QString fila = tabla.mid(desde, tabla.indexOf(QStringLiteral("</tr>"), desde) - desde);
+    for (uint32_t n = 1; n <= aforo->total(); ++n) {
+      const std::string_view form = texto::recortar(aforo->valor(n, e.posicion("cformula")));
+      const QString letra = QStringLiteral("«%1»").arg(QString::fromLatin1(aforo->valor(n, e.posicion("cinstrumen")).data(), 1));
+      EXPECT_EQ(fila.contains(letra), form == (*f)->codigo) << letra.toStdString();
+    }
   }
 }
 
