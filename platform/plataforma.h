@@ -26,6 +26,22 @@ class Cerrojo {
   std::filesystem::path archivo_;
 };
 
+// Keeps the storage of a file alive while held (an open handle), so that a
+// file about to be replaced by a rename is freed when this is released rather
+// than inside the rename, which then returns at once. nullptr where the
+// system would refuse the rename while a handle is open.
+class Retencion {
+ public:
+  static std::unique_ptr<Retencion> de(const std::filesystem::path& archivo);
+  ~Retencion();
+  Retencion(const Retencion&) = delete;
+  Retencion& operator=(const Retencion&) = delete;
+
+ private:
+  Retencion() = default;
+  intptr_t h_ = -1;
+};
+
 // A read-only view of a whole file.
 class Mapa {
  public:
@@ -55,6 +71,7 @@ class Escritura {
   void escribir_en(uint64_t posicion, std::string_view datos);
   void truncar(uint64_t tamanio);
   uint64_t tamanio() const;
+  uint64_t posicion() const { return posicion_; }  // where escribir() goes next
   void sincronizar();  // data and size on the disk
   // Starts writing a range already written to the disk, without waiting, so
   // that a later sincronizar() has less left to do. A hint: may do nothing.

@@ -64,6 +64,20 @@ Cerrojo::~Cerrojo() {
   if (h_ >= 0) ::close(static_cast<int>(h_));
 }
 
+// ---- Retencion
+
+std::unique_ptr<Retencion> Retencion::de(const std::filesystem::path& archivo) {
+  int fd = abrir_fd(archivo, O_RDONLY);
+  if (fd < 0) return nullptr;
+  std::unique_ptr<Retencion> r(new Retencion());
+  r->h_ = fd;
+  return r;
+}
+
+Retencion::~Retencion() {
+  if (h_ >= 0) ::close(static_cast<int>(h_));
+}
+
 // ---- Mapa
 
 Mapa::Mapa(const std::filesystem::path& archivo) {

@@ -11,6 +11,8 @@ namespace quelvara::tabla {
 
 void Tabla::Impl::reescribir(uint32_t registros, const std::function<void(plataforma::Escritura&)>& cuerpo) {
   const std::string cab = dbf::cabecera(e.campos, registros);
+  esperar_liberador();
+  std::unique_ptr<plataforma::Retencion> viejo;
   bool suelto = false, reemplazado = false;
   auto adoptar = [&] {
     largo_cabecera = static_cast<uint32_t>(cab.size());
@@ -28,6 +30,7 @@ void Tabla::Impl::reescribir(uint32_t registros, const std::function<void(plataf
         [&] {
           soltar_archivo();
           suelto = true;
+          viejo = plataforma::Retencion::de(archivo);
         },
         [&] { reemplazado = true; });
   } catch (const std::system_error& x) {
@@ -44,6 +47,14 @@ void Tabla::Impl::reescribir(uint32_t registros, const std::function<void(plataf
     fallo_disco(x, "escribir la tabla " + nombre_de(archivo));
   }
   adoptar();
+  // Freeing the replaced file's storage takes a while for a large table: it
+  // is done beside the caller's work.
+  if (viejo) {
+    try {
+      liberador = std::thread([v = std::move(viejo)]() mutable { v.reset(); });
+    } catch (const std::system_error&) {
+    }
+  }
 }
 
 void Tabla::Impl::cambiar_en_el_lugar(const std::vector<diario::Bytes>& nuevos, uint64_t tamanio) {
@@ -98,10 +109,13 @@ std::vector<uint32_t> Tabla::Impl::conservados(const std::vector<uint32_t>& adem
   return nuevo;
 }
 
-// Runs of kept records go out in one write each, at most kBloque long.
+// Runs of kept records go out in one write each, at most kBloque long; the
+// disk starts on what is written while the rest is copied, so that the flush
+// at the end has little left to do.
 void Tabla::Impl::escribir_conservados(plataforma::Escritura& w, const std::vector<uint32_t>& nuevo) const {
   const char* b = base();
   const size_t lr = largo_registro;
+  uint64_t adelantado = w.posicion();
   uint32_t r = 1;
   while (r < nuevo.size()) {
     if (!nuevo[r]) {
@@ -111,6 +125,10 @@ void Tabla::Impl::escribir_conservados(plataforma::Escritura& w, const std::vect
     uint32_t desde = r;
     while (r < nuevo.size() && nuevo[r] && (r - desde) * lr < kBloque) ++r;
     w.escribir(std::string_view(b + (desde - 1) * lr, (r - desde) * lr));
+    if (w.posicion() - adelantado >= 8 * kBloque) {
+      w.adelantar(adelantado, w.posicion() - adelantado);
+      adelantado = w.posicion();
+    }
   }
 }
 

@@ -64,6 +64,11 @@ struct Tabla::Impl {
   std::thread escritor;
   std::string enviado;
   std::exception_ptr falla_escritor;
+  // The file a rewrite replaced, freed on a thread of its own.
+  std::thread liberador;
+  void esperar_liberador() {
+    if (liberador.joinable()) liberador.join();
+  }
 
   ~Impl();
 

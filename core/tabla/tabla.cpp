@@ -73,6 +73,7 @@ std::unique_ptr<plataforma::Cerrojo> tomar_cerrojo(const fs::path& archivo) {
 
 Tabla::Impl::~Impl() {
   if (escritor.joinable()) escritor.join();
+  esperar_liberador();
 }
 
 void Tabla::Impl::fijar_campos() {
@@ -302,6 +303,7 @@ void Tabla::cerrar() {
   Impl& d = *d_;
   if (d.escritor.joinable()) d.escritor.join();
   d.falla_escritor = nullptr;
+  d.esperar_liberador();
   d.soltar_archivo();
   d.cerrojo.reset();
   d.memoria.clear();
