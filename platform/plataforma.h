@@ -121,6 +121,16 @@ std::tm hora_local(std::time_t t);
 // Full path of the running program.
 std::filesystem::path ruta_programa();
 
+// For tests: a disk that fills up. After `escrituras` more writes that grow
+// a file, every write that would grow one fails with ENOSPC (overwriting
+// bytes already in a file still works, as on a real full disk). -1 ends it.
+void simular_disco_lleno(long escrituras);
+
+// For tests where only the order of writes matters (what a killed process
+// wrote is in the system's cache either way): flushes to the disk that do
+// nothing while set.
+void omitir_volcados(bool omitir);
+
 // True when the error means the disk is full.
 bool es_sin_espacio(const std::error_code& ec);
 

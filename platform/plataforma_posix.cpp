@@ -9,12 +9,16 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <system_error>
 
 namespace quelvara::plataforma {
 
 namespace {
+
+std::atomic<long> g_crecer_permitidas{-1};  // simular_disco_lleno(): -1 when off
+std::atomic<bool> g_sin_volcados{false};    // omitir_volcados()
 
 [[noreturn]] void fallar(const std::string& que, const std::filesystem::path& archivo) {
   throw std::system_error(errno, std::generic_category(), que + " " + archivo.string());
@@ -33,12 +37,29 @@ int abrir_fd(const std::filesystem::path& archivo, int flags, mode_t modo = 0644
 }
 
 void sincronizar_fd(int fd, const std::filesystem::path& archivo) {
+  if (g_sin_volcados) return;
   while (::fsync(fd) != 0) {
     if (errno != EINTR) fallar("fsync", archivo);
   }
 }
 
+
+// Whether a write of `largo` bytes at `posicion` may go on under simular_disco_lleno().
+bool cabe(int fd, uint64_t posicion, size_t largo) {
+  if (g_crecer_permitidas.load() < 0) return true;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && posicion + largo <= static_cast<uint64_t>(st.st_size)) return true;
+  long quedan = g_crecer_permitidas.load();
+  while (quedan > 0 && !g_crecer_permitidas.compare_exchange_weak(quedan, quedan - 1)) {
+  }
+  return quedan > 0 || quedan < 0;
+}
+
 }  // namespace
+
+void omitir_volcados(bool omitir) { g_sin_volcados = omitir; }
+
+void simular_disco_lleno(long escrituras) { g_crecer_permitidas = escrituras < 0 ? -1 : escrituras; }
 
 // ---- Cerrojo: flock on a lock file. flock locks belong to the open file
 // description, so a second open in this same process is refused too.
@@ -137,6 +158,10 @@ void Escritura::escribir(std::string_view datos) {
 }
 
 void Escritura::escribir_en(uint64_t posicion, std::string_view datos) {
+  if (!cabe(static_cast<int>(h_), posicion, datos.size())) {
+    errno = ENOSPC;
+    fallar("write");
+  }
   const char* p = datos.data();
   size_t resto = datos.size();
   while (resto > 0) {
@@ -169,6 +194,7 @@ uint64_t Escritura::tamanio() const {
 }
 
 void Escritura::sincronizar() {
+  if (g_sin_volcados) return;
   while (::fsync(static_cast<int>(h_)) != 0) {
     if (errno != EINTR) fallar("fsync");
   }
@@ -208,6 +234,7 @@ void reemplazar(const std::filesystem::path& temporal, const std::filesystem::pa
 }
 
 void sincronizar_carpeta(const std::filesystem::path& carpeta) {
+  if (g_sin_volcados) return;
   int fd = abrir_fd(carpeta.empty() ? std::filesystem::path(".") : carpeta, O_RDONLY | O_DIRECTORY);
   if (fd < 0) fallar("open", carpeta);
   // Some file systems refuse fsync on a folder; the change is then as durable as they make it.

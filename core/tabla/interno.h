@@ -95,6 +95,12 @@ struct Tabla::Impl {
   // Lets go of the mapping and the write handle before the file is renamed
   // over or cut (which some systems refuse while they are open).
   void soltar_archivo();
+  // After a failure: maps the file again; when even that fails, the table is
+  // closed, so that it is refused from then on rather than read unmapped.
+  void remapear_o_cerrar() noexcept;
+  // After an append failed: whether the header on the disk already counts
+  // the `nuevos` records (written last, so they are then the table's).
+  bool alta_contada(uint32_t nuevos) noexcept;
   plataforma::Escritura& escritura();
 
   // ---- Durable changes (cambios.cpp)

@@ -141,6 +141,25 @@ void Tabla::Impl::soltar_archivo() {
   mapa.reset();
 }
 
+void Tabla::Impl::remapear_o_cerrar() noexcept {
+  try {
+    remapear();
+  } catch (...) {
+    soltar_archivo();
+    cerrojo.reset();
+    sin_registros();
+  }
+}
+
+bool Tabla::Impl::alta_contada(uint32_t nuevos) noexcept {
+  remapear_o_cerrar();
+  if (!mapa || mapa->tamanio() < 8) return false;
+  const auto* u = reinterpret_cast<const unsigned char*>(mapa->datos());
+  const uint32_t cuenta = static_cast<uint32_t>(u[4]) | (static_cast<uint32_t>(u[5]) << 8) |
+                          (static_cast<uint32_t>(u[6]) << 16) | (static_cast<uint32_t>(u[7]) << 24);
+  return cuenta == n + nuevos;
+}
+
 plataforma::Escritura& Tabla::Impl::escritura() {
   if (!esc) esc = std::make_unique<plataforma::Escritura>(archivo, false);
   return *esc;
@@ -287,6 +306,11 @@ uint32_t Tabla::agregar(const std::vector<std::string>& valores) {
       d.escritura().escribir_en(fin, reg);
       d.sellar(1, fin + d.largo_registro);
     } catch (const std::system_error& x) {
+      if (d.alta_contada(1)) {
+        ++d.n;
+        d.remapear_o_cerrar();
+        for (auto& i : d.indices) i.invalidar();
+      }
       fallo_disco(x, "agregar a la tabla " + nombre_de(d.archivo));
     }
     ++d.n;

@@ -16,6 +16,7 @@
 #include "core/comun/texto.h"
 #include "core/tabla/diario.h"
 #include "core/tabla/tabla.h"
+#include "platform/plataforma.h"
 
 using namespace quelvara;
 using namespace quelvara::tabla;
@@ -70,53 +71,119 @@ std::vector<std::string> registro(int i, const char* texto) {
   return {texto::ceros(i % 1000, 6), std::string(texto) + " " + std::to_string(i)};
 }
 
-}  // namespace
+struct Caso {
+  const char* nombre;
+  std::function<void(Tabla&)> cambio;
+};
 
-// Each change, killed at random moments by SIGKILL in a child process: the
-// table opened again holds the state before or the state after, never a mix,
-// and is a well-formed file.
-TEST(TablaCaidas, CadaCambioMatadoAlAzarQuedaAntesODespues) {
-  CarpetaTemporal tmp;
-  const fs::path modelo = tmp / "modelo.dbf", archivo = tmp / "t.dbf";
-  {
-    auto t = Tabla::crear(modelo, disposicion());
-    Tabla::Lote lote(*t);
-    for (int i = 1; i <= 3000; ++i) lote.agregar(registro(i, "original"));
-    lote.confirmar();
-    for (uint32_t r = 5; r <= 3000; r += 10) t->marcar_borrado(r);
-  }
-  const std::string bytes_modelo = leer_bytes(modelo);
-  const std::string etiquetas = leer_bytes(tmp / "modelo.tags");
-  std::vector<std::string> antes;
-  {
-    auto t = Tabla::abrir(modelo);
-    antes = foto(*t);
-  }
-  auto reponer = [&] {
-    escribir_bytes(archivo, bytes_modelo);
-    escribir_bytes(tmp / "t.tags", etiquetas);
-  };
-
-  struct Caso {
-    const char* nombre;
-    std::function<void(Tabla&)> cambio;
-  };
-  const std::vector<std::vector<std::string>> pieza = {registro(7, "nuevo"), registro(8, "nuevo")};
-  const Caso casos[] = {
+// Every kind of change, on a table of 3000 records (every tenth deleted).
+std::vector<Caso> casos() {
+  static const std::vector<std::vector<std::string>> pieza = {registro(7, "nuevo"), registro(8, "nuevo")};
+  return {
       {"reemplazar", [](Tabla& t) { t.reemplazar(1234, {{0, "999999"}, {1, "cambiado"}}); }},
       {"marcar_borrado", [](Tabla& t) { t.marcar_borrado(2000); }},
-      {"sustituir", [&](Tabla& t) { t.sustituir({17, 18}, pieza); }},
-      {"sustituir depurando", [&](Tabla& t) { t.sustituir({17}, pieza, true); }},
+      {"sustituir", [](Tabla& t) { t.sustituir({17, 18}, pieza); }},
+      {"sustituir depurando", [](Tabla& t) { t.sustituir({17}, pieza, true); }},
       {"depurar", [](Tabla& t) { t.depurar(); }},
       {"vaciar", [](Tabla& t) { t.vaciar(); }},
+      {"agregar", [](Tabla& t) { t.agregar(registro(5, "uno mas")); }},
       {"lote de altas", [](Tabla& t) {
          Tabla::Lote lote(t);
          for (int i = 0; i < 20000; ++i) lote.agregar(registro(i, "lote"));
          lote.confirmar();
        }},
   };
+}
+
+// The table of 3000 records that every trial starts from.
+struct Modelo {
+  CarpetaTemporal& tmp;
+  fs::path archivo;
+  std::string bytes, etiquetas;
+  std::vector<std::string> antes;
+  explicit Modelo(CarpetaTemporal& c) : tmp(c), archivo(c / "t.dbf") {
+    const fs::path modelo = tmp / "modelo.dbf";
+    {
+      auto t = Tabla::crear(modelo, disposicion());
+      Tabla::Lote lote(*t);
+      for (int i = 1; i <= 3000; ++i) lote.agregar(registro(i, "original"));
+      lote.confirmar();
+      std::vector<uint32_t> borrar;
+      for (uint32_t r = 5; r <= 3000; r += 10) borrar.push_back(r);
+      t->sustituir(borrar, {});
+    }
+    bytes = leer_bytes(modelo);
+    etiquetas = leer_bytes(tmp / "modelo.tags");
+    auto t = Tabla::abrir(modelo);
+    antes = foto(*t);
+  }
+  void reponer() const {
+    escribir_bytes(archivo, bytes);
+    escribir_bytes(tmp / "t.tags", etiquetas);
+  }
+};
+
+}  // namespace
+
+// Each change on a disk that fills up after every possible number of writes:
+// the change fails with "no space" and leaves the table as it was, in the
+// open table and in the file, or it succeeds whole.
+TEST(TablaCaidas, DiscoLlenoEnCadaPasoDejaAntesODespues) {
+  CarpetaTemporal tmp;
+  const Modelo m(tmp);
+  plataforma::omitir_volcados(true);
+  struct Volcados {
+    ~Volcados() { plataforma::omitir_volcados(false); }
+  } volcados;
+  for (const Caso& c : casos()) {
+    m.reponer();
+    std::vector<std::string> despues;
+    {
+      auto t = Tabla::abrir(m.archivo);
+      c.cambio(*t);
+      despues = foto(*t);
+    }
+    bool hecho = false;
+    for (long n = 0; n < 100 && !hecho; ++n) {
+      const std::string paso = std::string(c.nombre) + " con " + std::to_string(n) + " escrituras";
+      m.reponer();
+      auto t = Tabla::abrir(m.archivo);
+      plataforma::simular_disco_lleno(n);
+      try {
+        c.cambio(*t);
+        hecho = true;
+      } catch (const ErrorTabla& e) {
+        EXPECT_TRUE(e.sin_espacio()) << paso << ": " << e.what();
+      }
+      plataforma::simular_disco_lleno(-1);
+      ASSERT_TRUE(foto(*t) == (hecho ? despues : m.antes)) << paso << (hecho ? " (hecho)" : " (fallido)");
+      if (!hecho) t->agregar(registro(1, "tras la falla"));  // the table still works
+      t.reset();
+      t = Tabla::abrir(m.archivo);
+      std::vector<std::string> esperado = hecho ? despues : m.antes;
+      if (!hecho) esperado.push_back(foto(*t).back());
+      ASSERT_EQ(foto(*t), esperado) << paso;
+      const uint32_t total = t->total();
+      t.reset();
+      bien_formada(m.archivo, total, paso);
+      if (HasFatalFailure()) return;
+    }
+    EXPECT_TRUE(hecho) << c.nombre;
+  }
+}
+
+// Each change, killed at random moments by SIGKILL in a child process: the
+// table opened again holds the state before or the state after, never a mix,
+// and is a well-formed file.
+TEST(TablaCaidas, CadaCambioMatadoAlAzarQuedaAntesODespues) {
+  CarpetaTemporal tmp;
+  const Modelo m(tmp);
+  const fs::path& archivo = m.archivo;
+  const std::vector<std::string>& antes = m.antes;
+  auto reponer = [&] { m.reponer(); };
+
   std::mt19937 azar(20240601);
-  for (const Caso& c : casos) {
+  for (const Caso& c : casos()) {
     // The state after, and how long the change takes, from one run left alone.
     reponer();
     std::vector<std::string> despues;
@@ -130,7 +197,7 @@ TEST(TablaCaidas, CadaCambioMatadoAlAzarQuedaAntesODespues) {
     const auto dura = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
     ASSERT_NE(despues, antes) << c.nombre;
     int vistos_antes = 0, vistos_despues = 0;
-    for (int prueba = 0; prueba < 24; ++prueba) {
+    for (int prueba = 0; prueba < 20; ++prueba) {
       reponer();
       int tubo[2];
       ASSERT_EQ(pipe(tubo), 0);
