@@ -307,6 +307,8 @@ TEST(TablaCaidas, RestosDeUnaAltaODeUnaReescrituraSeQuitanAlAbrir) {
       {"medio registro tras la cuenta", bien.substr(0, bien.size() - 1) + std::string(20, 'r')},
       {"sin marca de fin", bien.substr(0, bien.size() - 1)},
   };
+  // Debian's python3-dbfread reads records up to the end mark or the end of the file.
+  const bool hay_lector = std::system("/usr/bin/python3 -c 'import dbfread' >/dev/null 2>&1") == 0;
   for (const auto& c : casos) {
     escribir_bytes(archivo, c.archivo);
     escribir_bytes(tmp / "t.dbf.tmp", "resto de una reescritura");
@@ -314,5 +316,14 @@ TEST(TablaCaidas, RestosDeUnaAltaODeUnaReescrituraSeQuitanAlAbrir) {
     EXPECT_EQ(t->total(), 3u) << c.que;
     EXPECT_EQ(leer_bytes(archivo), bien) << c.que;
     EXPECT_FALSE(fs::exists(tmp / "t.dbf.tmp")) << c.que;
+    if (!hay_lector) continue;
+    const std::string cmd = "/usr/bin/python3 -c 'import sys, dbfread; t = dbfread.DBF(sys.argv[1]); "
+                            "print(sum(1 for _ in t) + len(t.deleted))' " + archivo.string();
+    FILE* f = popen(cmd.c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    char buf[64] = {};
+    const size_t k = fread(buf, 1, sizeof buf - 1, f);
+    ASSERT_EQ(pclose(f), 0);
+    EXPECT_EQ(std::string(buf, k), "3\n") << c.que;
   }
 }
