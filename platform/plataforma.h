@@ -127,9 +127,10 @@ std::filesystem::path ruta_programa();
 void simular_disco_lleno(long escrituras);
 
 // For tests where only the order of writes matters (what a killed process
-// wrote is in the system's cache either way): flushes to the disk that do
-// nothing while set.
-void omitir_volcados(bool omitir);
+// wrote is in the system's cache either way): every flush to the disk is
+// replaced by a pause of `pausa_us` microseconds (0: none), so that the test
+// does not take the disk's time. A negative value brings real flushes back.
+void simular_volcados(long pausa_us);
 
 // True when the error means the disk is full.
 bool es_sin_espacio(const std::error_code& ec);

@@ -18,7 +18,15 @@ namespace quelvara::plataforma {
 namespace {
 
 std::atomic<long> g_crecer_permitidas{-1};  // simular_disco_lleno(): -1 when off
-std::atomic<bool> g_sin_volcados{false};    // omitir_volcados()
+std::atomic<long> g_pausa_volcado{-1};      // simular_volcados(): -1 for real flushes
+
+// True when a flush is only simulated (after the pause).
+bool volcado_simulado() {
+  const long p = g_pausa_volcado.load();
+  if (p < 0) return false;
+  if (p > 0) ::usleep(static_cast<useconds_t>(p));
+  return true;
+}
 
 [[noreturn]] void fallar(const std::string& que, const std::filesystem::path& archivo) {
   throw std::system_error(errno, std::generic_category(), que + " " + archivo.string());
@@ -37,7 +45,7 @@ int abrir_fd(const std::filesystem::path& archivo, int flags, mode_t modo = 0644
 }
 
 void sincronizar_fd(int fd, const std::filesystem::path& archivo) {
-  if (g_sin_volcados) return;
+  if (volcado_simulado()) return;
   while (::fsync(fd) != 0) {
     if (errno != EINTR) fallar("fsync", archivo);
   }
@@ -57,7 +65,7 @@ bool cabe(int fd, uint64_t posicion, size_t largo) {
 
 }  // namespace
 
-void omitir_volcados(bool omitir) { g_sin_volcados = omitir; }
+void simular_volcados(long pausa_us) { g_pausa_volcado = pausa_us < 0 ? -1 : pausa_us; }
 
 void simular_disco_lleno(long escrituras) { g_crecer_permitidas = escrituras < 0 ? -1 : escrituras; }
 
@@ -194,7 +202,7 @@ uint64_t Escritura::tamanio() const {
 }
 
 void Escritura::sincronizar() {
-  if (g_sin_volcados) return;
+  if (volcado_simulado()) return;
   while (::fsync(static_cast<int>(h_)) != 0) {
     if (errno != EINTR) fallar("fsync");
   }
@@ -234,7 +242,7 @@ void reemplazar(const std::filesystem::path& temporal, const std::filesystem::pa
 }
 
 void sincronizar_carpeta(const std::filesystem::path& carpeta) {
-  if (g_sin_volcados) return;
+  if (volcado_simulado()) return;
   int fd = abrir_fd(carpeta.empty() ? std::filesystem::path(".") : carpeta, O_RDONLY | O_DIRECTORY);
   if (fd < 0) fallar("open", carpeta);
   // Some file systems refuse fsync on a folder; the change is then as durable as they make it.

@@ -1,16 +1,13 @@
 // A new presentation empties the three forms as one step: cut short by a
 // crash, the next start finishes it; never one form empty beside full ones.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <random>
-#include <thread>
 
 #include "apoyo/instalacion.h"
+#include "apoyo/matar_al_azar.h"
 #include "core/tabla/vaciado.h"
 #include "platform/plataforma.h"
 
@@ -67,6 +64,12 @@ TEST(VaciadoJunto, SeTerminaAlVolverAAbrir) {
 // start (controlar_archivos) shows the three forms all full or all empty.
 TEST(VaciadoJunto, NuevaMatadaAlAzarDejaLasTresIgualesAlArrancar) {
   prueba::CarpetaTemporal tmp;
+  // The flushes only cost time when the process is killed (its writes stay
+  // in the system's cache): each is a fixed pause instead.
+  plataforma::simular_volcados(400);
+  struct Volcados {
+    ~Volcados() { plataforma::simular_volcados(-1); }
+  } volcados;
   const fs::path modelo = tmp / "modelo";
   {
     prueba::Instalacion inst;
@@ -103,34 +106,16 @@ TEST(VaciadoJunto, NuevaMatadaAlAzarDejaLasTresIgualesAlArrancar) {
   int llenas = 0, vacias = 0;
   for (int prueba = 0; prueba < 24; ++prueba) {
     copiar_carpeta(modelo, datos);
-    int tubo[2];
-    ASSERT_EQ(pipe(tubo), 0);
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      close(tubo[0]);
-      try {
-        prueba::InteraccionGuionada ui;
-        ui.respuestas = {Respuesta::No};
-        ui.periodos = {false};
-        pramel oapp(inst_dir.ruta(), ui);
-        if (!oapp.controlar_archivos()) _exit(4);
-        if (write(tubo[1], "l", 1) != 1) _exit(3);
-        oapp.nueva_presentacion();
-      } catch (...) {
-        _exit(2);
-      }
-      _exit(0);
-    }
-    close(tubo[1]);
-    char listo = 0;
-    ASSERT_EQ(read(tubo[0], &listo, 1), 1);
-    close(tubo[0]);
-    std::this_thread::sleep_for(std::chrono::microseconds(azar() % (dura.count() * 5 / 4 + 200)));
-    kill(pid, SIGKILL);
-    int st = 0;
-    waitpid(pid, &st, 0);
-    ASSERT_TRUE(WIFSIGNALED(st) || (WIFEXITED(st) && WEXITSTATUS(st) == 0));
+    prueba::InteraccionGuionada ui;
+    ui.respuestas = {Respuesta::No};
+    ui.periodos = {false};
+    std::unique_ptr<pramel> oapp;
+    prueba::matar_al_azar(
+        [&] {
+          oapp = std::make_unique<pramel>(inst_dir.ruta(), ui);
+          if (!oapp->controlar_archivos()) throw std::runtime_error("controlar_archivos");
+        },
+        [&] { oapp->nueva_presentacion(); }, dura * 5 / 4 + std::chrono::microseconds(200), azar);
 
     std::vector<uint32_t> n;
     cantidades(n);

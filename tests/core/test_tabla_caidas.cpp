@@ -1,18 +1,15 @@
 // The table killed in the middle of its changes, and what it finds when it
 // is opened again.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
 #include <functional>
 #include <random>
 #include <sstream>
-#include <thread>
 
 #include "apoyo/carpeta_temporal.h"
+#include "apoyo/matar_al_azar.h"
 #include "core/comun/texto.h"
 #include "core/tabla/diario.h"
 #include "core/tabla/tabla.h"
@@ -123,6 +120,12 @@ struct Modelo {
   }
 };
 
+// Flushes simulated by a pause for one test (see plataforma::simular_volcados).
+struct SinVolcados {
+  explicit SinVolcados(long pausa_us) { plataforma::simular_volcados(pausa_us); }
+  ~SinVolcados() { plataforma::simular_volcados(-1); }
+};
+
 }  // namespace
 
 // Each change on a disk that fills up after every possible number of writes:
@@ -131,10 +134,7 @@ struct Modelo {
 TEST(TablaCaidas, DiscoLlenoEnCadaPasoDejaAntesODespues) {
   CarpetaTemporal tmp;
   const Modelo m(tmp);
-  plataforma::omitir_volcados(true);
-  struct Volcados {
-    ~Volcados() { plataforma::omitir_volcados(false); }
-  } volcados;
+  const SinVolcados sin_volcados(0);
   for (const Caso& c : casos()) {
     m.reponer();
     std::vector<std::string> despues;
@@ -178,6 +178,10 @@ TEST(TablaCaidas, DiscoLlenoEnCadaPasoDejaAntesODespues) {
 TEST(TablaCaidas, CadaCambioMatadoAlAzarQuedaAntesODespues) {
   CarpetaTemporal tmp;
   const Modelo m(tmp);
+  // What a killed process wrote stays in the system's cache: real flushes
+  // would only let the disk's speed set the test's. Each takes a fixed
+  // pause instead, so that the kills spread over the steps between them.
+  const SinVolcados sin_volcados(400);
   const fs::path& archivo = m.archivo;
   const std::vector<std::string>& antes = m.antes;
   auto reponer = [&] { m.reponer(); };
@@ -199,30 +203,9 @@ TEST(TablaCaidas, CadaCambioMatadoAlAzarQuedaAntesODespues) {
     int vistos_antes = 0, vistos_despues = 0;
     for (int prueba = 0; prueba < 20; ++prueba) {
       reponer();
-      int tubo[2];
-      ASSERT_EQ(pipe(tubo), 0);
-      pid_t pid = fork();
-      ASSERT_GE(pid, 0);
-      if (pid == 0) {
-        close(tubo[0]);
-        try {
-          auto t = Tabla::abrir(archivo);
-          if (write(tubo[1], "l", 1) != 1) _exit(3);
-          c.cambio(*t);
-        } catch (...) {
-          _exit(2);
-        }
-        _exit(0);
-      }
-      close(tubo[1]);
-      char listo = 0;
-      ASSERT_EQ(read(tubo[0], &listo, 1), 1) << c.nombre;
-      close(tubo[0]);
-      std::this_thread::sleep_for(std::chrono::microseconds(azar() % (dura.count() * 5 / 4 + 200)));
-      kill(pid, SIGKILL);
-      int st = 0;
-      waitpid(pid, &st, 0);
-      ASSERT_TRUE(WIFSIGNALED(st) || (WIFEXITED(st) && WEXITSTATUS(st) == 0)) << c.nombre;
+      std::unique_ptr<Tabla> en_hijo;
+      prueba::matar_al_azar([&] { en_hijo = Tabla::abrir(archivo); }, [&] { c.cambio(*en_hijo); },
+                            dura * 5 / 4 + std::chrono::microseconds(200), azar);
 
       const std::string paso = std::string(c.nombre) + ", prueba " + std::to_string(prueba);
       auto t = Tabla::abrir(archivo);
