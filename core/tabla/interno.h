@@ -1,5 +1,12 @@
 // What the parts of the table engine share: the table's state and the steps
 // that several of them use. Not for use outside core/tabla.
+//
+// The parts: tabla.cpp (opening, creating, reading, one-record appends),
+// ordenes.cpp (orders), cambios.cpp (durable changes: in place under the
+// journal of diario.h, or whole rewrites), lote.cpp (the all-or-nothing
+// append and its writer thread), archivo_texto.cpp (text import and export);
+// dbf.h (the file header), claves.h (keys and sorting), vaciado.h (several
+// tables emptied as one step).
 #pragma once
 
 #include <cstdint>
