@@ -10,6 +10,7 @@
 
 #include "apoyo/carpeta_temporal.h"
 #include "apoyo/matar_al_azar.h"
+#include "apoyo/volcados_simulados.h"
 #include "core/comun/texto.h"
 #include "core/tabla/diario.h"
 #include "core/tabla/tabla.h"
@@ -120,12 +121,6 @@ struct Modelo {
   }
 };
 
-// Flushes simulated by a pause for one test (see plataforma::simular_volcados).
-struct SinVolcados {
-  explicit SinVolcados(long pausa_us) { plataforma::simular_volcados(pausa_us); }
-  ~SinVolcados() { plataforma::simular_volcados(-1); }
-};
-
 }  // namespace
 
 // Each change on a disk that fills up after every possible number of writes:
@@ -134,7 +129,7 @@ struct SinVolcados {
 TEST(TablaCaidas, DiscoLlenoEnCadaPasoDejaAntesODespues) {
   CarpetaTemporal tmp;
   const Modelo m(tmp);
-  const SinVolcados sin_volcados(0);
+  const prueba::VolcadosSimulados sin_volcados(0);
   for (const Caso& c : casos()) {
     m.reponer();
     std::vector<std::string> despues;
@@ -181,7 +176,7 @@ TEST(TablaCaidas, CadaCambioMatadoAlAzarQuedaAntesODespues) {
   // What a killed process wrote stays in the system's cache: real flushes
   // would only let the disk's speed set the test's. Each takes a fixed
   // pause instead, so that the kills spread over the steps between them.
-  const SinVolcados sin_volcados(400);
+  const prueba::VolcadosSimulados sin_volcados(400);
   const fs::path& archivo = m.archivo;
   const std::vector<std::string>& antes = m.antes;
   auto reponer = [&] { m.reponer(); };

@@ -1,5 +1,6 @@
-// A new presentation empties the three forms as one step: cut short by a
-// crash, the next start finishes it; never one form empty beside full ones.
+// The application's stored changes cut short by a crash: a new presentation
+// empties the three forms as one step (the next start finishes it), and a
+// batch import stores all its records or none.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,6 +9,7 @@
 
 #include "apoyo/instalacion.h"
 #include "apoyo/matar_al_azar.h"
+#include "apoyo/volcados_simulados.h"
 #include "core/tabla/vaciado.h"
 #include "platform/plataforma.h"
 
@@ -33,6 +35,7 @@ void copiar_carpeta(const fs::path& de, const fs::path& a) {
 // The emptying left half done (the intent written, one table emptied) is
 // finished by the next completar_vaciado(); tables it does not name stay.
 TEST(VaciadoJunto, SeTerminaAlVolverAAbrir) {
+  const prueba::VolcadosSimulados volcados(0);  // what is tested is the order of the steps
   prueba::CarpetaTemporal tmp;
   tabla::Estructura e{{tabla::C("a", 1), tabla::C("b", 6)}, {}};
   const fs::path pendiente = tmp / "vaciado.pendiente";
@@ -66,10 +69,7 @@ TEST(VaciadoJunto, NuevaMatadaAlAzarDejaLasTresIgualesAlArrancar) {
   prueba::CarpetaTemporal tmp;
   // The flushes only cost time when the process is killed (its writes stay
   // in the system's cache): each is a fixed pause instead.
-  plataforma::simular_volcados(400);
-  struct Volcados {
-    ~Volcados() { plataforma::simular_volcados(-1); }
-  } volcados;
+  const prueba::VolcadosSimulados volcados(400);
   const fs::path modelo = tmp / "modelo";
   {
     prueba::Instalacion inst;
@@ -127,6 +127,64 @@ TEST(VaciadoJunto, NuevaMatadaAlAzarDejaLasTresIgualesAlArrancar) {
     EXPECT_FALSE(fs::exists(datos / "vaciado.pendiente"));
   }
   std::printf("Nueva: %d llenas, %d vacias\n", llenas, vacias);
+}
+
+// A batch import of Form 3055 (enough records for the parallel scan), killed
+// at random moments: the table opened again holds none of its records or all.
+TEST(ImportacionCaida, MatadaAlAzarGuardaTodoONada) {
+  const prueba::VolcadosSimulados volcados(400);
+  constexpr int kLineas = 40000;
+  prueba::CarpetaTemporal tmp;
+  const fs::path modelo = tmp / "modelo";
+  const fs::path lote = tmp / "lote.txt";
+  {
+    prueba::Instalacion inst;
+    inst.oapp.reset();
+    copiar_carpeta(inst.dir / "datos", modelo);
+  }
+  {
+    std::vector<std::string> lineas;
+    for (int i = 1; i <= kLineas; ++i) lineas.push_back(prueba::registro_3055(i).linea());
+    prueba::escribir_lote(lote, lineas);
+  }
+  prueba::CarpetaTemporal inst_dir;
+  const fs::path datos = inst_dir / "datos";
+  prueba::InteraccionGuionada ui;
+  std::unique_ptr<pramel> oapp;
+  auto preparar = [&] {
+    ui.rutas = {lote};
+    oapp = std::make_unique<pramel>(inst_dir.ruta(), ui);
+    if (!oapp->controlar_archivos()) throw std::runtime_error("controlar_archivos");
+    oapp->c_reddes = prueba::periodo_desde;
+    oapp->c_redhas = prueba::periodo_hasta;
+  };
+  auto guardados = [&] {
+    prueba::InteraccionGuionada otra;
+    pramel o(inst_dir.ruta(), otra);
+    EXPECT_TRUE(o.controlar_archivos());
+    return o.f3055->total();
+  };
+
+  // How long the import takes, from one run left alone.
+  copiar_carpeta(modelo, datos);
+  preparar();
+  const auto t0 = std::chrono::steady_clock::now();
+  oapp->valida_lote3055();
+  const auto dura = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
+  ASSERT_EQ(oapp->f3055->total(), static_cast<uint32_t>(kLineas)) << "el lote de prueba no es valido";
+  oapp.reset();
+
+  std::mt19937 azar(7);
+  int ninguno = 0, todos = 0;
+  for (int prueba = 0; prueba < 20; ++prueba) {
+    copiar_carpeta(modelo, datos);
+    prueba::matar_al_azar(preparar, [&] { oapp->valida_lote3055(); }, dura * 5 / 4 + std::chrono::microseconds(200),
+                          azar);
+    const uint32_t n = guardados();
+    ASSERT_TRUE(n == 0 || n == static_cast<uint32_t>(kLineas)) << "prueba " << prueba << ": " << n;
+    (n == 0 ? ninguno : todos)++;
+  }
+  std::printf("Importacion: %d sin registros, %d con todos\n", ninguno, todos);
 }
 
 }  // namespace quelvara
