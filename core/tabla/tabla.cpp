@@ -229,9 +229,11 @@ std::unique_ptr<Tabla> Tabla::abrir(const fs::path& archivo) {
   d.n = c.registros;
   // Records past the header's count (an append that never reached the
   // header) are cut away and the end mark put back, so that a reader that
-  // reads to the end of the file sees what the header counts.
+  // reads to the end of the file sees what the header counts. Only in files
+  // of the flavour this engine writes: any other is left as it is.
   const uint64_t fin = d.fin_datos();
-  if (d.mapa->tamanio() != fin + 1 || d.mapa->datos()[fin] != dbf::kFinArchivo) {
+  const bool propia = static_cast<unsigned char>(d.mapa->datos()[0]) == dbf::kVersion;
+  if (propia && (d.mapa->tamanio() != fin + 1 || d.mapa->datos()[fin] != dbf::kFinArchivo)) {
     d.soltar_archivo();
     try {
       auto& w = d.escritura();

@@ -304,4 +304,20 @@ TEST(TablaCaidas, RestosDeUnaAltaODeUnaReescrituraSeQuitanAlAbrir) {
     ASSERT_EQ(pclose(f), 0);
     EXPECT_EQ(std::string(buf, k), "3\n") << c.que;
   }
+  // A file of another flavour (version byte 0x03, no backlink area) is read
+  // but never changed.
+  const size_t cab = 32 + 2 * 32 + 1;
+  std::string otra = bien.substr(0, cab) + bien.substr(cab + 263);
+  otra[0] = 0x03;
+  otra[8] = static_cast<char>(cab);
+  otra[9] = 0;
+  otra.pop_back();
+  otra += std::string(47, 'r');  // and without its end mark
+  escribir_bytes(archivo, otra);
+  {
+    auto t = Tabla::abrir(archivo);
+    EXPECT_EQ(t->total(), 3u);
+    EXPECT_EQ(t->valor(3, 1).substr(0, 5), "uno 3");
+  }
+  EXPECT_EQ(leer_bytes(archivo), otra);
 }
