@@ -81,6 +81,7 @@ class Escritura {
  private:
   intptr_t h_ = -1;
   uint64_t posicion_ = 0;
+  std::filesystem::path ruta_;
 };
 
 // Puts `temporal` in the place of `destino` in one step, after flushing it,
@@ -131,6 +132,15 @@ void simular_disco_lleno(long escrituras);
 // replaced by a pause of `pausa_us` microseconds (0: none), so that the test
 // does not take the disk's time. A negative value brings real flushes back.
 void simular_volcados(long pausa_us);
+
+// For tests: a power cut after `operaciones` more changes of files (writes,
+// cuts, flushes, creations, renames, removals). At the cut, what was flushed
+// stays; of the writes not flushed, a part drawn from `semilla` reaches the
+// disk and the rest is lost; every change of a folder's entries since the
+// folder's last flush is undone. That operation and every later one fail
+// (EIO) until this is called again; -1 ends the simulation.
+void simular_corte_de_luz(long operaciones, unsigned semilla = 1);
+bool hubo_corte_de_luz();
 
 // True when the error means the disk is full.
 bool es_sin_espacio(const std::error_code& ec);

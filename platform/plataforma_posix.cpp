@@ -1,5 +1,6 @@
 // POSIX implementation of the platform layer.
 #include "platform/plataforma.h"
+#include "platform/simulacion.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -45,10 +46,13 @@ int abrir_fd(const std::filesystem::path& archivo, int flags, mode_t modo = 0644
 }
 
 void sincronizar_fd(int fd, const std::filesystem::path& archivo) {
-  if (volcado_simulado()) return;
-  while (::fsync(fd) != 0) {
-    if (errno != EINTR) fallar("fsync", archivo);
+  simulacion::operar();
+  if (!volcado_simulado()) {
+    while (::fsync(fd) != 0) {
+      if (errno != EINTR) fallar("fsync", archivo);
+    }
   }
+  simulacion::volcado(fd);
 }
 
 
@@ -139,8 +143,12 @@ Mapa::~Mapa() {
 
 // ---- Escritura
 
-Escritura::Escritura(const std::filesystem::path& archivo, bool crear) {
-  int fd = abrir_fd(archivo, crear ? (O_WRONLY | O_CREAT | O_TRUNC) : O_RDWR);
+Escritura::Escritura(const std::filesystem::path& archivo, bool crear) : ruta_(archivo) {
+  if (crear) {
+    simulacion::operar();
+    simulacion::creacion(archivo);
+  }
+  int fd = abrir_fd(archivo, crear ? (O_RDWR | O_CREAT | O_TRUNC) : O_RDWR);
   if (fd < 0) fallar("open", archivo);
   h_ = fd;
   if (!crear) {
@@ -170,6 +178,8 @@ void Escritura::escribir_en(uint64_t posicion, std::string_view datos) {
     errno = ENOSPC;
     fallar("write");
   }
+  simulacion::operar();
+  simulacion::escritura(static_cast<int>(h_), ruta_, posicion, datos);
   const char* p = datos.data();
   size_t resto = datos.size();
   while (resto > 0) {
@@ -189,6 +199,8 @@ void Escritura::escribir_en(uint64_t posicion, std::string_view datos) {
 }
 
 void Escritura::truncar(uint64_t tamanio) {
+  simulacion::operar();
+  simulacion::truncado(static_cast<int>(h_), ruta_, tamanio);
   while (::ftruncate(static_cast<int>(h_), static_cast<off_t>(tamanio)) != 0) {
     if (errno != EINTR) fallar("ftruncate");
   }
@@ -201,12 +213,7 @@ uint64_t Escritura::tamanio() const {
   return static_cast<uint64_t>(st.st_size);
 }
 
-void Escritura::sincronizar() {
-  if (volcado_simulado()) return;
-  while (::fsync(static_cast<int>(h_)) != 0) {
-    if (errno != EINTR) fallar("fsync");
-  }
-}
+void Escritura::sincronizar() { sincronizar_fd(static_cast<int>(h_), ruta_); }
 
 void Escritura::adelantar(uint64_t posicion, uint64_t largo) {
 #if defined(__linux__)
@@ -237,12 +244,18 @@ void reemplazar(const std::filesystem::path& temporal, const std::filesystem::pa
     throw;
   }
   ::close(fd);
+  simulacion::operar();
+  simulacion::renombre(temporal, destino);
   if (::rename(temporal.c_str(), destino.c_str()) != 0) fallar("rename", destino);
   sincronizar_carpeta(destino.parent_path());
 }
 
 void sincronizar_carpeta(const std::filesystem::path& carpeta) {
-  if (volcado_simulado()) return;
+  simulacion::operar();
+  if (volcado_simulado()) {
+    simulacion::volcado_carpeta(carpeta);
+    return;
+  }
   int fd = abrir_fd(carpeta.empty() ? std::filesystem::path(".") : carpeta, O_RDONLY | O_DIRECTORY);
   if (fd < 0) fallar("open", carpeta);
   // Some file systems refuse fsync on a folder; the change is then as durable as they make it.
@@ -253,6 +266,7 @@ void sincronizar_carpeta(const std::filesystem::path& carpeta) {
     fallar("fsync", carpeta);
   }
   ::close(fd);
+  simulacion::volcado_carpeta(carpeta);
 }
 
 std::filesystem::path temporal_de(const std::filesystem::path& destino) {
@@ -271,6 +285,8 @@ void escribir_atomico(const std::filesystem::path& destino, const std::function<
     e.sincronizar();
     e.cerrar();
     if (antes_de_reemplazar) antes_de_reemplazar();
+    simulacion::operar();
+    simulacion::renombre(tmp, destino);
     if (::rename(tmp.c_str(), destino.c_str()) != 0) fallar("rename", destino);
   } catch (...) {
     std::error_code ec;
@@ -286,6 +302,8 @@ void escribir_archivo(const std::filesystem::path& destino, std::string_view con
 }
 
 void borrar_durable(const std::filesystem::path& archivo) {
+  simulacion::operar();
+  simulacion::borrado(archivo);
   if (::unlink(archivo.c_str()) != 0) {
     if (errno == ENOENT) return;
     fallar("unlink", archivo);

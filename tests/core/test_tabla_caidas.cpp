@@ -69,6 +69,15 @@ std::vector<std::string> registro(int i, const char* texto) {
   return {texto::ceros(i % 1000, 6), std::string(texto) + " " + std::to_string(i)};
 }
 
+// A table of `n` records made by the engine; its bytes.
+std::string tabla_chica(const fs::path& archivo, int n) {
+  {
+    auto t = Tabla::crear(archivo, disposicion());
+    for (int i = 1; i <= n; ++i) t->agregar(registro(i, "uno"));
+  }
+  return leer_bytes(archivo);
+}
+
 struct Caso {
   const char* nombre;
   std::function<void(Tabla&)> cambio;
@@ -119,6 +128,13 @@ struct Modelo {
     escribir_bytes(archivo, bytes);
     escribir_bytes(tmp / "t.tags", etiquetas);
   }
+  // The state after the change, from one run left alone.
+  std::vector<std::string> despues(const Caso& c) const {
+    reponer();
+    auto t = Tabla::abrir(archivo);
+    c.cambio(*t);
+    return foto(*t);
+  }
 };
 
 }  // namespace
@@ -131,13 +147,7 @@ TEST(TablaCaidas, DiscoLlenoEnCadaPasoDejaAntesODespues) {
   const Modelo m(tmp);
   const prueba::VolcadosSimulados sin_volcados(0);
   for (const Caso& c : casos()) {
-    m.reponer();
-    std::vector<std::string> despues;
-    {
-      auto t = Tabla::abrir(m.archivo);
-      c.cambio(*t);
-      despues = foto(*t);
-    }
+    const std::vector<std::string> despues = m.despues(c);
     bool hecho = false;
     for (long n = 0; n < 100 && !hecho; ++n) {
       const std::string paso = std::string(c.nombre) + " con " + std::to_string(n) + " escrituras";
@@ -164,6 +174,51 @@ TEST(TablaCaidas, DiscoLlenoEnCadaPasoDejaAntesODespues) {
       if (HasFatalFailure()) return;
     }
     EXPECT_TRUE(hecho) << c.nombre;
+  }
+}
+
+// Each change with the power cut after every possible number of file
+// operations, and a few draws of which writes not yet flushed reach the disk
+// all the same: the table opened again holds the state before or after.
+TEST(TablaCaidas, CorteDeLuzEnCadaPasoDejaAntesODespues) {
+  CarpetaTemporal tmp;
+  const Modelo m(tmp);
+  const prueba::VolcadosSimulados sin_volcados(0);
+  for (const Caso& c : casos()) {
+    const std::vector<std::string> despues = m.despues(c);
+    bool hecho = false;
+    int vistos_antes = 0, vistos_despues = 0;
+    for (long n = 0; n < 400 && !hecho; ++n) {
+      for (unsigned semilla = 1; semilla <= 3 && !hecho; ++semilla) {
+        const std::string paso = std::string(c.nombre) + ", corte en la operacion " + std::to_string(n) +
+                                 ", semilla " + std::to_string(semilla);
+        m.reponer();
+        {
+          auto t = Tabla::abrir(m.archivo);
+          plataforma::simular_corte_de_luz(n, semilla);
+          try {
+            c.cambio(*t);
+          } catch (const std::exception&) {
+          }
+          hecho = !plataforma::hubo_corte_de_luz();
+          plataforma::simular_corte_de_luz(-1);
+        }
+        auto t = Tabla::abrir(m.archivo);
+        const std::vector<std::string> visto = foto(*t);
+        if (hecho) {
+          ASSERT_TRUE(visto == despues) << paso;
+        } else {
+          ASSERT_TRUE(visto == m.antes || visto == despues) << paso << ": " << visto.size() << " registros";
+        }
+        (visto == m.antes ? vistos_antes : vistos_despues)++;
+        const uint32_t total = t->total();
+        t.reset();
+        bien_formada(m.archivo, total, paso);
+        if (HasFatalFailure()) return;
+      }
+    }
+    EXPECT_TRUE(hecho) << c.nombre;
+    std::printf("%s: %d antes, %d despues\n", c.nombre, vistos_antes, vistos_despues);
   }
 }
 
@@ -222,11 +277,7 @@ TEST(TablaCaidas, CadaCambioMatadoAlAzarQuedaAntesODespues) {
 TEST(TablaCaidas, DiarioQueQuedoAlAbrir) {
   CarpetaTemporal tmp;
   const fs::path archivo = tmp / "t.dbf";
-  {
-    auto t = Tabla::crear(archivo, disposicion());
-    for (int i = 1; i <= 5; ++i) t->agregar(registro(i, "uno"));
-  }
-  const std::string antes = leer_bytes(archivo);
+  const std::string antes = tabla_chica(archivo, 5);
   const size_t cab = 32 + 2 * 32 + 264, lr = 47;
   // A change half done: record 2 marked and two records appended past the
   // end, the header's count already raised.
@@ -272,11 +323,7 @@ TEST(TablaCaidas, DiarioQueQuedoAlAbrir) {
 TEST(TablaCaidas, RestosDeUnaAltaODeUnaReescrituraSeQuitanAlAbrir) {
   CarpetaTemporal tmp;
   const fs::path archivo = tmp / "t.dbf";
-  {
-    auto t = Tabla::crear(archivo, disposicion());
-    for (int i = 1; i <= 3; ++i) t->agregar(registro(i, "uno"));
-  }
-  const std::string bien = leer_bytes(archivo);
+  const std::string bien = tabla_chica(archivo, 3);
   struct Caso {
     const char* que;
     std::string archivo;
