@@ -63,9 +63,10 @@ TEST(VaciadoJunto, SeTerminaAlVolverAAbrir) {
   EXPECT_FALSE(fs::exists(pendiente));
 }
 
-// "Nueva" answered No, killed at random moments in a child process; the next
-// start (controlar_archivos) shows the three forms all full or all empty.
-TEST(VaciadoJunto, NuevaMatadaAlAzarDejaLasTresIgualesAlArrancar) {
+// "Nueva" answered No, killed at random moments in a child process, and cut
+// by a power failure at each of its file operations: the next start
+// (controlar_archivos) shows the three forms all full or all empty.
+TEST(VaciadoJunto, NuevaMatadaOCortadaDejaLasTresIgualesAlArrancar) {
   prueba::CarpetaTemporal tmp;
   // The flushes only cost time when the process is killed (its writes stay
   // in the system's cache): each is a fixed pause instead.
@@ -127,6 +128,37 @@ TEST(VaciadoJunto, NuevaMatadaAlAzarDejaLasTresIgualesAlArrancar) {
     EXPECT_FALSE(fs::exists(datos / "vaciado.pendiente"));
   }
   std::printf("Nueva: %d llenas, %d vacias\n", llenas, vacias);
+
+  plataforma::simular_volcados(0);
+  bool hecho = false;
+  long k = 0;
+  for (; k < 300 && !hecho; ++k) {
+    copiar_carpeta(modelo, datos);
+    {
+      prueba::InteraccionGuionada ui;
+      ui.respuestas = {Respuesta::No};
+      ui.periodos = {false};
+      pramel oapp(inst_dir.ruta(), ui);
+      ASSERT_TRUE(oapp.controlar_archivos());
+      plataforma::simular_corte_de_luz(k, static_cast<unsigned>(k) + 1);
+      try {
+        oapp.nueva_presentacion();
+      } catch (const std::exception&) {
+      }
+      hecho = !plataforma::hubo_corte_de_luz();
+      plataforma::simular_corte_de_luz(-1);
+    }
+    std::vector<uint32_t> n;
+    cantidades(n);
+    if (HasFatalFailure()) return;
+    const bool todas_llenas = n == std::vector<uint32_t>{4000, 4000, 4000};
+    const bool todas_vacias = n == std::vector<uint32_t>{0, 0, 0};
+    ASSERT_TRUE(todas_llenas || todas_vacias) << "corte en la operacion " << k << ": " << n[0] << " " << n[1] << " "
+                                              << n[2];
+    EXPECT_FALSE(fs::exists(datos / "vaciado.pendiente"));
+  }
+  EXPECT_TRUE(hecho);
+  EXPECT_GT(k, 10) << "Nueva writes its files in more steps than that";
 }
 
 // A batch import of Form 3055 (enough records for the parallel scan), killed
