@@ -137,17 +137,25 @@ struct Modelo {
   }
 };
 
+// Runs `probar` for every kind of change, on the model table, with the
+// change's state after; flushes are simulated (only their order matters).
+void en_cada_caso(const std::function<void(const Modelo&, const Caso&, const std::vector<std::string>&)>& probar) {
+  CarpetaTemporal tmp;
+  const Modelo m(tmp);
+  const prueba::VolcadosSimulados sin_volcados(0);
+  for (const Caso& c : casos()) {
+    probar(m, c, m.despues(c));
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
 }  // namespace
 
 // Each change on a disk that fills up after every possible number of writes:
 // the change fails with "no space" and leaves the table as it was, in the
 // open table and in the file, or it succeeds whole.
 TEST(TablaCaidas, DiscoLlenoEnCadaPasoDejaAntesODespues) {
-  CarpetaTemporal tmp;
-  const Modelo m(tmp);
-  const prueba::VolcadosSimulados sin_volcados(0);
-  for (const Caso& c : casos()) {
-    const std::vector<std::string> despues = m.despues(c);
+  en_cada_caso([&](const Modelo& m, const Caso& c, const std::vector<std::string>& despues) {
     bool hecho = false;
     for (long n = 0; n < 100 && !hecho; ++n) {
       const std::string paso = std::string(c.nombre) + " con " + std::to_string(n) + " escrituras";
@@ -174,18 +182,14 @@ TEST(TablaCaidas, DiscoLlenoEnCadaPasoDejaAntesODespues) {
       if (HasFatalFailure()) return;
     }
     EXPECT_TRUE(hecho) << c.nombre;
-  }
+  });
 }
 
 // Each change with the power cut after every possible number of file
 // operations, and a few draws of which writes not yet flushed reach the disk
 // all the same: the table opened again holds the state before or after.
 TEST(TablaCaidas, CorteDeLuzEnCadaPasoDejaAntesODespues) {
-  CarpetaTemporal tmp;
-  const Modelo m(tmp);
-  const prueba::VolcadosSimulados sin_volcados(0);
-  for (const Caso& c : casos()) {
-    const std::vector<std::string> despues = m.despues(c);
+  en_cada_caso([&](const Modelo& m, const Caso& c, const std::vector<std::string>& despues) {
     bool hecho = false;
     int vistos_antes = 0, vistos_despues = 0;
     for (long n = 0; n < 400 && !hecho; ++n) {
@@ -219,7 +223,7 @@ TEST(TablaCaidas, CorteDeLuzEnCadaPasoDejaAntesODespues) {
     }
     EXPECT_TRUE(hecho) << c.nombre;
     std::printf("%s: %d antes, %d despues\n", c.nombre, vistos_antes, vistos_despues);
-  }
+  });
 }
 
 // Each change, killed at random moments by SIGKILL in a child process: the
