@@ -168,6 +168,9 @@ TEST(TablaArchivo, UsoExclusivo) {
   // Another process is refused too, also after a rewrite replaced the file.
   t->agregar({"x"});
   t->reemplazar(1, {{0, "y"}});
+  t->agregar({"z"});
+  t->marcar_borrado(2);
+  t->depurar();
   auto probar_en_otro_proceso = [&]() {
     pid_t pid = fork();
     if (pid == 0) {
