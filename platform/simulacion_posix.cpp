@@ -38,8 +38,8 @@ struct Cambio {
   uint64_t tamanio_previo = 0;
   uint64_t tamanio_nuevo = 0;  // Datos of a cut: the size it left
   bool corte = false;          // Datos: a cut rather than a write
-  std::string previo;       // Datos: the bytes overwritten; Borrar, Renombrar: the whole file replaced
-  std::string nuevo;        // Datos: the bytes written
+  std::string previo = {};  // Datos: the bytes overwritten; Borrar, Renombrar: the whole file replaced
+  std::string nuevo = {};   // Datos: the bytes written
   bool habia = false;       // Renombrar: `a` existed before
 };
 
