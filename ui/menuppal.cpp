@@ -15,6 +15,8 @@
 #include "core/app/pramel.h"
 #include "core/comun/texto.h"
 #include "ui/aplicacion_qt.h"
+#include "ui/fact2929.h"
+#include "ui/fact3055n.h"
 
 namespace quelvara {
 
@@ -44,7 +46,9 @@ std::vector<barra> definicion_menuppal() {
                 {u("Por &Lote"), nunca, [](contexto& c) {
                    if (c.oapp.preparar_carga("f3055")) c.oapp.valida_lote3055();
                  }},
-                {u("&Manual"), nunca, nullptr},    // preparar_carga("f3055") then the screen fact3055n
+                {u("&Manual"), nunca, [](contexto& c) {
+                   if (c.oapp.preparar_carga("f3055")) fact3055n::abrir(c.oapp, c.principal);
+                 }},
             }},
            {},
            {u("&Consulta"), condicion::f3055_vacia, nullptr},  // the screen fcon3055
@@ -64,7 +68,9 @@ std::vector<barra> definicion_menuppal() {
                 {u("Por &Lote"), nunca, [](contexto& c) {
                    if (c.oapp.preparar_carga("f2929")) c.oapp.valida_lote2929();
                  }},
-                {u("Manual"), nunca, nullptr},     // preparar_carga("f2929") then the screen fact2929
+                {u("Manual"), nunca, [](contexto& c) {
+                   if (c.oapp.preparar_carga("f2929")) fact2929::abrir(c.oapp, c.principal);
+                 }},
             }},
            {},
            {u("&Consulta"), condicion::f2929_vacia, nullptr},  // the screen fcon2929
