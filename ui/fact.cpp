@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/app/pramel.h"
@@ -100,6 +101,8 @@ fact::fact(pramel& o, const char* formula, tabla::Tabla& t, bool depurar_al_modi
   setObjectName(QStringLiteral("fact%1").arg(QString::fromLatin1(formula)));
   setWindowTitle(QString::fromUtf8("Fórmula %1 - Actualización").arg(QString::fromLatin1(formula)));
   setWindowModality(Qt::ApplicationModal);
+  // Read-only boxes look so.
+  setStyleSheet(QStringLiteral("QLineEdit[readOnly=\"true\"] { background: palette(window); }"));
 
   cabecera = new encabezado(oapp, this);
 
@@ -210,6 +213,11 @@ void fact::mostrar(fact& p) {
 }
 
 void fact::reject() {}
+
+void fact::resizeEvent(QResizeEvent* e) {
+  QDialog::resizeEvent(e);
+  if (isVisible()) QTimer::singleShot(0, this, [this] { centrar(*this); });
+}
 
 void fact::poner(QGridLayout* g, int fila, int columna, const QString& texto, QWidget* control, int ancho) {
   auto* l = new QLabel(texto, zona);

@@ -99,6 +99,9 @@ class fact : public QDialog {
   void reject() override;  // Escape does nothing: the screen is left through "Salir"
 
  protected:
+  // The window follows what is shown: when its size changes it is centred again.
+  void resizeEvent(QResizeEvent* e) override;
+
   // `formula` "2929" or "3055"; the form's open table.
   fact(pramel& oapp, const char* formula, tabla::Tabla& t, bool depurar_al_modificar,
        std::vector<modelo_tabla::Columna> columnas, QWidget* parent);
