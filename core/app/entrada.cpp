@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/app/pramel.h"
+#include "core/comun/paralelo.h"
 #include "core/comun/texto.h"
 #include "core/datos/catalogos.h"
 #include "core/validacion/campos.h"
@@ -52,15 +53,23 @@ std::vector<uint32_t> registros_de(const tabla::Tabla& t, std::string_view nroid
             c_ref = e.posicion("refer");
   const std::string iden = texto::ajustar(nroiden, 11);
   // One pass in file order over the identification numbers (the most
-  // selective test first), then the few records found put in reference order.
-  std::vector<uint32_t> r;
+  // selective test first), split over threads on a large table; then the few
+  // records found put in reference order.
   const uint32_t total = t.total();
-  for (uint32_t n = 1; n <= total; ++n) {
-    const std::string_view v = t.valor(n, c_iden);
-    if (v.size() != iden.size() || std::memcmp(v.data(), iden.data(), iden.size()) != 0) continue;
-    if (t.borrado(n) || t.valor(n, c_mon)[0] != moneda || t.valor(n, c_sit)[0] != situacion) continue;
-    r.push_back(n);
-  }
+  const unsigned partes = total >= 100000 ? paralelo::hilos(16) : 1;
+  std::vector<std::vector<uint32_t>> halladas(partes);
+  paralelo::en_hilos(partes, [&](unsigned k) {
+    const uint32_t desde = static_cast<uint32_t>(uint64_t(total) * k / partes) + 1;
+    const uint32_t hasta = static_cast<uint32_t>(uint64_t(total) * (k + 1) / partes);
+    for (uint32_t n = desde; n <= hasta; ++n) {
+      const std::string_view v = t.valor(n, c_iden);
+      if (std::memcmp(v.data(), iden.data(), iden.size()) != 0) continue;
+      if (t.borrado(n) || t.valor(n, c_mon)[0] != moneda || t.valor(n, c_sit)[0] != situacion) continue;
+      halladas[k].push_back(n);
+    }
+  });
+  std::vector<uint32_t> r;
+  for (const auto& h : halladas) r.insert(r.end(), h.begin(), h.end());
   std::stable_sort(r.begin(), r.end(), [&](uint32_t a, uint32_t b) { return t.valor(a, c_ref) < t.valor(b, c_ref); });
   return r;
 }
