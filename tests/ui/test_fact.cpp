@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QTest>
 #include <set>
 
@@ -14,6 +16,7 @@
 #include "tests/ui/apoyo_qt.h"
 #include "ui/fact2929.h"
 #include "ui/fact3055n.h"
+#include "ui/menuppal.h"
 
 namespace quelvara {
 namespace {
@@ -317,6 +320,7 @@ TEST_F(Pantalla, BusquedaVistaYEliminacionHastaSalir) {
   ASSERT_TRUE(f.isVisible());
   QApplication::setActiveWindow(&f);
   EXPECT_EQ(f.txt_refer1->valor(), 2);
+  EXPECT_EQ(f.txt_nombre->text(), "ANA");  // setting the number from the record empties nothing
   EXPECT_EQ(f.txt_importe1->text(), "20,00");
   EXPECT_FALSE(f.txt_importe1->isEnabled());
   EXPECT_TRUE(f.btn_eliminar->isVisible());
@@ -464,6 +468,60 @@ TEST_F(Pantalla, ElTabNuncaLlegaAlAforadoYLosBotonesNoTomanEnter) {
     }
     f->hide();
   }
+}
+
+TEST_F(Pantalla, TrasVerYEliminarUnEAgregarHDejaTeclearElVencimiento) {
+  entrada::Datos3055 e;
+  e.nroiden = cuit;
+  e.nombre = "FIDEICOMISO";
+  e.instrumen = 'E';
+  e.vencto = "20280101";
+  e.importe = 100;
+  oapp.f3055->agregar(entrada::registro_3055(e));
+  fact3055 f(oapp);
+  abrir(f);
+  teclear(f.txt_nroiden, QString::fromStdString(cuit));
+  clic(f.btn_buscar);
+  ASSERT_EQ(f.buscador->modelo->rowCount(), 1);
+  emit f.buscador->elegido(f.buscador->modelo->recno(0));
+  QApplication::setActiveWindow(&f);
+  EXPECT_TRUE(f.txt_nombre->isHidden());  // an E record is shown without name and reference
+  EXPECT_TRUE(f.txt_refer1->isHidden());
+  EXPECT_FALSE(f.txt_vencto->isHidden());
+  EXPECT_TRUE(f.txt_vencto->isReadOnly());
+  inst.ui.respuestas = {Respuesta::Si};
+  clic(f.btn_eliminar);
+  clic(f.btn_agregar);
+  elegir(f.cbo_instrumento, "H");
+  teclear(f.txt_vencto, "01022027");
+  EXPECT_EQ(f.txt_vencto->aaaammdd(), "20270201");
+}
+
+TEST_F(Pantalla, ManualDelMenuTrasPrepararLaCarga) {
+  QMainWindow principal;
+  principal.show();
+  menuppal menu(contexto{oapp, &principal, [] {}, nullptr}, principal.menuBar());
+  prueba::registro_cajas cajas;
+  std::vector<std::string> abiertas;
+  cajas.otro = [&](QDialog& d) {
+    abiertas.push_back(d.objectName().toStdString());
+    return int(QDialog::Rejected);
+  };
+  entrada::Datos2929 d;
+  d.refer = 1;
+  oapp.f2929->agregar(entrada::registro_2929(d));
+  QAction* manual2929 = menu.accion_de({QString::fromUtf8("Fórm. 2929"), " Carga", "Manual"});
+  QAction* manual3055 = menu.accion_de({QString::fromUtf8("Fórm. 3055"), "Carga", "Manual"});
+  ASSERT_TRUE(manual2929 && manual3055);
+  inst.ui.respuestas = {Respuesta::No};
+  manual2929->trigger();
+  EXPECT_EQ(inst.ui.de_tipo("pregunta").at(0).texto, "Actualiza el lote existente");
+  EXPECT_TRUE(abiertas.empty());
+  inst.ui.respuestas = {Respuesta::Si};
+  manual2929->trigger();
+  manual3055->trigger();  // an empty table: no question
+  EXPECT_EQ(abiertas, (std::vector<std::string>{"fact2929", "fact3055"}));
+  EXPECT_EQ(inst.ui.de_tipo("pregunta").size(), 2u);
 }
 
 }  // namespace
