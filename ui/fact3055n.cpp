@@ -164,8 +164,9 @@ void fact3055::habilitar(bool edicion) {
 }
 
 void fact3055::habilitar_campos(char instrumen) {
-  // Only the instrument list stays before the set of the letter is shown.
-  mostrar_lista(conjunto_completo(), false);
+  // Only the instrument list (which keeps the focus) stays before the set of the letter is shown.
+  for (QWidget* w : conjunto_completo())
+    if (w != cbo_instrumento) mostrar({w}, false);
   const std::vector<QWidget*> conjunto = instrumen == 'E' ? conjunto_e() : conjunto_completo();
   mostrar_lista(conjunto, true);
   for (QWidget* w : conjunto) w->setEnabled(true);

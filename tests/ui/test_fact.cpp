@@ -417,6 +417,7 @@ TEST_F(Pantalla, Alta3055HconSusRechazosYEconLoMinimo) {
   clic(f.btn_agregar);
   teclear(f.txt_nroiden, QString::fromStdString(cuit));
   elegir(f.cbo_instrumento, "E");
+  EXPECT_EQ(f.focusWidget(), f.cbo_instrumento);  // the pick keeps the focus on the list
   EXPECT_TRUE(f.txt_registro->isHidden());
   EXPECT_TRUE(f.etiqueta(f.txt_registro)->isHidden());
   EXPECT_TRUE(f.lbl_domicilio->isHidden());
