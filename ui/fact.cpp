@@ -139,6 +139,26 @@ fact::fact(pramel& o, const char* formula, tabla::Tabla& t, bool depurar_al_modi
   opg_sit_ = new opg_sit(this);
   opg_sit_->hide();  // the situation is not chosen on screen
 
+  txt_refer_ = new txt_refer(this);
+  txt_refer_->ampliar(6);
+  txt_refer_->setObjectName(QStringLiteral("txt_refer"));
+  txt_vencto = new txt_fecha8(this);
+  txt_vencto->setObjectName(QStringLiteral("txt_vencto"));
+  txt_importe_ = new txt_importe(this);
+  txt_importe_->setObjectName(QStringLiteral("txt_importe"));
+  txt_ptasa = new txt_tasa(this);
+  txt_ptasa->setObjectName(QStringLiteral("txt_ptasa"));
+  txt_tipotasa = new txt_c10(this);
+  txt_tipotasa->setObjectName(QStringLiteral("txt_tipotasa"));
+  txt_totcuotas = new txt_cuotas(this);
+  txt_totcuotas->setObjectName(QStringLiteral("txt_totcuotas"));
+  txt_cuotacanc = new txt_cuotas(this);
+  txt_cuotacanc->setObjectName(QStringLiteral("txt_cuotacanc"));
+  txt_obs_ = new txt_obs(this);
+  txt_obs_->setObjectName(QStringLiteral("txt_obs"));
+  ctn_aforado_ = new ctn_aforado(this);
+  ctn_aforado_->setObjectName(QStringLiteral("ctn_aforado"));
+
   btn_agregar = boton(QStringLiteral("Agregar"), "btn_agregar", this);
   btn_eliminar = boton(QStringLiteral("Eliminar"), "btn_eliminar", this);
   btn_modificar = boton(QStringLiteral("Modificar"), "btn_modificar", this);
@@ -183,6 +203,7 @@ fact::fact(pramel& o, const char* formula, tabla::Tabla& t, bool depurar_al_modi
   connect(txt_nroiden, &QLineEdit::textEdited, this, [this] {
     if (!lerror_cuit) vaciar_identificacion();
   });
+  connect(txt_importe_, &QLineEdit::textEdited, this, &fact::al_teclear_importe);
   connect(btn_agregar, &QPushButton::clicked, this, &fact::agregar);
   connect(btn_buscar, &QPushButton::clicked, this, &fact::buscar);
   connect(btn_modificar, &QPushButton::clicked, this, &fact::modificar);
@@ -268,6 +289,94 @@ void fact::orden_tab(std::initializer_list<QWidget*> controles) {
     if (antes) setTabOrder(antes, c);
     antes = c;
   }
+}
+
+void fact::leer_comunes(entrada::Comunes& d) const {
+  d.nroiden = txt_nroiden->valor();
+  d.nombre = txt_nombre->valor();
+  d.dlcalle = txt_dlcalle->valor();
+  d.dlnro = txt_dlnro->valor();
+  d.dlcp = txt_dlcp->valor();
+  d.dllocal = txt_dllocal->valor();
+  d.dlprov = valor_combo(cbo_prov);
+  d.moneda = opg_moneda_->codigo();
+  d.situacion = opg_sit_->codigo();
+  d.instrumen = instrumento_elegido();
+  d.refer = txt_refer_->valor();
+  d.vencto = txt_vencto->aaaammdd();
+  d.importe = txt_importe_->centesimos();
+  d.ptasa = txt_ptasa->centesimos();
+  d.tipotasa = txt_tipotasa->valor();
+  d.totcuotas = txt_totcuotas->valor();
+  d.cuotacanc = txt_cuotacanc->valor();
+  d.obs = txt_obs_->valor();
+  d.impafor = ctn_aforado_->txt_impafor->centesimos();
+}
+
+void fact::fijar_comunes(const entrada::Comunes& d) {
+  opg_moneda_->fijar_codigo(d.moneda);
+  opg_sit_->fijar(d.situacion == '2' ? 2 : 1);
+  txt_nroiden->fijar(d.nroiden);
+  txt_nombre->fijar(d.nombre);
+  txt_dlcalle->fijar(d.dlcalle);
+  txt_dlnro->fijar(d.dlnro);
+  txt_dlcp->fijar(d.dlcp);
+  txt_dllocal->fijar(d.dllocal);
+  fijar_combo(cbo_prov, d.dlprov);
+  fijar_combo(cbo_instrumento, std::string(1, d.instrumen));
+  txt_refer_->fijar(d.refer);
+  txt_vencto->fijar(d.vencto);
+  txt_importe_->fijar(d.importe);
+  txt_ptasa->fijar(d.ptasa);
+  txt_tipotasa->fijar(d.tipotasa);
+  txt_totcuotas->fijar(d.totcuotas);
+  txt_cuotacanc->fijar(d.cuotacanc);
+  txt_obs_->fijar(d.obs);
+  ctn_aforado_->txt_impafor->fijar(d.impafor);
+}
+
+void fact::limpiar_comunes() {
+  for (txt_entero* t : {static_cast<txt_entero*>(txt_refer_), static_cast<txt_entero*>(txt_totcuotas),
+                        static_cast<txt_entero*>(txt_cuotacanc)})
+    t->fijar(0);
+  for (txt_decimal* t : {static_cast<txt_decimal*>(txt_importe_), static_cast<txt_decimal*>(txt_ptasa),
+                         static_cast<txt_decimal*>(ctn_aforado_->txt_impafor)})
+    t->fijar(0);
+  txt_vencto->fijar("");
+  for (QLineEdit* t : std::initializer_list<QLineEdit*>{txt_nroiden, txt_nombre, txt_dlcalle, txt_dlnro, txt_dlcp,
+                                                        txt_dllocal, txt_tipotasa, txt_obs_})
+    t->clear();
+  cbo_prov->setCurrentIndex(-1);
+  cbo_instrumento->setCurrentIndex(-1);
+}
+
+QWidget* fact::control_de(entrada::Campo c) {
+  using entrada::Campo;
+  switch (c) {
+    case Campo::nroiden: return txt_nroiden;
+    case Campo::nombre: return txt_nombre;
+    case Campo::dlcalle: return txt_dlcalle;
+    case Campo::dlnro: return txt_dlnro;
+    case Campo::dlcp: return txt_dlcp;
+    case Campo::dllocal: return txt_dllocal;
+    case Campo::dlprov: return cbo_prov;
+    case Campo::instrumen: return cbo_instrumento;
+    case Campo::refer: return txt_refer_;
+    case Campo::vencto: return txt_vencto;
+    case Campo::importe: return txt_importe_;
+    case Campo::ptasa: return txt_ptasa;
+    case Campo::tipotasa: return txt_tipotasa;
+    case Campo::totcuotas: return txt_totcuotas;
+    case Campo::cuotacanc: return txt_cuotacanc;
+    case Campo::obs: return txt_obs_;
+    default: return nullptr;
+  }
+}
+
+void fact::al_teclear_importe() {
+  // Only the amount typed moves the haircut: without an instrument it stays 0.
+  ctn_aforado_->txt_impafor->fijar(
+      entrada::aforado(oapp, instrumento, instrumento_elegido(), txt_importe_->centesimos()));
 }
 
 void fact::vaciar_identificacion() {

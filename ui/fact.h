@@ -20,6 +20,7 @@
 #include "ui/controles.h"
 #include "ui/encabezado.h"
 #include "ui/modelo_tabla.h"
+#include "ui/txt_fecha8.h"
 #include "ui/varios.h"
 
 class QGridLayout;
@@ -71,6 +72,16 @@ class fact : public QDialog {
   QComboBox* cbo_instrumento;
   opg_moneda* opg_moneda_;
   opg_sit* opg_sit_;
+  // The record controls that both forms have; each screen places them.
+  txt_refer* txt_refer_;
+  txt_fecha8* txt_vencto;
+  txt_importe* txt_importe_;
+  txt_tasa* txt_ptasa;
+  txt_c10* txt_tipotasa;
+  txt_cuotas* txt_totcuotas;
+  txt_cuotas* txt_cuotacanc;
+  txt_obs* txt_obs_;
+  ctn_aforado* ctn_aforado_;
   QPushButton* btn_agregar;
   QPushButton* btn_eliminar;
   QPushButton* btn_modificar;
@@ -110,7 +121,8 @@ class fact : public QDialog {
   virtual std::optional<entrada::Rechazo> verificar() = 0;
   virtual std::vector<std::string> registro() = 0;
   virtual void mostrar_registro(uint32_t recno) = 0;  // fills the controls and shows them as viewing does
-  virtual QWidget* control_de(entrada::Campo c) = 0;
+  // The control of a field; a screen answers for its own and leaves the rest here.
+  virtual QWidget* control_de(entrada::Campo c);
   virtual char situacion_de_busqueda() const = 0;
   // Form 3055 clears lerror_cuit at every save attempt; Form 2929 never does.
   virtual bool limpia_error_cuit_al_grabar() const = 0;
@@ -128,6 +140,11 @@ class fact : public QDialog {
   static std::string valor_combo(const QComboBox* c);
   // The tab order of the controls, in this order.
   void orden_tab(std::initializer_list<QWidget*> controles);
+  // The common entries from the controls / into them (setting the number
+  // from a record empties nothing); limpiar_comunes empties them.
+  void leer_comunes(entrada::Comunes& d) const;
+  void fijar_comunes(const entrada::Comunes& d);
+  void limpiar_comunes();
 
   QWidget* zona;  // where a screen lays out its record controls
   QGridLayout* grilla;  // the grid of the identification block and the record controls
@@ -143,6 +160,7 @@ class fact : public QDialog {
   void cancelar();
   void salir();
   void vaciar_identificacion();
+  void al_teclear_importe();
 
   const char* formula_;
   uint32_t recno_ = 0;

@@ -24,12 +24,6 @@ std::vector<modelo_tabla::Columna> columnas_2929(const tabla::Tabla& t) {
   return r;
 }
 
-template <class T>
-T* nombrado(T* w, const char* nombre) {
-  w->setObjectName(QString::fromLatin1(nombre));
-  return w;
-}
-
 }  // namespace
 
 fact2929::fact2929(pramel& o, QWidget* parent) : fact(o, "2929", *o.f2929, true, columnas_2929(*o.f2929), parent) {
@@ -37,17 +31,6 @@ fact2929::fact2929(pramel& o, QWidget* parent) : fact(o, "2929", *o.f2929, true,
   QFont negrita = lbl_documentos->font();
   negrita.setBold(true);
   lbl_documentos->setFont(negrita);
-  txt_refer_ = nombrado(new txt_refer(zona), "txt_refer");
-  txt_refer_->ampliar(6);
-  txt_vencto = nombrado(new txt_fecha8(zona), "txt_vencto");
-  txt_importe_ = nombrado(new txt_importe(zona), "txt_importe");
-  txt_ptasa = nombrado(new txt_tasa(zona), "txt_ptasa");
-  txt_tipotasa = nombrado(new txt_c10(zona), "txt_tipotasa");
-  txt_totcuotas = nombrado(new txt_cuotas(zona), "txt_totcuotas");
-  txt_cuotacanc = nombrado(new txt_cuotas(zona), "txt_cuotacanc");
-  txt_obs_ = nombrado(new txt_obs(zona), "txt_obs");
-  ctn_aforado_ = nombrado(new ctn_aforado(zona), "ctn_aforado");
-
   grilla->addWidget(lbl_documentos, 5, 0, 1, 6);
   poner(grilla, 6, 0, QStringLiteral("Tipo de Instrumento:"), cbo_instrumento, 5);
   poner(grilla, 7, 0, QString::fromUtf8("N° Referencia:"), txt_refer_);
@@ -70,7 +53,6 @@ fact2929::fact2929(pramel& o, QWidget* parent) : fact(o, "2929", *o.f2929, true,
              btn_cancelar, btn_buscar, btn_salir_});
 
   connect(cbo_instrumento, &QComboBox::activated, this, &fact2929::al_elegir_instrumento);
-  connect(txt_importe_, &QLineEdit::textEdited, this, &fact2929::al_teclear_importe);
 
   mostrar_cuotas(' ');  // shown at opening
   habilitar(false);
@@ -100,42 +82,13 @@ void fact2929::habilitar(bool edicion) {
 }
 
 void fact2929::limpiar_pantalla() {
-  txt_refer_->fijar(0);
-  txt_importe_->fijar(0);
-  ctn_aforado_->txt_impafor->fijar(0);
-  txt_ptasa->fijar(0);
-  txt_totcuotas->fijar(0);
-  txt_cuotacanc->fijar(0);
-  txt_vencto->fijar("");
+  limpiar_comunes();
   txt_dlnro->setText(QStringLiteral(" "));
-  for (QLineEdit* t : std::initializer_list<QLineEdit*>{txt_nroiden, txt_nombre, txt_dlcalle, txt_dlcp, txt_dllocal,
-                                                        txt_tipotasa, txt_obs_})
-    t->clear();
-  cbo_prov->setCurrentIndex(-1);
-  cbo_instrumento->setCurrentIndex(-1);
 }
 
 entrada::Datos2929 fact2929::datos() const {
   entrada::Datos2929 d;
-  d.nroiden = txt_nroiden->valor();
-  d.nombre = txt_nombre->valor();
-  d.dlcalle = txt_dlcalle->valor();
-  d.dlnro = txt_dlnro->valor();
-  d.dlcp = txt_dlcp->valor();
-  d.dllocal = txt_dllocal->valor();
-  d.dlprov = valor_combo(cbo_prov);
-  d.moneda = opg_moneda_->codigo();
-  d.situacion = opg_sit_->codigo();
-  d.instrumen = instrumento_elegido();
-  d.refer = txt_refer_->valor();
-  d.vencto = txt_vencto->aaaammdd();
-  d.importe = txt_importe_->centesimos();
-  d.ptasa = txt_ptasa->centesimos();
-  d.tipotasa = txt_tipotasa->valor();
-  d.totcuotas = txt_totcuotas->valor();
-  d.cuotacanc = txt_cuotacanc->valor();
-  d.obs = txt_obs_->valor();
-  d.impafor = ctn_aforado_->txt_impafor->centesimos();
+  leer_comunes(d);
   return d;
 }
 
@@ -145,49 +98,8 @@ std::vector<std::string> fact2929::registro() { return entrada::registro_2929(da
 
 void fact2929::mostrar_registro(uint32_t recno) {
   const entrada::Datos2929 d = entrada::leer_2929(unidad.tabla(), recno);
-  opg_moneda_->fijar_codigo(d.moneda);
-  opg_sit_->fijar(d.situacion == '2' ? 2 : 1);
-  txt_nroiden->fijar(d.nroiden);
-  txt_nombre->fijar(d.nombre);
-  txt_dlcalle->fijar(d.dlcalle);
-  txt_dlnro->fijar(d.dlnro);
-  txt_dlcp->fijar(d.dlcp);
-  txt_dllocal->fijar(d.dllocal);
-  txt_obs_->fijar(d.obs);
-  txt_tipotasa->fijar(d.tipotasa);
-  fijar_combo(cbo_prov, d.dlprov);
-  fijar_combo(cbo_instrumento, std::string(1, d.instrumen));
-  txt_refer_->fijar(d.refer);
-  txt_vencto->fijar(d.vencto);
-  txt_importe_->fijar(d.importe);
-  txt_ptasa->fijar(d.ptasa);
-  txt_totcuotas->fijar(d.totcuotas);
-  txt_cuotacanc->fijar(d.cuotacanc);
-  ctn_aforado_->txt_impafor->fijar(d.impafor);
+  fijar_comunes(d);
   mostrar_cuotas(d.instrumen);
-}
-
-QWidget* fact2929::control_de(entrada::Campo c) {
-  using entrada::Campo;
-  switch (c) {
-    case Campo::nroiden: return txt_nroiden;
-    case Campo::nombre: return txt_nombre;
-    case Campo::dlcalle: return txt_dlcalle;
-    case Campo::dlnro: return txt_dlnro;
-    case Campo::dlcp: return txt_dlcp;
-    case Campo::dllocal: return txt_dllocal;
-    case Campo::dlprov: return cbo_prov;
-    case Campo::instrumen: return cbo_instrumento;
-    case Campo::refer: return txt_refer_;
-    case Campo::vencto: return txt_vencto;
-    case Campo::importe: return txt_importe_;
-    case Campo::ptasa: return txt_ptasa;
-    case Campo::tipotasa: return txt_tipotasa;
-    case Campo::totcuotas: return txt_totcuotas;
-    case Campo::cuotacanc: return txt_cuotacanc;
-    case Campo::obs: return txt_obs_;
-    default: return nullptr;
-  }
 }
 
 void fact2929::al_elegir_instrumento() {
@@ -196,11 +108,6 @@ void fact2929::al_elegir_instrumento() {
   if (ctipograbacion == "M")
     ctn_aforado_->txt_impafor->fijar(entrada::aforado(oapp, instrumento, letra, txt_importe_->centesimos()));
   mostrar_cuotas(letra);
-}
-
-void fact2929::al_teclear_importe() {
-  ctn_aforado_->txt_impafor->fijar(
-      entrada::aforado(oapp, instrumento, instrumento_elegido(), txt_importe_->centesimos()));
 }
 
 }  // namespace quelvara

@@ -3,7 +3,6 @@
 
 #include "core/app/entrada_2929.h"
 #include "ui/fact.h"
-#include "ui/txt_fecha8.h"
 
 namespace quelvara {
 
@@ -16,15 +15,6 @@ class fact2929 : public fact {
   static void abrir(pramel& oapp, QWidget* parent);
 
   QLabel* lbl_documentos;
-  txt_refer* txt_refer_;
-  txt_fecha8* txt_vencto;
-  txt_importe* txt_importe_;
-  txt_tasa* txt_ptasa;
-  txt_c10* txt_tipotasa;
-  txt_cuotas* txt_totcuotas;
-  txt_cuotas* txt_cuotacanc;
-  txt_obs* txt_obs_;
-  ctn_aforado* ctn_aforado_;
   QTableView* grdF2929;
 
   void habilitar(bool edicion) override;
@@ -37,14 +27,12 @@ class fact2929 : public fact {
   std::optional<entrada::Rechazo> verificar() override;
   std::vector<std::string> registro() override;
   void mostrar_registro(uint32_t recno) override;
-  QWidget* control_de(entrada::Campo c) override;
   char situacion_de_busqueda() const override { return opg_sit_->codigo(); }
   bool limpia_error_cuit_al_grabar() const override { return false; }
 
  private:
   void mostrar_cuotas(char instrumen);
   void al_elegir_instrumento();
-  void al_teclear_importe();
 };
 
 }  // namespace quelvara

@@ -76,8 +76,10 @@ T* nombrado(T* w, const char* nombre) {
 
 fact3055::fact3055(pramel& o, QWidget* parent) : fact(o, "3055", *o.f3055, false, columnas_3055(o), parent) {
   setAttribute(Qt::WA_AlwaysShowToolTips);
-  txt_refer1 = nombrado(new txt_refer(zona), "txt_refer1");
-  txt_refer1->ampliar(6);
+  txt_refer1 = nombrado(txt_refer_, "txt_refer1");
+  txt_importe1 = nombrado(txt_importe_, "txt_importe1");
+  txt_obs1 = nombrado(txt_obs_, "txt_obs1");
+  ctn_aforado1 = nombrado(ctn_aforado_, "ctn_aforado1");
   txt_nroinst = nombrado(new txt_c10(zona), "txt_nroinst");
   txt_foliopat = nombrado(new txt_c10(zona), "txt_foliopat");
   txt_registro = nombrado(new txt_c10(zona), "txt_registro");
@@ -85,14 +87,6 @@ fact3055::fact3055(pramel& o, QWidget* parent) : fact(o, "3055", *o.f3055, false
   txt_folioreal = nombrado(new txt_c10(zona), "txt_folioreal");
   txt_feconst = nombrado(new txt_fecha8(zona), "txt_feconst");
   txt_peramort = nombrado(new txt_c10(zona), "txt_peramort");
-  txt_vencto = nombrado(new txt_fecha8(zona), "txt_vencto");
-  txt_importe1 = nombrado(new txt_importe(zona), "txt_importe1");
-  txt_ptasa = nombrado(new txt_tasa(zona), "txt_ptasa");
-  txt_tipotasa = nombrado(new txt_c10(zona), "txt_tipotasa");
-  txt_totcuotas = nombrado(new txt_cuotas(zona), "txt_totcuotas");
-  txt_cuotacanc = nombrado(new txt_cuotas(zona), "txt_cuotacanc");
-  txt_obs1 = nombrado(new txt_obs(zona), "txt_obs1");
-  ctn_aforado1 = nombrado(new ctn_aforado(zona), "ctn_aforado1");
 
   poner(grilla, 5, 0, QStringLiteral("Tipo de Instrumento:"), cbo_instrumento, 5);
   poner(grilla, 6, 0, QString::fromUtf8("N° Referencia:"), txt_refer1);
@@ -123,7 +117,6 @@ fact3055::fact3055(pramel& o, QWidget* parent) : fact(o, "3055", *o.f3055, false
              btn_grabar, btn_cancelar, btn_buscar, btn_salir_});
 
   connect(cbo_instrumento, &QComboBox::activated, this, [this] { habilitar_campos(instrumento_elegido()); });
-  connect(txt_importe1, &QLineEdit::textEdited, this, &fact3055::al_teclear_importe);
 
   habilitar(false);
 }
@@ -176,37 +169,18 @@ void fact3055::habilitar_campos(char instrumen) {
 }
 
 void fact3055::limpiar_pantalla() {
-  txt_refer1->fijar(0);
-  txt_importe1->fijar(0);
-  ctn_aforado1->txt_impafor->fijar(0);
-  txt_ptasa->fijar(0);
-  txt_totcuotas->fijar(0);
-  txt_cuotacanc->fijar(0);
-  txt_vencto->fijar("");
+  limpiar_comunes();
   txt_feconst->fijar("");
-  for (QLineEdit* t : std::initializer_list<QLineEdit*>{
-           txt_nroiden, txt_nombre, txt_dlcalle, txt_dlnro, txt_dlcp, txt_dllocal, txt_nroinst, txt_foliopat,
-           txt_registro, txt_locpcia1, txt_folioreal, txt_peramort, txt_tipotasa, txt_obs1})
+  for (QLineEdit* t : std::initializer_list<QLineEdit*>{txt_nroinst, txt_foliopat, txt_registro, txt_locpcia1,
+                                                        txt_folioreal, txt_peramort})
     t->clear();
   txt_id_ff.clear();
   comboff.clear();
-  cbo_prov->setCurrentIndex(-1);
-  cbo_instrumento->setCurrentIndex(-1);
 }
 
 entrada::Datos3055 fact3055::datos() const {
   entrada::Datos3055 d;
-  d.nroiden = txt_nroiden->valor();
-  d.nombre = txt_nombre->valor();
-  d.dlcalle = txt_dlcalle->valor();
-  d.dlnro = txt_dlnro->valor();
-  d.dlcp = txt_dlcp->valor();
-  d.dllocal = txt_dllocal->valor();
-  d.dlprov = valor_combo(cbo_prov);
-  d.moneda = opg_moneda_->codigo();
-  d.situacion = opg_sit_->codigo();
-  d.instrumen = instrumento_elegido();
-  d.refer = txt_refer1->valor();
+  leer_comunes(d);
   d.nroinst = txt_nroinst->valor();
   d.foliopat = txt_foliopat->valor();
   d.registro = txt_registro->valor();
@@ -214,14 +188,6 @@ entrada::Datos3055 fact3055::datos() const {
   d.folioreal = txt_folioreal->valor();
   d.feconst = txt_feconst->aaaammdd();
   d.peramort = txt_peramort->valor();
-  d.vencto = txt_vencto->aaaammdd();
-  d.importe = txt_importe1->centesimos();
-  d.ptasa = txt_ptasa->centesimos();
-  d.tipotasa = txt_tipotasa->valor();
-  d.totcuotas = txt_totcuotas->valor();
-  d.cuotacanc = txt_cuotacanc->valor();
-  d.obs = txt_obs1->valor();
-  d.impafor = ctn_aforado1->txt_impafor->centesimos();
   d.id_ff = txt_id_ff;
   d.tipo_ff = comboff;
   return d;
@@ -236,32 +202,14 @@ std::vector<std::string> fact3055::registro() { return entrada::registro_3055(da
 void fact3055::mostrar_registro(uint32_t recno) {
   // mover_a_fact3055
   const entrada::Datos3055 d = entrada::leer_3055(unidad.tabla(), recno);
-  opg_moneda_->fijar_codigo(d.moneda);
-  opg_sit_->fijar(d.situacion == '1' ? 1 : 2);
-  txt_nroiden->fijar(d.nroiden);
-  txt_nombre->fijar(d.nombre);
-  txt_dlcalle->fijar(d.dlcalle);
-  txt_dlnro->fijar(d.dlnro);
-  txt_dlcp->fijar(d.dlcp);
-  txt_dllocal->fijar(d.dllocal);
-  fijar_combo(cbo_prov, d.dlprov);
-  fijar_combo(cbo_instrumento, std::string(1, d.instrumen));
-  txt_refer1->fijar(d.refer);
+  fijar_comunes(d);
   txt_nroinst->fijar(d.nroinst);
   txt_foliopat->fijar(d.foliopat);
   txt_registro->fijar(d.registro);
   txt_locpcia1->fijar(d.locpcia);
   txt_folioreal->fijar(d.folioreal);
   txt_peramort->fijar(d.peramort);
-  txt_tipotasa->fijar(d.tipotasa);
-  txt_obs1->fijar(d.obs);
   txt_feconst->fijar(d.feconst);
-  txt_vencto->fijar(d.vencto);
-  txt_importe1->fijar(d.importe);
-  txt_ptasa->fijar(d.ptasa);
-  ctn_aforado1->txt_impafor->fijar(d.impafor);
-  txt_totcuotas->fijar(d.totcuotas);
-  txt_cuotacanc->fijar(d.cuotacanc);
   txt_id_ff = d.id_ff;
   comboff = d.tipo_ff;
 
@@ -284,22 +232,6 @@ void fact3055::mostrar_registro(uint32_t recno) {
 QWidget* fact3055::control_de(entrada::Campo c) {
   using entrada::Campo;
   switch (c) {
-    case Campo::nroiden: return txt_nroiden;
-    case Campo::nombre: return txt_nombre;
-    case Campo::dlcalle: return txt_dlcalle;
-    case Campo::dlnro: return txt_dlnro;
-    case Campo::dlcp: return txt_dlcp;
-    case Campo::dllocal: return txt_dllocal;
-    case Campo::dlprov: return cbo_prov;
-    case Campo::instrumen: return cbo_instrumento;
-    case Campo::refer: return txt_refer1;
-    case Campo::vencto: return txt_vencto;
-    case Campo::importe: return txt_importe1;
-    case Campo::ptasa: return txt_ptasa;
-    case Campo::tipotasa: return txt_tipotasa;
-    case Campo::totcuotas: return txt_totcuotas;
-    case Campo::cuotacanc: return txt_cuotacanc;
-    case Campo::obs: return txt_obs1;
     case Campo::nroinst: return txt_nroinst;
     case Campo::foliopat: return txt_foliopat;
     case Campo::registro: return txt_registro;
@@ -307,13 +239,8 @@ QWidget* fact3055::control_de(entrada::Campo c) {
     case Campo::folioreal: return txt_folioreal;
     case Campo::feconst: return txt_feconst;
     case Campo::peramort: return txt_peramort;
+    default: return fact::control_de(c);
   }
-  return nullptr;
-}
-
-void fact3055::al_teclear_importe() {
-  ctn_aforado1->txt_impafor->fijar(
-      entrada::aforado(oapp, instrumento, instrumento_elegido(), txt_importe1->centesimos()));
 }
 
 }  // namespace quelvara

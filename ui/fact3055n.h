@@ -4,7 +4,6 @@
 
 #include "core/app/entrada_3055.h"
 #include "ui/fact.h"
-#include "ui/txt_fecha8.h"
 
 namespace quelvara {
 
@@ -13,7 +12,12 @@ class fact3055 : public fact {
  public:
   explicit fact3055(pramel& oapp, QWidget* parent = nullptr);
 
+  // The common controls under this screen's names.
   txt_refer* txt_refer1;
+  txt_importe* txt_importe1;
+  txt_obs* txt_obs1;
+  ctn_aforado* ctn_aforado1;
+  // Its own.
   txt_c10* txt_nroinst;
   txt_c10* txt_foliopat;
   txt_c10* txt_registro;
@@ -21,14 +25,6 @@ class fact3055 : public fact {
   txt_c10* txt_folioreal;
   txt_fecha8* txt_feconst;
   txt_c10* txt_peramort;
-  txt_fecha8* txt_vencto;
-  txt_importe* txt_importe1;
-  txt_tasa* txt_ptasa;
-  txt_c10* txt_tipotasa;
-  txt_cuotas* txt_totcuotas;
-  txt_cuotas* txt_cuotacanc;
-  txt_obs* txt_obs1;
-  ctn_aforado* ctn_aforado1;
   QTableView* Gridf3055;
   // The hidden holders of the trust of the record on display, never shown.
   std::string txt_id_ff, comboff;
@@ -53,7 +49,6 @@ class fact3055 : public fact {
   std::vector<QWidget*> conjunto_completo() const;
   std::vector<QWidget*> conjunto_e() const;
   void mostrar_lista(const std::vector<QWidget*>& v, bool visible);
-  void al_teclear_importe();
 };
 
 // The pair of the screen and its pop-up, as the menu opens it.

@@ -47,6 +47,35 @@ std::optional<Rechazo> verificar_cuit(std::string_view nroiden) {
 
 bool hay_fecha(std::string_view f) { return validacion::fecha_valida(f); }
 
+std::vector<std::string> campos_comunes(const Comunes& d, std::string_view formula) {
+  return {std::string(formula), texto::ceros(d.refer, 6), std::string(1, d.moneda), std::string(1, d.situacion),
+          std::string(1, d.instrumen), d.nroiden, d.nombre, d.dlcalle, d.dlnro, d.dllocal, d.dlprov, d.dlcp};
+}
+
+void leer_comunes(const tabla::Tabla& t, uint32_t r, Comunes& d) {
+  auto v = [&](const char* campo) { return std::string(t.valor(r, t.estructura().posicion(campo))); };
+  auto n = [&](const char* campo) { return texto::valor_numerico(v(campo)); };
+  d.refer = n("refer");
+  d.moneda = v("moneda") == "P" ? 'P' : 'D';
+  d.situacion = v("situacion") == "2" ? '2' : '1';
+  d.instrumen = v("instrumen")[0];
+  d.nroiden = std::string(texto::recortar_der(v("nroiden")));
+  d.nombre = v("nombre");
+  d.dlcalle = v("dlcalle");
+  d.dlnro = v("dlnro");
+  d.dllocal = v("dllocal");
+  d.dlprov = v("dlprov");
+  d.dlcp = v("dlcp");
+  d.vencto = hay_fecha(v("vencto")) ? v("vencto") : "";
+  d.importe = n("importe");
+  d.ptasa = n("ptasa");
+  d.tipotasa = v("tipotasa");
+  d.totcuotas = n("totcuotas");
+  d.cuotacanc = n("cuotacanc");
+  d.obs = v("obs");
+  d.impafor = n("impafor");
+}
+
 std::vector<uint32_t> registros_de(const tabla::Tabla& t, std::string_view nroiden, char moneda, char situacion) {
   const auto& e = t.estructura();
   const int c_iden = e.posicion("nroiden"), c_mon = e.posicion("moneda"), c_sit = e.posicion("situacion"),

@@ -36,6 +36,26 @@ const Instrumento* instrumento_de(const std::vector<Instrumento>& lista, char le
 // coefficient left in oapp.ncoef_aforo; 0 when no instrument is chosen.
 long long aforado(pramel& oapp, const std::vector<Instrumento>& lista, char letra, long long importe);
 
+// The entries that the records of both forms have, by the same field names
+// (texts as typed, ISO 8859-1, not padded; nroiden the digits alone).
+struct Comunes {
+  std::string nroiden, nombre, dlcalle, dlnro, dlcp, dllocal, dlprov;
+  char moneda = 'P', situacion = '1';
+  char instrumen = ' ';  // blank: none chosen
+  long long refer = 0;
+  std::string vencto;                // YYYYMMDD, "" for no date
+  long long importe = 0, ptasa = 0;  // hundredths
+  std::string tipotasa;
+  long long totcuotas = 0, cuotacanc = 0;
+  std::string obs;
+  long long impafor = 0;  // the haircut box, hundredths
+};
+// Fields 1 to 12 of a record of either form (formula to dlcp).
+std::vector<std::string> campos_comunes(const Comunes& d, std::string_view formula);
+// The common entries of a stored record, as the screens show it: numbers
+// from the leading digits, a date only when it is one.
+void leer_comunes(const tabla::Tabla& t, uint32_t recno, Comunes& d);
+
 // The boxes of the entry screens that a failed check puts the focus on.
 enum class Campo {
   nroiden, nombre, dlcalle, dlnro, dlcp, dllocal, dlprov, instrumen, refer, vencto, importe, ptasa, tipotasa,

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <set>
 
+#include "apoyo/entradas.h"
 #include "apoyo/instalacion.h"
 #include "core/app/entrada_2929.h"
 #include "core/app/entrada_3055.h"
@@ -258,25 +259,9 @@ TEST_F(Pantalla, CuitQueVaciaNombreYDomicilio) {
 TEST_F(Pantalla, BusquedaVistaYEliminacionHastaSalir) {
   // Two records of the debtor in pesos, one in dollars.
   for (auto [refer, moneda] : {std::pair{2, 'P'}, std::pair{1, 'P'}, std::pair{3, 'D'}}) {
-    entrada::Datos3055 d;
+    entrada::Datos3055 d = prueba::valido_3055('H');
     d.nroiden = cuit;
     d.nombre = "ANA";
-    d.dlcalle = "BELGRANO";
-    d.dlnro = "45";
-    d.dlcp = "5000";
-    d.dllocal = "CORDOBA";
-    d.dlprov = "04";
-    d.nroinst = "E-77";
-    d.foliopat = "F12";
-    d.registro = "REG 3";
-    d.locpcia = "CORDOBA";
-    d.folioreal = "FR9";
-    d.feconst = "20200310";
-    d.peramort = "MENSUAL";
-    d.ptasa = 1250;
-    d.tipotasa = "FIJA";
-    d.totcuotas = 36;
-    d.instrumen = 'H';
     d.refer = refer;
     d.moneda = moneda;
     d.vencto = "20280101";
