@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -268,6 +269,14 @@ void fact::botones(bool agregar_buscar, bool eliminar_modificar, bool grabar_can
   btn_modificar->setVisible(eliminar_modificar);
   btn_grabar->setVisible(grabar_cancelar);
   btn_cancelar->setVisible(grabar_cancelar);
+}
+
+void fact::solo_lectura(QLineEdit* t, bool si) {
+  if (t->isReadOnly() == si) return;
+  t->setReadOnly(si);
+  // The shading of the style sheet follows the property only when the box is polished again.
+  t->style()->unpolish(t);
+  t->style()->polish(t);
 }
 
 void fact::fijar_combo(QComboBox* c, std::string_view valor) {

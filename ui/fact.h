@@ -137,6 +137,8 @@ class fact : public QDialog {
   // Which buttons are shown besides "Salir".
   void botones(bool agregar_buscar, bool eliminar_modificar, bool grabar_cancelar);
   void fijar_combo(QComboBox* c, std::string_view valor);
+  // Read-only or editable, and drawn so at once.
+  static void solo_lectura(QLineEdit* t, bool si);
   static std::string valor_combo(const QComboBox* c);
   // The tab order of the controls, in this order.
   void orden_tab(std::initializer_list<QWidget*> controles);

@@ -71,7 +71,7 @@ void fact2929::habilitar(bool edicion) {
   for (QLineEdit* t : std::initializer_list<QLineEdit*>{txt_nombre, txt_dlcalle, txt_dlnro, txt_dlcp, txt_dllocal,
                                                         txt_refer_, txt_vencto, txt_importe_, txt_ptasa, txt_tipotasa,
                                                         txt_totcuotas, txt_cuotacanc, txt_obs_})
-    t->setReadOnly(!edicion);
+    solo_lectura(t, !edicion);
   cbo_prov->setEnabled(edicion);
   cbo_instrumento->setEnabled(edicion);
   txt_nroiden->setEnabled(true);

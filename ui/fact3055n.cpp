@@ -163,7 +163,7 @@ void fact3055::habilitar_campos(char instrumen) {
   const std::vector<QWidget*> conjunto = instrumen == 'E' ? conjunto_e() : conjunto_completo();
   mostrar_lista(conjunto, true);
   for (QWidget* w : conjunto) w->setEnabled(true);
-  txt_vencto->setReadOnly(false);
+  solo_lectura(txt_vencto, false);
   opg_moneda_->setEnabled(true);
   txt_nroiden->setEnabled(true);
 }
@@ -220,7 +220,7 @@ void fact3055::mostrar_registro(uint32_t recno) {
                                      txt_vencto,      txt_importe1, ctn_aforado1};
     mostrar_lista(e, true);
     for (QWidget* w : e) w->setEnabled(false);
-    txt_vencto->setReadOnly(true);
+    solo_lectura(txt_vencto, true);
   } else {
     mostrar_lista(conjunto_completo(), true);
     for (QWidget* w : conjunto_completo()) w->setEnabled(false);
