@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,6 +24,22 @@ class Cerrojo {
   Cerrojo() = default;
   intptr_t h_ = -1;
   std::filesystem::path archivo_;
+};
+
+// Keeps the storage of a file alive while held (an open handle), so that a
+// file about to be replaced by a rename is freed when this is released rather
+// than inside the rename, which then returns at once. nullptr where the
+// system would refuse the rename while a handle is open.
+class Retencion {
+ public:
+  static std::unique_ptr<Retencion> de(const std::filesystem::path& archivo);
+  ~Retencion();
+  Retencion(const Retencion&) = delete;
+  Retencion& operator=(const Retencion&) = delete;
+
+ private:
+  Retencion() = default;
+  intptr_t h_ = -1;
 };
 
 // A read-only view of a whole file.
@@ -53,6 +71,7 @@ class Escritura {
   void escribir_en(uint64_t posicion, std::string_view datos);
   void truncar(uint64_t tamanio);
   uint64_t tamanio() const;
+  uint64_t posicion() const { return posicion_; }  // where escribir() goes next
   void sincronizar();  // data and size on the disk
   // Starts writing a range already written to the disk, without waiting, so
   // that a later sincronizar() has less left to do. A hint: may do nothing.
@@ -68,14 +87,49 @@ class Escritura {
 // and flushes the folder so that the rename itself survives a power cut.
 void reemplazar(const std::filesystem::path& temporal, const std::filesystem::path& destino);
 
-// Writes a whole file durably: temporary file beside it, flush, rename.
+// The temporary file beside `destino` through which it is written anew.
+std::filesystem::path temporal_de(const std::filesystem::path& destino);
+
+// Writes a whole file in one step: `cuerpo` fills a temporary file in the
+// same folder, which is flushed and renamed over `destino`, and the folder is
+// flushed. On any failure (of `cuerpo` too) the temporary file is removed,
+// `destino` is as it was and the exception goes on. `antes_de_reemplazar`
+// runs right before the rename, for a caller that must let go of `destino`
+// (a mapping of it) first; `reemplazado` right after it, before the folder
+// is flushed (so that a caller learns that a later failure came with the new
+// file in place).
+void escribir_atomico(const std::filesystem::path& destino, const std::function<void(Escritura&)>& cuerpo,
+                      const std::function<void()>& antes_de_reemplazar = nullptr,
+                      const std::function<void()>& reemplazado = nullptr);
+
+// Writes a whole file durably, as escribir_atomico().
 void escribir_archivo(const std::filesystem::path& destino, std::string_view contenido);
+
+// Flushes a folder's entries (files created, renamed or removed in it).
+void sincronizar_carpeta(const std::filesystem::path& carpeta);
+
+// Removes a file, if there is one, and flushes its folder, so that the
+// removal survives a power cut.
+void borrar_durable(const std::filesystem::path& archivo);
 
 // Free bytes on the volume that holds `ruta` (the nearest existing folder).
 uint64_t espacio_libre(const std::filesystem::path& ruta);
 
+// The local calendar time of `t` (thread-safe; a zeroed time if it cannot be had).
+std::tm hora_local(std::time_t t);
+
 // Full path of the running program.
 std::filesystem::path ruta_programa();
+
+// For tests: a disk that fills up. After `escrituras` more writes that grow
+// a file, every write that would grow one fails with ENOSPC (overwriting
+// bytes already in a file still works, as on a real full disk). -1 ends it.
+void simular_disco_lleno(long escrituras);
+
+// For tests where only the order of writes matters (what a killed process
+// wrote is in the system's cache either way): flushes to the disk that do
+// nothing while set.
+void omitir_volcados(bool omitir);
 
 // True when the error means the disk is full.
 bool es_sin_espacio(const std::error_code& ec);

@@ -9,12 +9,16 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <system_error>
 
 namespace quelvara::plataforma {
 
 namespace {
+
+std::atomic<long> g_crecer_permitidas{-1};  // simular_disco_lleno(): -1 when off
+std::atomic<bool> g_sin_volcados{false};    // omitir_volcados()
 
 [[noreturn]] void fallar(const std::string& que, const std::filesystem::path& archivo) {
   throw std::system_error(errno, std::generic_category(), que + " " + archivo.string());
@@ -33,25 +37,29 @@ int abrir_fd(const std::filesystem::path& archivo, int flags, mode_t modo = 0644
 }
 
 void sincronizar_fd(int fd, const std::filesystem::path& archivo) {
+  if (g_sin_volcados) return;
   while (::fsync(fd) != 0) {
     if (errno != EINTR) fallar("fsync", archivo);
   }
 }
 
-void sincronizar_carpeta(const std::filesystem::path& carpeta) {
-  int fd = abrir_fd(carpeta.empty() ? std::filesystem::path(".") : carpeta, O_RDONLY | O_DIRECTORY);
-  if (fd < 0) fallar("open", carpeta);
-  // Some file systems refuse fsync on a folder; the rename is then as durable as they make it.
-  if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
-    int e = errno;
-    ::close(fd);
-    errno = e;
-    fallar("fsync", carpeta);
+
+// Whether a write of `largo` bytes at `posicion` may go on under simular_disco_lleno().
+bool cabe(int fd, uint64_t posicion, size_t largo) {
+  if (g_crecer_permitidas.load() < 0) return true;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && posicion + largo <= static_cast<uint64_t>(st.st_size)) return true;
+  long quedan = g_crecer_permitidas.load();
+  while (quedan > 0 && !g_crecer_permitidas.compare_exchange_weak(quedan, quedan - 1)) {
   }
-  ::close(fd);
+  return quedan > 0 || quedan < 0;
 }
 
 }  // namespace
+
+void omitir_volcados(bool omitir) { g_sin_volcados = omitir; }
+
+void simular_disco_lleno(long escrituras) { g_crecer_permitidas = escrituras < 0 ? -1 : escrituras; }
 
 // ---- Cerrojo: flock on a lock file. flock locks belong to the open file
 // description, so a second open in this same process is refused too.
@@ -74,6 +82,20 @@ std::unique_ptr<Cerrojo> Cerrojo::tomar(const std::filesystem::path& archivo) {
 }
 
 Cerrojo::~Cerrojo() {
+  if (h_ >= 0) ::close(static_cast<int>(h_));
+}
+
+// ---- Retencion
+
+std::unique_ptr<Retencion> Retencion::de(const std::filesystem::path& archivo) {
+  int fd = abrir_fd(archivo, O_RDONLY);
+  if (fd < 0) return nullptr;
+  std::unique_ptr<Retencion> r(new Retencion());
+  r->h_ = fd;
+  return r;
+}
+
+Retencion::~Retencion() {
   if (h_ >= 0) ::close(static_cast<int>(h_));
 }
 
@@ -136,6 +158,10 @@ void Escritura::escribir(std::string_view datos) {
 }
 
 void Escritura::escribir_en(uint64_t posicion, std::string_view datos) {
+  if (!cabe(static_cast<int>(h_), posicion, datos.size())) {
+    errno = ENOSPC;
+    fallar("write");
+  }
   const char* p = datos.data();
   size_t resto = datos.size();
   while (resto > 0) {
@@ -168,6 +194,7 @@ uint64_t Escritura::tamanio() const {
 }
 
 void Escritura::sincronizar() {
+  if (g_sin_volcados) return;
   while (::fsync(static_cast<int>(h_)) != 0) {
     if (errno != EINTR) fallar("fsync");
   }
@@ -206,20 +233,56 @@ void reemplazar(const std::filesystem::path& temporal, const std::filesystem::pa
   sincronizar_carpeta(destino.parent_path());
 }
 
-void escribir_archivo(const std::filesystem::path& destino, std::string_view contenido) {
+void sincronizar_carpeta(const std::filesystem::path& carpeta) {
+  if (g_sin_volcados) return;
+  int fd = abrir_fd(carpeta.empty() ? std::filesystem::path(".") : carpeta, O_RDONLY | O_DIRECTORY);
+  if (fd < 0) fallar("open", carpeta);
+  // Some file systems refuse fsync on a folder; the change is then as durable as they make it.
+  if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
+    int e = errno;
+    ::close(fd);
+    errno = e;
+    fallar("fsync", carpeta);
+  }
+  ::close(fd);
+}
+
+std::filesystem::path temporal_de(const std::filesystem::path& destino) {
   std::filesystem::path tmp = destino;
   tmp += ".tmp";
+  return tmp;
+}
+
+void escribir_atomico(const std::filesystem::path& destino, const std::function<void(Escritura&)>& cuerpo,
+                      const std::function<void()>& antes_de_reemplazar,
+                      const std::function<void()>& reemplazado) {
+  const std::filesystem::path tmp = temporal_de(destino);
   try {
     Escritura e(tmp, true);
-    e.escribir(contenido);
+    cuerpo(e);
     e.sincronizar();
     e.cerrar();
-    reemplazar(tmp, destino);
+    if (antes_de_reemplazar) antes_de_reemplazar();
+    if (::rename(tmp.c_str(), destino.c_str()) != 0) fallar("rename", destino);
   } catch (...) {
     std::error_code ec;
     std::filesystem::remove(tmp, ec);
     throw;
   }
+  if (reemplazado) reemplazado();
+  sincronizar_carpeta(destino.parent_path());
+}
+
+void escribir_archivo(const std::filesystem::path& destino, std::string_view contenido) {
+  escribir_atomico(destino, [&](Escritura& e) { e.escribir(contenido); });
+}
+
+void borrar_durable(const std::filesystem::path& archivo) {
+  if (::unlink(archivo.c_str()) != 0) {
+    if (errno == ENOENT) return;
+    fallar("unlink", archivo);
+  }
+  sincronizar_carpeta(archivo.parent_path());
 }
 
 uint64_t espacio_libre(const std::filesystem::path& ruta) {
@@ -229,6 +292,12 @@ uint64_t espacio_libre(const std::filesystem::path& ruta) {
   struct statvfs sv {};
   if (::statvfs(p.c_str(), &sv) != 0) fallar("statvfs", p);
   return static_cast<uint64_t>(sv.f_bavail) * static_cast<uint64_t>(sv.f_frsize);
+}
+
+std::tm hora_local(std::time_t t) {
+  std::tm r{};
+  if (!::localtime_r(&t, &r)) r = std::tm{};
+  return r;
 }
 
 std::filesystem::path ruta_programa() {

@@ -85,8 +85,7 @@ std::string mensaje_error(int numero) {
 
 void registrar_error(pramel& oapp, const datos_error& d, std::optional<std::time_t> cuando) {
   std::time_t t = cuando ? *cuando : std::time(nullptr);
-  std::tm tm{};
-  if (const std::tm* l = std::localtime(&t)) tm = *l;
+  const std::tm tm = plataforma::hora_local(t);
   char fecha[16], hora[16];
   std::strftime(fecha, sizeof fecha, "%Y%m%d", &tm);
   std::strftime(hora, sizeof hora, "%H:%M:%S", &tm);

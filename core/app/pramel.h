@@ -43,6 +43,8 @@ class pramel : public aplicacion {
 
   std::filesystem::path carpeta;  // working folder
   std::filesystem::path datos() const { return carpeta / "datos"; }
+  // Names the form tables that a new presentation is emptying, while it does.
+  std::filesystem::path vaciado_pendiente() const { return datos() / "vaciado.pendiente"; }
   Interaccion& ui;
 
   // The entity and the assistance period (YYYYMMDD texts).

@@ -6,6 +6,7 @@
 #include "core/comun/texto.h"
 #include "core/datos/catalogos.h"
 #include "core/datos/esquemas.h"
+#include "core/tabla/vaciado.h"
 
 namespace quelvara {
 
@@ -71,6 +72,8 @@ bool pramel::controlar_archivos() {
   aforo = datos::crear_aforo();
 
   if (ok) {
+    // A new presentation cut short by a crash empties the rest of the forms now.
+    tabla::completar_vaciado(vaciado_pendiente(), {f3055.get(), f2929.get(), f9999.get()});
     f9999->fijar_orden("refsec");
     f2929->fijar_orden("refmonsit");
     f3055->fijar_orden("refmonsiti");

@@ -10,6 +10,7 @@
 #include "core/carga/respaldo.h"
 #include "core/comun/texto.h"
 #include "core/datos/esquemas.h"
+#include "core/tabla/vaciado.h"
 
 namespace quelvara {
 
@@ -166,11 +167,14 @@ void pramel::nueva_presentacion() {
              "¿Quiere hacer un back up de los lotes existentes?");
   Respuesta r = ui.pregunta(pregunta_inicial, atencion(), Botones::SiNoCancelar, Respuesta::Si);
 
+  // The three forms are emptied as one step (finished at the next start if cut short).
+  auto vaciar_formularios = [this] {
+    tabla::vaciar_juntas({&abierta(*this, Formula::F3055), &abierta(*this, Formula::F2929),
+                          &abierta(*this, Formula::F9999)},
+                         vaciado_pendiente());
+  };
   if (r == Respuesta::No) {
-    for (Formula f : {Formula::F3055, Formula::F2929, Formula::F9999}) {
-      tabla::Tabla& t = abierta(*this, f);
-      if (t.cantidad() > 0) t.vaciar();
-    }
+    vaciar_formularios();
     ui.aviso("");
     ui.mensaje("Se borraron los lotes", atencion(), Icono::Informacion);
     ui.periodo(true);
@@ -228,7 +232,7 @@ void pramel::nueva_presentacion() {
       aviso.mostrar(e.textos->guardando);
       carga::escribir_respaldo(*e.tabla, datos::formulario(e.textos->formula), e.ruta);
     }
-    for (Formula f : {Formula::F3055, Formula::F2929, Formula::F9999}) abierta(*this, f).vaciar();
+    vaciar_formularios();
     aviso.quitar();
   }
   ui.periodo(true);

@@ -379,7 +379,6 @@ void supuesto(const Escaneo& e, const Almacenaje& a, Tramo& t) {
 // otherwise. The rows, the stored records and the previous record come out
 // exactly as one record after the other would give them.
 void escanear_en_paralelo(Escaneo& e, unsigned hilos) {
-  validacion::preparar_catalogos(e.oapp);
   const size_t n = e.orden.size();
   std::vector<Tramo> tramos(hilos);
   for (unsigned h = 0; h < hilos; ++h) {

@@ -26,12 +26,9 @@ bool hay_espacio(const std::filesystem::path& ruta, uint64_t registros, uint64_t
 }
 
 uint64_t escribir_respaldo(const tabla::Tabla& t, const datos::Formulario& f, const std::filesystem::path& destino) {
-  std::filesystem::path temporal = destino;
-  temporal += ".tmp";
   constexpr size_t tope = 1 << 20;  // bytes gathered before each write
   uint64_t lineas = 0;
-  try {
-    plataforma::Escritura salida(temporal, true);
+  plataforma::escribir_atomico(destino, [&](plataforma::Escritura& salida) {
     std::string bloque;
     bloque.reserve(tope + static_cast<size_t>(f.ancho_lote) + 2);
     for (uint32_t recno : t.recorrido()) {
@@ -44,14 +41,7 @@ uint64_t escribir_respaldo(const tabla::Tabla& t, const datos::Formulario& f, co
       }
     }
     salida.escribir(bloque);
-    salida.sincronizar();
-    salida.cerrar();
-    plataforma::reemplazar(temporal, destino);
-  } catch (...) {
-    std::error_code ec;
-    std::filesystem::remove(temporal, ec);
-    throw;
-  }
+  });
   return lineas;
 }
 

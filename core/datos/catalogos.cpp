@@ -78,12 +78,17 @@ std::unique_ptr<tabla::Tabla> crear_aforo() {
 }
 
 std::optional<double> coeficiente_aforo(const tabla::Tabla& aforo, std::string_view letra) {
-  const std::string buscada = texto::mayusculas(texto::recortar(letra));
+  const std::string_view buscada = texto::recortar(letra);
   if (buscada.empty()) return std::nullopt;
   const int instrumen = aforo.estructura().posicion("cinstrumen");
   const int naforo = aforo.estructura().posicion("naforo");
-  for (uint32_t r : aforo.recorrido()) {
-    if (texto::recortar(aforo.valor(r, instrumen)) == buscada) {
+  // Called for every record checked: the few rows read in place, no copies.
+  for (uint32_t r = 1; r <= aforo.total(); ++r) {
+    if (aforo.borrado(r)) continue;
+    const std::string_view codigo = texto::recortar(aforo.valor(r, instrumen));
+    bool igual = codigo.size() == buscada.size();
+    for (size_t i = 0; igual && i < codigo.size(); ++i) igual = codigo[i] == texto::mayuscula(buscada[i]);
+    if (igual) {
       // from_chars reads the decimal point whatever the process's locale.
       const std::string_view v = texto::recortar(aforo.valor(r, naforo));
       double n = 0;

@@ -1,5 +1,7 @@
 #include "core/presentacion/carpeta.h"
 
+#include "platform/plataforma.h"
+
 #include <cstdio>
 #include <vector>
 
@@ -52,8 +54,7 @@ std::string fecha_carpeta(const std::tm& fecha) {
 
 std::string fecha_de_hoy() {
   const std::time_t ahora = std::time(nullptr);
-  const std::tm* local = std::localtime(&ahora);  // one thread: the static result is not shared
-  return fecha_carpeta(*local);
+  return fecha_carpeta(plataforma::hora_local(ahora));
 }
 
 void limpiar_carpeta_del_dia(const fs::path& carpeta) {

@@ -109,10 +109,7 @@ std::filesystem::path escribir_desde_formulario(const tabla::Tabla& formulario, 
                                                 const Sello& sello, const std::filesystem::path& carpeta) {
   const Molde molde(formulario.estructura(), f.esquema_present(), sello);
   const std::filesystem::path destino = carpeta / nombre_archivo(f);
-  std::filesystem::path temporal = destino;
-  temporal += ".tmp";
-  try {
-    plataforma::Escritura w(temporal, true);
+  plataforma::escribir_atomico(destino, [&](plataforma::Escritura& w) {
     const size_t largo = molde.ancho() + 2;
     // Stretches of the records, each formed and written by a thread of its
     // own at the place its lines take in the file (after the lines of the
@@ -155,14 +152,7 @@ std::filesystem::path escribir_desde_formulario(const tabla::Tabla& formulario, 
       }
       if (!bufer.empty()) volcar();
     });
-    w.sincronizar();
-    w.cerrar();
-    plataforma::reemplazar(temporal, destino);
-  } catch (...) {
-    std::error_code ec;
-    std::filesystem::remove(temporal, ec);
-    throw;
-  }
+  });
   return destino;
 }
 

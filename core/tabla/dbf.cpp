@@ -5,6 +5,7 @@
 
 #include "core/comun/texto.h"
 #include "core/tabla/tabla.h"
+#include "platform/plataforma.h"
 
 namespace quelvara::tabla::dbf {
 
@@ -66,12 +67,10 @@ void validar_campos(const std::vector<Campo>& campos) {
 }
 
 std::string fecha_y_cantidad(uint32_t registros) {
-  std::time_t ahora = std::time(nullptr);
-  const std::tm* hoy = std::localtime(&ahora);  // only called from the one thread that writes
-  std::tm t = hoy ? *hoy : std::tm{};
-  if (!hoy) t.tm_mday = 1;
+  std::tm t = plataforma::hora_local(std::time(nullptr));
+  if (t.tm_mday == 0) t.tm_mday = 1;
   std::string s(7, '\0');
-  s[0] = static_cast<char>(t.tm_year);  // years since 1900, as dBASE writes them
+  s[0] = static_cast<char>(t.tm_year);  // years since 1900
   s[1] = static_cast<char>(t.tm_mon + 1);
   s[2] = static_cast<char>(t.tm_mday);
   poner32(s, 3, registros);
@@ -117,6 +116,9 @@ Cabecera leer(const char* datos, uint64_t tamanio, const std::string& nombre) {
   c.largo_registro = leer16(u + 10);
   if (c.largo_cabecera > tamanio) daniada(nombre, "archivo truncado");
   if (c.largo_cabecera < 32 + 32 + 1) daniada(nombre, "cabecera ilegible");
+  // Table flags: a structural index, memo fields or a database container
+  // would each need files and rules this engine does not have.
+  if (u[28] != 0) daniada(nombre, "banderas de tabla no admitidas");
 
   size_t p = 32;
   uint32_t despl = 1;
@@ -151,7 +153,10 @@ Cabecera leer(const char* datos, uint64_t tamanio, const std::string& nombre) {
     p += 32;
   }
   if (c.campos.empty()) daniada(nombre, "tabla sin campos");
-  if (u[0] == kVersion && p + 1 + kBacklink > c.largo_cabecera) daniada(nombre, "cabecera incompleta");
+  // The header ends right after the terminator (and the backlink area).
+  const size_t largo = p + 1 + (u[0] == kVersion ? kBacklink : 0);
+  if (largo > c.largo_cabecera) daniada(nombre, "cabecera incompleta");
+  if (largo != c.largo_cabecera) daniada(nombre, "largo de cabecera incoherente con los campos");
   if (despl != c.largo_registro) daniada(nombre, "largo de registro incoherente");
   const uint64_t necesario = c.largo_cabecera + static_cast<uint64_t>(c.registros) * c.largo_registro;
   if (necesario > tamanio) daniada(nombre, "archivo truncado");

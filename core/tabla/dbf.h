@@ -1,5 +1,7 @@
-// The DBF file header: Visual FoxPro flavour (version 0x30, code-page mark
-// 0x03 = Windows-1252, 263-byte backlink area), no memo fields.
+// The DBF file header as this engine writes it: version byte 0x30, code-page
+// mark 0x03 (Windows-1252) at offset 29, table flags 0 at offset 28, and a
+// 263-byte backlink area after the field descriptors' terminator; no memo
+// fields. Version 0x03 files (no backlink area) are read too.
 #pragma once
 
 #include <cstdint>

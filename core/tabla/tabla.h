@@ -1,6 +1,11 @@
 // The table engine: DBF table files with index tags kept beside them, and
 // in-memory work tables with the same operations.
 //
+// A table file opened is checked and made whole first: a change in place
+// left half done by a crash is rolled back from its journal, a rewrite's
+// leftover temporary file is removed, and records past the header's count
+// (an append that never reached the header) are cut away.
+//
 // Records are numbered from 1 in physical order (recno). Fields are numbered
 // from 0 in the C++ interface (field number n of the forms is index n-1).
 // Values are handed out at their full width, as stored (N fields right-aligned,
@@ -69,6 +74,10 @@ class Tabla {
   bool vacia() const { return cantidad() == 0; }
   bool borrado(uint32_t recno) const;
 
+  // The field's bytes in the table itself (the file's mapping, or a work
+  // table's buffer), not a copy. The view holds until the next change of the
+  // table (agregar, a Lote confirmed or discarded, reemplazar, marcar_borrado,
+  // sustituir, depurar, vaciar) or cerrar(): copy it to keep it longer.
   std::string_view valor(uint32_t recno, int campo) const;
   long long numero(uint32_t recno, int campo) const;  // numeric value of the field (its whole part)
   // Fills `destino` with every field of the record at full width, reusing its strings.
@@ -114,8 +123,9 @@ class Tabla {
     std::unique_ptr<Estado> e_;
   };
 
-  // Replaces fields of a record (campo index, value). Persistent tables are
-  // rewritten atomically (temporary file, flush, rename).
+  // Replaces fields of a record (campo index, value), in place: the old bytes
+  // go to a journal beside the table (<table>.jnl) first, so that a crash
+  // leaves the record as it was before or after. So does marcar_borrado().
   void reemplazar(uint32_t recno, const std::vector<std::pair<int, std::string>>& cambios);
   void marcar_borrado(uint32_t recno, bool borrado = true);
   // One all-or-nothing change: marks the records `quitar` deleted and appends `nuevos` (one text per
@@ -126,8 +136,10 @@ class Tabla {
   std::vector<uint32_t> sustituir(const std::vector<uint32_t>& quitar,
                                   const std::vector<std::vector<std::string>>& nuevos,
                                   bool depurar = false);
-  void depurar();  // removes deleted records for good, atomically
-  void vaciar();   // removes every record, atomically
+  // Removes deleted records for good: the file written anew in one step
+  // (temporary file, flush, rename).
+  void depurar();
+  void vaciar();  // removes every record, in one step as depurar()
 
   // Orders. "" is physical order. Tag names compare without regard to case.
   bool tiene_etiqueta(std::string_view nombre) const;
@@ -140,6 +152,10 @@ class Tabla {
   std::string clave(std::string_view etiqueta, uint32_t recno) const;
   // First record (in tag order) whose key equals `clave` exactly (the shorter
   // extended with blanks); 0 when none.
+  //
+  // Reading (recorrido, buscar, valor, ...) is safe from several threads at
+  // once while nothing changes the table: an order not built yet is built by
+  // the first thread that needs it.
   uint32_t buscar(std::string_view etiqueta, std::string_view clave) const;
 
   // Writes the records not deleted, in the current order, as fixed-width text:
@@ -148,8 +164,9 @@ class Tabla {
   void copiar_a_texto(const std::filesystem::path& destino, const Filtro& filtro = nullptr) const;
   // Appends the lines of a fixed-width text file as records, fields by width
   // from the first character; short lines leave the rest blank, characters past
-  // the layout are ignored, the line end (CR LF, LF, none at the end) is not
-  // part of the record, and a line for which `admitir` says false is skipped.
+  // the layout are ignored, a line ends at LF, at CR LF or at a CR not followed
+  // by LF (the last line may have no end), the line end is not part of the
+  // record, and a line for which `admitir` says false is skipped.
   // `admitir` sees the line's record columns (the line end removed, cut to
   // ancho_registro()-1 characters, not padded). The file is read in large
   // chunks; any byte value is taken as it is.

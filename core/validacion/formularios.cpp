@@ -85,11 +85,6 @@ void anotar(pramel& oapp, datos::Formula f, std::string_view referencia, const s
   }
 }
 
-void preparar_catalogos(const pramel& oapp) {
-  if (oapp.provincias) datos::provincia_valida(*oapp.provincias, "00");
-  if (oapp.aforo) oapp.aforo->recorrido();
-}
-
 namespace {
 
 constexpr size_t kParaHilos = 32768;  // records from which the check runs on several threads
@@ -180,7 +175,6 @@ void verificar_presentacion(pramel& oapp, datos::Formula f, const tabla::Tabla& 
     }
     return;
   }
-  preparar_catalogos(oapp);
   std::vector<TramoP> tramos(hilos);
   for (unsigned h = 0; h < hilos; ++h) {
     tramos[h].desde = n * h / hilos;

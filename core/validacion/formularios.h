@@ -31,8 +31,7 @@ bool valida_f9999(pramel& oapp, char modo);
 // The form's rules on `r` against `ant`, with oapp's catalogues and period:
 // the failures appended to `fallas`, Form 9999's description cleaned in `r`;
 // true when none failed. Writes nothing else in batch mode, so that several
-// threads may call it at once over arrays of their own (the catalogues' tags
-// must have been built before: see preparar_catalogos).
+// threads may call it at once over arrays of their own.
 bool aplicar_reglas(pramel& oapp, datos::Formula f, std::vector<std::string>& r,
                     const std::vector<std::string>& ant, char modo, std::vector<Falla>& fallas);
 // The same, leaving the haircut coefficient that presentation mode finds in
@@ -47,8 +46,6 @@ void anotar(pramel& oapp, datos::Formula f, std::string_view referencia, const s
 // Form 9999's cleaning of the description in a record array, when it is not
 // blank (the last step of the form's operation); nothing for the other forms.
 void limpiar_registro(datos::Formula f, std::vector<std::string>& r);
-// Builds whatever the catalogues' searches build on first use.
-void preparar_catalogos(const pramel& oapp);
 
 // The presentation-mode check of a stored form table in its current order,
 // with the results of the form's operation ('P') called record after record

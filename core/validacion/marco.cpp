@@ -1,4 +1,3 @@
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -52,53 +51,12 @@ bool duplicado(const Contexto& c) {
   return true;
 }
 
-// The province codes of a catalogue as a set of two-character keys, taken
-// from its rows in the order of tag codigo once per catalogue table: the
-// catalogues are built at start-up and never change, and a search per record
-// would cost more than all the other rules together.
-bool provincia_en(const tabla::Tabla& t, std::string_view codigo) {
-  struct Conjunto {
-    const tabla::Tabla* tabla = nullptr;
-    uint32_t total = 0;
-    std::vector<bool> validos;
-  };
-  static thread_local Conjunto c;
-  if (c.tabla != &t || c.total != t.total()) {
-    c.tabla = &t;
-    c.total = t.total();
-    c.validos.assign(1u << 16, false);
-    const int campo = t.estructura().posicion("codprov");
-    for (uint32_t n : t.recorrido()) {
-      const std::string_view v = t.valor(n, campo);
-      if (v.size() == 2 && datos::provincia_valida(t, v))
-        c.validos[(static_cast<unsigned>(static_cast<unsigned char>(v[0])) << 8) | static_cast<unsigned char>(v[1])] =
-            true;
-    }
-  }
-  return codigo.size() == 2 &&
-         c.validos[(static_cast<unsigned>(static_cast<unsigned char>(codigo[0])) << 8) |
-                   static_cast<unsigned char>(codigo[1])];
-}
+// The catalogues' searches, safe from the scan's threads: a table's orders
+// are built once, by whichever thread needs them first.
+bool provincia_en(const tabla::Tabla& t, std::string_view codigo) { return datos::provincia_valida(t, codigo); }
 
-// The catalogue's coefficient of a one-character instrument, kept per letter
-// once per catalogue table (built at start-up and never changed, like the
-// provinces): the search reads every catalogue row.
 std::optional<double> coeficiente_de(const tabla::Tabla& t, std::string_view instrumento) {
-  if (instrumento.size() != 1) return datos::coeficiente_aforo(t, texto::mayusculas(instrumento));
-  struct Letras {
-    const tabla::Tabla* tabla = nullptr;
-    uint32_t total = 0;
-    std::array<std::optional<std::optional<double>>, 256> coef;
-  };
-  static thread_local Letras c;
-  if (c.tabla != &t || c.total != t.total()) {
-    c.tabla = &t;
-    c.total = t.total();
-    c.coef.fill(std::nullopt);
-  }
-  auto& k = c.coef[static_cast<unsigned char>(instrumento[0])];
-  if (!k) k = datos::coeficiente_aforo(t, texto::mayusculas(instrumento));
-  return *k;
+  return datos::coeficiente_aforo(t, instrumento);
 }
 
 }  // namespace

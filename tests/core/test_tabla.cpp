@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -120,6 +121,9 @@ TEST(TablaArchivo, ArchivoDaniadoSeInformaYNoSeToca) {
       {"largo de cabecera mayor que el archivo", entero, {{9, 0x7F}}},
       {"largo de cabecera menor que los campos", entero, {{8, 40}, {9, 0}}},
       {"largo de registro incoherente", entero, {{10, 12}}},
+      {"largo de cabecera que no cuadra con los campos", entero, {{8, static_cast<char>((cab + 1) & 0xFF)}}},
+      {"banderas de tabla desconocidas", entero, {{28, 0x01}}},
+      {"banderas de tabla con memo", entero, {{28, 0x02}}},
       {"tipo de campo desconocido", entero, {{32 + 11, 'X'}}},
       {"ancho de campo cero", entero, {{32 + 16, 0}}},
       {"sin fin de campos", entero, {{32 + 64, 'Q'}}},
@@ -354,6 +358,45 @@ TEST(TablaCambios, OrdenesDeUnLoteGrande) {
   }
 }
 
+// Orders not built yet, first used by several threads at once: each is
+// built once and every thread finds what one thread alone finds.
+TEST(TablaCambios, OrdenesPedidasDesdeVariosHilosALaVez) {
+  auto t = Tabla::en_memoria(chica());
+  auto lote = [&](int desde) {
+    Tabla::Lote l(*t);
+    for (int i = desde; i < desde + 60000; ++i) l.agregar({std::to_string(i % 7001), std::to_string(i % 13)});
+    l.confirmar();
+  };
+  for (int vuelta = 0; vuelta < 2; ++vuelta) {
+    lote(vuelta * 60000);  // the orders are to be sorted again
+    std::vector<std::vector<uint32_t>> halladas(8);
+    std::vector<std::thread> hilos;
+    for (int h = 0; h < 8; ++h)
+      hilos.emplace_back([&, h] {
+        const char* etiqueta = h % 2 ? "refer" : "vtoref";
+        for (int k = 0; k < 50; ++k) {
+          const std::string refer = std::to_string((h * 50 + k) * 17 % 7001);
+          const std::string clave = h % 2 ? refer : std::to_string(k % 13) + texto::ajustar(refer, 6);
+          halladas[h].push_back(t->buscar(etiqueta, clave));
+        }
+      });
+    for (auto& h : hilos) h.join();
+    // The first recno of each key, by a plain scan.
+    std::map<std::string, uint32_t> primera[2];
+    for (int e = 0; e < 2; ++e)
+      for (uint32_t r = t->total(); r >= 1; --r) primera[e][t->clave(e ? "refer" : "vtoref", r)] = r;
+    for (int h = 0; h < 8; ++h) {
+      for (int k = 0; k < 50; ++k) {
+        const std::string refer = std::to_string((h * 50 + k) * 17 % 7001);
+        std::string clave = h % 2 ? refer : std::to_string(k % 13) + texto::ajustar(refer, 6);
+        clave.resize(h % 2 ? 6 : 10, ' ');
+        const auto it = primera[h % 2].find(clave);
+        ASSERT_EQ(halladas[h][k], it == primera[h % 2].end() ? 0u : it->second) << "vuelta " << vuelta << " " << clave;
+      }
+    }
+  }
+}
+
 // Enough records for one order to be sorted in stretches on several threads
 // and merged: short keys (prefix only), long keys (past the prefix), ALLTRIM,
 // many equal keys (kept in recno order), with and without deleted records.
@@ -533,15 +576,15 @@ TEST(TablaCambios, LoteSinConfirmarDejaLaTablaComoEstaba) {
 TEST(TablaTexto, LeeLineasDeCualquierFormaYEscribeConCrLf) {
   CarpetaTemporal tmp;
   Estructura e{{C("a", 3), C("b", 4)}, {{"b", "b"}}};
-  // Lines of every kind, many of them, so that lines cross the read chunks.
+  // Lines of every kind, many of them, so that lines cross the read chunks,
+  // ended by LF, CR LF or a lone CR (some lines carry a CR of their own).
   std::mt19937 azar(3);
   std::string archivo;
-  std::vector<std::string> esperados;
   for (int i = 0; i < 700000; ++i) {
     std::string l;
     switch (azar() % 9) {
       case 0: l = ""; break;
-      case 7: l = "abcdef"; break;  // with CR LF, as long as the record
+      case 7: l = "abcdef"; break;
       case 1: l = "ab"; break;
       case 2: l = "abcdefg"; break;
       case 3: l = "abcdefghijklmnop"; break;
@@ -550,16 +593,31 @@ TEST(TablaTexto, LeeLineasDeCualquierFormaYEscribeConCrLf) {
       case 6: l = "1234567\r"; break;
       default: l = "xy\r"; break;
     }
-    const bool crlf = azar() % 2;
-    archivo += l + (crlf ? "\r\n" : "\n");
-    // The CR right before the LF belongs to the line end.
-    std::string r = l + (crlf ? "\r" : "");
-    if (!r.empty() && r.back() == '\r') r.pop_back();
-    r.resize(7, ' ');
-    if (!texto::en_blanco(r)) esperados.push_back(r);
+    static const char* const fines[] = {"\n", "\r\n", "\r"};
+    archivo += l + fines[azar() % 3];
   }
   archivo += "ultimo";  // no line end at the end
-  esperados.push_back("ultimo ");
+  // The lines as a plain reading of the rule gives them, blank ones left out.
+  std::vector<std::string> esperados;
+  std::string actual;
+  auto cerrar = [&] {
+    std::string r = actual.substr(0, 7);
+    r.resize(7, ' ');
+    if (!texto::en_blanco(r)) esperados.push_back(r);
+    actual.clear();
+  };
+  for (size_t i = 0; i < archivo.size(); ++i) {
+    if (archivo[i] == '\n') {
+      cerrar();
+    } else if (archivo[i] == '\r') {
+      cerrar();
+      if (i + 1 < archivo.size() && archivo[i + 1] == '\n') ++i;
+    } else {
+      actual += archivo[i];
+    }
+  }
+  cerrar();
+  ASSERT_EQ(esperados.back(), "ultimo ");
   escribir_bytes(tmp / "lote.txt", archivo);
 
   auto t = Tabla::en_memoria(e);
@@ -569,6 +627,21 @@ TEST(TablaTexto, LeeLineasDeCualquierFormaYEscribeConCrLf) {
   for (uint32_t r = 1; r <= t->total(); ++r) {
     std::string v = std::string(t->valor(r, 0)) + std::string(t->valor(r, 1));
     ASSERT_EQ(v, esperados[r - 1]) << "registro " << r;
+  }
+
+  // A CR LF split between two read chunks (of 4 MiB) is one line end.
+  {
+    const size_t chunk = 4u << 20;
+    std::string f;
+    while (f.size() + 3 < chunk - 10) f += "ab\n";
+    const size_t lineas_ab = f.size() / 3;
+    f += std::string(chunk - 1 - f.size(), 'z');
+    f += "\r\ncd\r";
+    escribir_bytes(tmp / "partido.txt", f);
+    auto u = Tabla::en_memoria(e);
+    ASSERT_EQ(u->agregar_desde_texto(tmp / "partido.txt"), lineas_ab + 2);
+    EXPECT_EQ(u->valor(static_cast<uint32_t>(lineas_ab + 1), 0), "zzz");
+    EXPECT_EQ(u->valor(static_cast<uint32_t>(lineas_ab + 2), 0), "cd ");
   }
 
   // The export: every field at full width, CR LF, current order, filter, no deleted records.

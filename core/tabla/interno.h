@@ -1,0 +1,144 @@
+// What the parts of the table engine share: the table's state and the steps
+// that several of them use. Not for use outside core/tabla.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "core/tabla/claves.h"
+#include "core/tabla/diario.h"
+#include "core/tabla/tabla.h"
+#include "platform/plataforma.h"
+
+namespace quelvara::tabla {
+
+constexpr size_t kBloque = 4u << 20;  // bytes per write of an append, a rewrite or an export
+
+std::string nombre_de(const std::filesystem::path& archivo);
+// Turns a failed file operation into an ErrorTabla (sin_espacio when the disk is full).
+[[noreturn]] void fallo_disco(const std::system_error& e, const std::string& que);
+bool mismo_nombre(std::string_view a, std::string_view b);
+
+// One order of a table: built on first use, from any number of threads at
+// once (call_once), and kept in step by the changes, which run alone.
+struct Indice {
+  Etiqueta etiqueta;
+  Expresion expresion;
+  std::vector<uint32_t> orden;  // every recno, deleted ones included
+  bool pendiente = true;        // orden must be rebuilt before use
+  std::unique_ptr<std::once_flag> una = std::make_unique<std::once_flag>();
+  // From now on orden is stale: the next use sorts it again.
+  void invalidar() {
+    pendiente = true;
+    una = std::make_unique<std::once_flag>();
+  }
+};
+
+struct Tabla::Impl {
+  Estructura e;
+  std::filesystem::path archivo;  // empty for a work table
+  std::unique_ptr<plataforma::Cerrojo> cerrojo;
+  std::unique_ptr<plataforma::Mapa> mapa;
+  std::unique_ptr<plataforma::Escritura> esc;
+  std::string memoria;  // records of a work table, record 1 at offset 0
+  uint32_t largo_cabecera = 0;
+  uint32_t largo_registro = 0;
+  std::vector<uint32_t> despl;  // offset of each field within a record
+  uint32_t n = 0;
+  uint32_t borrados = 0;
+  mutable std::vector<Indice> indices;
+  int actual = -1;
+  std::string nombre_orden;
+  bool con_lote = false;
+  // A batch's block being written past the end on a thread of its own while
+  // the next one fills; waited for before anything else touches the file.
+  std::thread escritor;
+  std::string enviado;
+  std::exception_ptr falla_escritor;
+  // The file a rewrite replaced, freed on a thread of its own.
+  std::thread liberador;
+  void esperar_liberador() {
+    if (liberador.joinable()) liberador.join();
+  }
+
+  ~Impl();
+
+  bool persistente() const { return !archivo.empty(); }
+  void fijar_campos();
+  const char* base() const {
+    if (!persistente()) return memoria.data();
+    return mapa && mapa->datos() ? mapa->datos() + largo_cabecera : nullptr;
+  }
+  const char* registro(uint32_t r) const { return base() + static_cast<size_t>(r - 1) * largo_registro; }
+  uint64_t fin_datos() const { return largo_cabecera + static_cast<uint64_t>(n) * largo_registro; }
+  uint64_t posicion_de(uint32_t r) const { return largo_cabecera + static_cast<uint64_t>(r - 1) * largo_registro; }
+
+  void exigir_abierta() const;
+  void exigir_sin_lote() const;
+  void comprobar(uint32_t r) const;
+  void formatear(const std::vector<std::string>& valores, char* d) const;
+  // Forgets every record and every order (the file or buffer is emptied apart).
+  void sin_registros();
+
+  // ---- The file (tabla.cpp)
+  // Maps the file again, e.g. after it grew, was replaced or was cut.
+  void remapear();
+  // Lets go of the mapping and the write handle before the file is renamed
+  // over or cut (which some systems refuse while they are open).
+  void soltar_archivo();
+  // After a failure: maps the file again; when even that fails, the table is
+  // closed, so that it is refused from then on rather than read unmapped.
+  void remapear_o_cerrar() noexcept;
+  // After an append failed: whether the header on the disk already counts
+  // the `nuevos` records (written last, so they are then the table's).
+  bool alta_contada(uint32_t nuevos) noexcept;
+  plataforma::Escritura& escritura();
+
+  // ---- Durable changes (cambios.cpp)
+  // Writes the table anew in one step: header for `registros` records, the
+  // records `cuerpo` writes, the end mark; the file is then mapped again.
+  void reescribir(uint32_t registros, const std::function<void(plataforma::Escritura&)>& cuerpo);
+  // Writes `nuevos` (position, bytes) into the file in place, growing it to
+  // `tamanio` when that is larger, as one step that a crash rolls back: the
+  // old bytes go to the journal first.
+  void cambiar_en_el_lugar(const std::vector<diario::Bytes>& nuevos, uint64_t tamanio);
+  // New recno of each record that a purge keeps, 0 for those it removes: the
+  // deleted ones and those of `ademas` (ascending). `k` gets how many are kept.
+  std::vector<uint32_t> conservados(const std::vector<uint32_t>& ademas, uint32_t& k) const;
+  void escribir_conservados(plataforma::Escritura& w, const std::vector<uint32_t>& nuevo) const;
+  // Replaces one record's bytes (deletion mark included), orders kept right.
+  void cambiar_registro(uint32_t r, const std::string& nuevo);
+
+  // ---- Orders (ordenes.cpp)
+  int indice(std::string_view nombre) const;
+  void crear_indices(const std::vector<Etiqueta>& etiquetas, bool omitir_malas);
+  // Builds every order not built yet, side by side when there are many records.
+  void construir() const;
+  // The order, built if it is not; safe from several threads at once.
+  const Indice& listo(int i) const;
+  std::string clave_de(const Indice& x, uint32_t r) const;
+  size_t posicion(const Indice& x, const std::string& k, uint32_t r) const;
+  void insertar_en_indices(uint32_t r);
+  // Records desde..hasta-1 are new: each goes into the orders built, or, for
+  // many, the orders are sorted again when next used.
+  void agregados_a_indices(uint32_t desde, uint32_t hasta);
+  // Orders after a purge: kept records keep their relative order.
+  void tras_depurar(const std::vector<uint32_t>& nuevo, uint32_t k);
+
+  // ---- Appends (lote.cpp)
+  void esperar_escritor();
+  void escribir_aparte(uint64_t posicion, std::string& bloque);
+  // Records appended past the end reach the table (see lote.cpp).
+  void sellar(uint32_t nuevos, uint64_t fin);
+};
+
+}  // namespace quelvara::tabla

@@ -1,0 +1,246 @@
+// Appends of many records at once (Lote): records written past the end as
+// they come, on a writer thread while the next block fills, and made part of
+// the table by one header update.
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "core/tabla/dbf.h"
+#include "core/tabla/interno.h"
+
+namespace quelvara::tabla {
+
+// Waits for the block in flight; rethrows what its write raised.
+void Tabla::Impl::esperar_escritor() {
+  if (escritor.joinable()) escritor.join();
+  if (falla_escritor) std::rethrow_exception(std::exchange(falla_escritor, nullptr));
+}
+
+// Writes `bloque` at `posicion` on the writer thread (here when no thread
+// can be had), after the block before it; the caller's buffer comes back
+// empty, reusing the memory of the block written before.
+void Tabla::Impl::escribir_aparte(uint64_t posicion, std::string& bloque) {
+  esperar_escritor();
+  plataforma::Escritura& w = escritura();
+  enviado.swap(bloque);
+  bloque.clear();
+  auto tarea = [this, &w, posicion]() {
+    try {
+      w.escribir_en(posicion, enviado);
+      w.adelantar(posicion, enviado.size());
+    } catch (...) {
+      falla_escritor = std::current_exception();
+    }
+  };
+  try {
+    escritor = std::thread(tarea);
+  } catch (const std::system_error&) {
+    tarea();
+  }
+}
+
+// Records appended past the end reach the table: the end mark after them,
+// anything beyond cut away, and a flush, so that the records are on the disk
+// before the header counts them; then the header's count and a second flush,
+// which makes the append itself durable. Neither flush can go: without the
+// first, a power cut could leave a header that counts records never written.
+void Tabla::Impl::sellar(uint32_t nuevos, uint64_t fin) {
+  auto& w = escritura();
+  w.escribir_en(fin, std::string_view(&dbf::kFinArchivo, 1));
+  if (w.tamanio() > fin + 1) {
+    soltar_archivo();
+    escritura().truncar(fin + 1);
+  }
+  auto& v = escritura();
+  v.sincronizar();
+  v.escribir_en(1, dbf::fecha_y_cantidad(n + nuevos));
+  v.sincronizar();
+}
+
+
+struct Tabla::Lote::Estado {
+  std::string bufer;
+  uint64_t inicio = 0;    // file offset where the batch begins
+  uint64_t escrito = 0;   // bytes already written to the file
+  size_t largo_memoria = 0;  // size of a work table's buffer before the batch
+  uint32_t cantidad = 0;
+  bool abierto = true;
+  std::vector<std::pair<uint32_t, uint32_t>> reservas;  // batch positions [desde, hasta) of reserved room
+};
+
+Tabla::Lote::Lote(Tabla& t) : t_(t), e_(std::make_unique<Estado>()) {
+  Impl& d = *t_.d_;
+  d.exigir_abierta();
+  if (d.con_lote) throw ErrorTabla("La tabla ya tiene un lote de altas en curso.");
+  d.con_lote = true;
+  e_->inicio = d.fin_datos();
+  e_->largo_memoria = d.memoria.size();
+  if (d.persistente()) e_->bufer.reserve(kBloque + d.largo_registro);
+}
+
+Tabla::Lote::~Lote() {
+  try {
+    descartar();
+  } catch (...) {
+    // The header still counts the records before the batch: the table is as it was.
+  }
+}
+
+void Tabla::Lote::agregar(const std::vector<std::string>& valores) {
+  Impl& d = *t_.d_;
+  if (!e_->abierto) throw ErrorTabla("Lote de altas ya cerrado.");
+  std::string& destino = d.persistente() ? e_->bufer : d.memoria;
+  size_t p = destino.size();
+  destino.resize(p + d.largo_registro);
+  d.formatear(valores, destino.data() + p);
+  ++e_->cantidad;
+  if (d.persistente() && e_->bufer.size() >= kBloque) volcar();
+}
+
+void Tabla::Lote::agregar_crudo(std::string_view registro) {
+  Impl& d = *t_.d_;
+  if (!e_->abierto) throw ErrorTabla("Lote de altas ya cerrado.");
+  if (registro.size() + 1 != d.largo_registro) throw ErrorTabla("Registro de largo distinto al de la tabla.");
+  std::string& destino = d.persistente() ? e_->bufer : d.memoria;
+  destino.push_back(' ');
+  destino.append(registro);
+  ++e_->cantidad;
+  if (d.persistente() && e_->bufer.size() >= kBloque) volcar();
+}
+
+// Writes the buffered records past the end and lets the disk start on them.
+void Tabla::Lote::volcar() {
+  Impl& d = *t_.d_;
+  d.exigir_abierta();
+  const size_t largo = e_->bufer.size();
+  try {
+    d.escribir_aparte(e_->inicio + e_->escrito, e_->bufer);
+  } catch (const std::system_error& x) {
+    fallo_disco(x, "agregar a la tabla " + nombre_de(d.archivo));
+  }
+  e_->escrito += largo;
+}
+
+uint32_t Tabla::Lote::reservar(uint32_t cantidad) {
+  Impl& d = *t_.d_;
+  if (!e_->abierto) throw ErrorTabla("Lote de altas ya cerrado.");
+  const uint32_t primera = e_->cantidad;
+  if (cantidad == 0) return primera;
+  if (static_cast<uint64_t>(d.n) + e_->cantidad + cantidad > UINT32_MAX)
+    throw ErrorTabla("Demasiados registros para la tabla.");
+  const size_t bytes = static_cast<size_t>(cantidad) * d.largo_registro;
+  if (d.persistente()) {
+    // What is buffered goes first, so that batch positions and file offsets agree.
+    if (!e_->bufer.empty()) volcar();
+    try {
+      d.esperar_escritor();
+      d.escritura();
+    } catch (const std::system_error& x) {
+      fallo_disco(x, "agregar a la tabla " + nombre_de(d.archivo));
+    }
+    e_->escrito += bytes;
+  } else {
+    d.memoria.resize(d.memoria.size() + bytes, ' ');
+  }
+  e_->cantidad += cantidad;
+  e_->reservas.emplace_back(primera, primera + cantidad);
+  return primera;
+}
+
+void Tabla::Lote::escribir_reservados(uint32_t desde, std::string_view registros) {
+  Impl& d = *t_.d_;
+  if (!e_->abierto) throw ErrorTabla("Lote de altas ya cerrado.");
+  const size_t lr = d.largo_registro;
+  const uint64_t hasta = desde + static_cast<uint64_t>(registros.size() / lr);
+  bool dentro = false;
+  for (const auto& [a, b] : e_->reservas) dentro = dentro || (desde >= a && hasta <= b);
+  if (registros.size() % lr != 0 || !dentro) throw ErrorTabla("Registros fuera del lugar reservado.");
+  for (size_t k = 0; k < registros.size(); k += lr)
+    if (registros[k] != ' ') throw ErrorTabla("Registro reservado con marca de borrado.");
+  const uint64_t desplazamiento = static_cast<uint64_t>(desde) * lr;
+  if (d.persistente()) {
+    try {
+      // No early write-back here: a batch that is then discarded is cut away
+      // before it costs the disk anything.
+      d.esc->escribir_en(e_->inicio + desplazamiento, registros);
+    } catch (const std::system_error& x) {
+      fallo_disco(x, "agregar a la tabla " + nombre_de(d.archivo));
+    }
+  } else {
+    std::memcpy(d.memoria.data() + e_->largo_memoria + desplazamiento, registros.data(), registros.size());
+  }
+}
+
+uint32_t Tabla::Lote::cantidad() const { return e_->cantidad; }
+
+void Tabla::Lote::confirmar() {
+  Impl& d = *t_.d_;
+  if (!e_->abierto) throw ErrorTabla("Lote de altas ya cerrado.");
+  d.exigir_abierta();
+  if (d.persistente()) {
+    try {
+      d.esperar_escritor();
+      auto& w = d.escritura();
+      if (!e_->bufer.empty()) w.escribir_en(e_->inicio + e_->escrito, e_->bufer);
+      e_->escrito += e_->bufer.size();
+      e_->bufer.clear();
+      e_->bufer.shrink_to_fit();
+      d.enviado.clear();
+      d.enviado.shrink_to_fit();
+      if (e_->cantidad > 0) d.sellar(e_->cantidad, e_->inicio + e_->escrito);
+    } catch (const std::system_error& x) {
+      if (e_->cantidad > 0 && d.alta_contada(e_->cantidad)) {
+        // The header made it: the batch is the table's, not to be cut away.
+        e_->abierto = false;
+        d.con_lote = false;
+        d.n += e_->cantidad;
+        d.remapear_o_cerrar();
+        for (auto& i : d.indices) i.invalidar();
+      }
+      fallo_disco(x, "agregar a la tabla " + nombre_de(d.archivo));
+    }
+  }
+  e_->abierto = false;
+  d.con_lote = false;
+  if (e_->cantidad == 0) return;
+  d.n += e_->cantidad;
+  if (d.persistente()) d.remapear();
+  // Orders are rebuilt in one sort when next used rather than record by record.
+  for (auto& x : d.indices) x.invalidar();
+}
+
+void Tabla::Lote::descartar() {
+  if (!e_->abierto) return;
+  Impl& d = *t_.d_;
+  e_->abierto = false;
+  d.con_lote = false;
+  e_->bufer.clear();
+  e_->bufer.shrink_to_fit();
+  try {
+    d.esperar_escritor();
+  } catch (...) {
+    // A block that could not be written is discarded with the rest.
+  }
+  d.enviado.clear();
+  d.enviado.shrink_to_fit();
+  if (!d.persistente()) {
+    d.memoria.resize(std::min(e_->largo_memoria, d.memoria.size()));
+    return;
+  }
+  if (e_->escrito > 0 && d.cerrojo) {  // never touch a table already closed
+    // Not needed for a consistent table (the header never counted them); it
+    // just gives the disk space back.
+    try {
+      d.soltar_archivo();
+      auto& w = d.escritura();
+      w.escribir_en(e_->inicio, std::string_view(&dbf::kFinArchivo, 1));
+      w.truncar(e_->inicio + 1);
+    } catch (const std::system_error& x) {
+      d.remapear_o_cerrar();
+      fallo_disco(x, "escribir la tabla " + nombre_de(d.archivo));
+    }
+    d.remapear_o_cerrar();
+  }
+}
+
+}  // namespace quelvara::tabla

@@ -1,0 +1,49 @@
+#include "core/tabla/vaciado.h"
+
+#include <fstream>
+#include <string>
+#include <system_error>
+
+#include "core/tabla/interno.h"
+
+namespace quelvara::tabla {
+
+namespace fs = std::filesystem;
+
+void vaciar_juntas(const std::vector<Tabla*>& tablas, const fs::path& pendiente) {
+  std::string nombres;  // one table file name per line
+  for (Tabla* t : tablas)
+    if (t->total() > 0) nombres += t->archivo().filename().string() + "\n";
+  if (nombres.empty()) return;
+  try {
+    plataforma::escribir_archivo(pendiente, nombres);
+  } catch (const std::system_error& x) {
+    fallo_disco(x, "escribir el archivo " + nombre_de(pendiente));
+  }
+  for (Tabla* t : tablas)
+    if (t->total() > 0) t->vaciar();
+  try {
+    plataforma::borrar_durable(pendiente);
+  } catch (const std::system_error& x) {
+    fallo_disco(x, "borrar el archivo " + nombre_de(pendiente));
+  }
+}
+
+bool completar_vaciado(const fs::path& pendiente, const std::vector<Tabla*>& abiertas) {
+  std::error_code ec;
+  if (!fs::exists(pendiente, ec)) return false;
+  std::ifstream in(pendiente, std::ios::binary);
+  std::string nombre;
+  while (std::getline(in, nombre)) {
+    for (Tabla* t : abiertas)
+      if (t && !nombre.empty() && t->archivo().filename().string() == nombre && t->total() > 0) t->vaciar();
+  }
+  try {
+    plataforma::borrar_durable(pendiente);
+  } catch (const std::system_error& x) {
+    fallo_disco(x, "borrar el archivo " + nombre_de(pendiente));
+  }
+  return true;
+}
+
+}  // namespace quelvara::tabla
