@@ -7,6 +7,8 @@
 //
 // CARPETA becomes an installation whose f3055 and f2929 hold the batch files'
 // records; the application is then started again over them, as a clerk does.
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -65,6 +67,7 @@ int main(int argc, char** argv) {
     carga.f3055->agregar_desde_texto(argv[2]);
     carga.f2929->agregar_desde_texto(argv[3]);
   }
+  ::sync();  // the load's write-back is not charged to the first change timed
   auto oapp = std::make_unique<pramel>(carpeta, ui);
   if (!oapp->controlar_archivos()) return 1;
   oapp->c_reddes = "20260101";
@@ -88,10 +91,10 @@ int main(int argc, char** argv) {
   d3.refer = 999999;
   d3.vencto = "20320131";
   entrada::Unidad u3(t3, false);
-  std::printf("entrada_agregar_f3055: %.2f ms\n", ms([&] {
+  std::printf("entrada_grabar_chequeos_f3055: %.2f ms\n", ms([&] {
                 if (entrada::verificar_3055(*oapp, d3, true)) std::fprintf(stderr, "alta 3055 rechazada\n");
-                u3.agregar(entrada::registro_3055(d3));
               }));
+  std::printf("entrada_agregar_f3055: %.2f ms\n", ms([&] { u3.agregar(entrada::registro_3055(d3)); }));
   std::printf("entrada_eliminar_f3055: %.2f ms\n", ms([&] { u3.eliminar(hallados.at(0)); }));
   std::printf("entrada_modificar_f3055: %.2f ms\n", ms([&] {
                 if (entrada::verificar_3055(*oapp, d3, false)) std::fprintf(stderr, "cambio 3055 rechazado\n");
@@ -114,16 +117,11 @@ int main(int argc, char** argv) {
   d2.refer = 999999;
   d2.moneda = 'P';
   entrada::Unidad u2(t2, true);
-  // The first new record of a session looks its reference up by an order
-  // built then; the second one finds the order ready.
-  for (const char* nombre : {"entrada_agregar_f2929_primero", "entrada_agregar_f2929"}) {
-    std::printf("%s: %.2f ms\n", nombre, ms([&] {
-                  if (entrada::verificar_2929(*oapp, d2, true)) std::fprintf(stderr, "alta 2929 rechazada\n");
-                  u2.agregar(entrada::registro_2929(d2));
-                }));
-    d2.moneda = 'D';  // 999999 is stored in dollars, 999998 in pesos
-    d2.refer = 999998;
-  }
+  // The checks of a new G or T record look its reference up in the whole table.
+  std::printf("entrada_grabar_chequeos_f2929: %.2f ms\n", ms([&] {
+                if (entrada::verificar_2929(*oapp, d2, true)) std::fprintf(stderr, "alta 2929 rechazada\n");
+              }));
+  std::printf("entrada_agregar_f2929: %.2f ms\n", ms([&] { u2.agregar(entrada::registro_2929(d2)); }));
   std::printf("entrada_modificar_f2929: %.3f s\n", ms([&] {
                 if (entrada::verificar_2929(*oapp, d2, false)) std::fprintf(stderr, "cambio 2929 rechazado\n");
                 u2.modificar(hallados.at(0), entrada::registro_2929(d2));

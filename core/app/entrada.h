@@ -80,9 +80,12 @@ bool hay_fecha(std::string_view aaaammdd);
 
 // The records of one debtor that a search lists: not deleted, with this
 // currency and situation code and this CUIT/CUIL/CDI, in reference order
-// (equal references in record order). Reads the tag idenref (nroiden +
-// refer), so that the cost follows the debtor's records, not the table.
+// (equal references in record order).
 std::vector<uint32_t> registros_de(const tabla::Tabla& t, std::string_view nroiden, char moneda, char situacion);
+
+// True when a stored record, not deleted, has this reference (as 6 digits
+// with leading zeros), currency and situation: the key of the tag refmonsit.
+bool referencia_existente(const tabla::Tabla& t, long long refer, char moneda, char situacion);
 
 // The caption of the search pop-up: "<prefix>Cuit: 20-12345678-6 Moneda: Pesos Situación: 1".
 std::string titulo_busqueda(std::string_view formula, std::string_view nroiden, char moneda, char situacion);

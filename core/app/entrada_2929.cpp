@@ -23,10 +23,6 @@ bool todos(const Datos2929&, bool) { return true; }
 bool cuotas(const Datos2929& d, bool) { return con_cuotas_2929(d.instrumen); }
 bool cuotas_alta(const Datos2929& d, bool alta) { return alta && con_cuotas_2929(d.instrumen); }
 
-std::string clave_refmonsit(const Datos2929& d) {
-  return texto::ceros(d.refer, 6) + d.moneda + d.situacion;
-}
-
 // The checks after those of the identification number, in their order.
 const std::vector<Control>& controles() {
   static const std::vector<Control> t = {
@@ -49,7 +45,7 @@ const std::vector<Control>& controles() {
       {todos, [](auto&, auto& d) { return d.importe == 0; }, "Debe ingresar el importe.", Campo::importe},
       {cuotas_alta, [](auto&, auto& d) { return d.refer == 0; }, "Debe ingresar el número de referencia.",
        Campo::refer},
-      {cuotas_alta, [](auto& o, auto& d) { return o.f2929->buscar("refmonsit", clave_refmonsit(d)) != 0; },
+      {cuotas_alta, [](auto& o, auto& d) { return referencia_existente(*o.f2929, d.refer, d.moneda, d.situacion); },
        "Nro. de referencia existente", Campo::refer},
       {cuotas, [](auto&, auto& d) { return d.totcuotas == 0; }, "Debe ingresar la cantidad de cuotas.",
        Campo::totcuotas},
