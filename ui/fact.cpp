@@ -412,11 +412,13 @@ void fact::buscar() {
   const char sit = situacion_de_busqueda();
   buscador->setWindowTitle(q(entrada::titulo_busqueda(formula_, cuit, opg_moneda_->codigo(), sit)));
   buscador->modelo->fijar_recnos(entrada::registros_de(unidad.tabla(), cuit, opg_moneda_->codigo(), sit));
-  hide();
+  // The pop-up first, then the screen hidden: the activation passes straight
+  // from one to the other, never through the main window.
   centrar(*buscador);
   buscador->show();
   buscador->activateWindow();
   buscador->grid->setFocus();
+  hide();
 }
 
 void fact::volver_de_busqueda() {

@@ -38,8 +38,9 @@ void elegir(QComboBox* c, const QString& valor) {
   const int destino = c->findData(valor);
   ASSERT_GE(destino, 0) << valor.toStdString();
   if (c->currentIndex() < 0) QTest::keyClick(c, Qt::Key_Down);
-  while (c->currentIndex() < destino) QTest::keyClick(c, Qt::Key_Down);
-  while (c->currentIndex() > destino) QTest::keyClick(c, Qt::Key_Up);
+  for (int i = 0; i < c->count() && c->currentIndex() != destino; ++i)
+    QTest::keyClick(c, c->currentIndex() < destino ? Qt::Key_Down : Qt::Key_Up);
+  ASSERT_EQ(c->currentIndex(), destino) << "la lista no responde al teclado";
 }
 
 // The record count of a table file as its header states it, once the file
@@ -289,6 +290,8 @@ TEST_F(Pantalla, BusquedaVistaYEliminacionHastaSalir) {
                 " Moneda: Pesos Situación: 1");
   auto* m = f.buscador->modelo;
   ASSERT_EQ(m->rowCount(), 2);
+  QTest::keyClick(f.buscador, Qt::Key_Escape);  // left only through "Cancelar" or a choice
+  EXPECT_TRUE(f.buscador->isVisible());
   EXPECT_EQ(m->data(m->index(0, 0)).toString(), "1");  // reference order, without leading zeros
   EXPECT_EQ(m->data(m->index(1, 19)).toString(), "20,00");
   EXPECT_EQ(m->data(m->index(0, 18)).toString(), "01/01/2028");
@@ -477,6 +480,22 @@ TEST_F(Pantalla, TrasVerYEliminarUnEAgregarHDejaTeclearElVencimiento) {
   EXPECT_TRUE(f.txt_vencto->isReadOnly());
   inst.ui.respuestas = {Respuesta::Si};
   clic(f.btn_eliminar);
+
+  // The deleted record is hidden from a new search; switching to another
+  // program leaves the pop-up where it was (never both windows hidden), and
+  // its "Cancelar" goes back to the screen.
+  teclear(f.txt_nroiden, QString::fromStdString(cuit));
+  clic(f.btn_buscar);
+  EXPECT_EQ(f.buscador->modelo->rowCount(), 0);
+  ASSERT_TRUE(f.buscador->isVisible());
+  QApplication::setActiveWindow(nullptr);
+  EXPECT_TRUE(f.buscador->isVisible());
+  clic(f.buscador->btn_cancelar);
+  EXPECT_FALSE(f.buscador->isVisible());
+  EXPECT_TRUE(f.isVisible());
+  EXPECT_TRUE(f.btn_agregar->isVisible());
+  QApplication::setActiveWindow(&f);
+
   clic(f.btn_agregar);
   elegir(f.cbo_instrumento, "H");
   teclear(f.txt_vencto, "01022027");
