@@ -221,7 +221,7 @@ fact::fact(pramel& o, const char* formula, tabla::Tabla& t, bool depurar_al_modi
 
 fact::~fact() = default;
 
-void fact::mostrar(fact& p) {
+void fact::ejecutar(fact& p) {
   centrar(p);
   if (respondedor) {
     respondedor(p);

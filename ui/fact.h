@@ -57,7 +57,7 @@ class fact : public QDialog {
   ~fact() override;
 
   // Opens the screen with its pop-up and waits until "Salir" closes them.
-  static void mostrar(fact& pantalla);
+  static void ejecutar(fact& pantalla);
 
   pramel& oapp;
   encabezado* cabecera;

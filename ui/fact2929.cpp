@@ -60,7 +60,7 @@ fact2929::fact2929(pramel& o, QWidget* parent) : fact(o, "2929", *o.f2929, true,
 
 void fact2929::abrir(pramel& oapp, QWidget* parent) {
   fact2929 f(oapp, parent);
-  fact::mostrar(f);
+  fact::ejecutar(f);
 }
 
 void fact2929::mostrar_cuotas(char instrumen) {

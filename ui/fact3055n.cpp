@@ -123,7 +123,7 @@ fact3055::fact3055(pramel& o, QWidget* parent) : fact(o, "3055", *o.f3055, false
 
 void fact3055n::abrir(pramel& oapp, QWidget* parent) {
   fact3055 f(oapp, parent);
-  fact::mostrar(f);
+  fact::ejecutar(f);
 }
 
 std::vector<QWidget*> fact3055::conjunto_completo() const {
