@@ -63,6 +63,7 @@ fbuscar::fbuscar(const tabla::Tabla& t, std::vector<modelo_tabla::Columna> colum
   grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   grid->verticalHeader()->hide();
+  grid->setWordWrap(false);
   grid->setMinimumSize(900, 300);
   btn_cancelar = boton(QStringLiteral("Cancelar"), "btn_cancelar", this);
   auto* abajo = new QHBoxLayout;
@@ -412,6 +413,7 @@ void fact::buscar() {
   const char sit = situacion_de_busqueda();
   buscador->setWindowTitle(q(entrada::titulo_busqueda(formula_, cuit, opg_moneda_->codigo(), sit)));
   buscador->modelo->fijar_recnos(entrada::registros_de(unidad.tabla(), cuit, opg_moneda_->codigo(), sit));
+  buscador->grid->resizeColumnsToContents();  // the few rows of one debtor
   // The pop-up first, then the screen hidden: the activation passes straight
   // from one to the other, never through the main window.
   centrar(*buscador);
