@@ -104,7 +104,8 @@ int main(int argc, char** argv) {
   std::printf("entrada_bytes_f3055: %llu\n",
               static_cast<unsigned long long>(std::filesystem::file_size(t3.archivo())));
 
-  // ---- Form 2929
+  // ---- Form 2929 (the purge's write-back finished first, as above)
+  ::sync();
   tabla::Tabla& t2 = *oapp->f2929;
   std::printf("entrada_abrir_f2929: %.2f ms\n", ms([&] { abrir(*oapp, t2, "2929"); }));
   const std::string cuit2 = campo(t2, medio, "nroiden");
