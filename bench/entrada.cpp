@@ -86,6 +86,9 @@ int main(int argc, char** argv) {
   std::printf("entrada_buscar_f3055: %.2f ms\n",
               ms([&] { hallados = entrada::registros_de(t3, cuit3, mon3, '1'); }));
   if (hallados.empty()) std::fprintf(stderr, "la busqueda no encontro el registro\n");
+  // The first search after the table is opened maps its pages in; the next ones find them mapped.
+  std::printf("entrada_buscar_otra_f3055: %.2f ms\n",
+              ms([&] { entrada::registros_de(t3, cuit3, mon3 == 'P' ? 'D' : 'P', '1'); }));
   entrada::Datos3055 d3 = entrada::leer_3055(t3, medio);
   d3.nroiden = texto::recortar_der(d3.nroiden);
   d3.refer = 999999;
@@ -113,6 +116,8 @@ int main(int argc, char** argv) {
   std::printf("entrada_buscar_f2929: %.2f ms\n",
               ms([&] { hallados = entrada::registros_de(t2, cuit2, mon2, '1'); }));
   if (hallados.empty()) std::fprintf(stderr, "la busqueda no encontro el registro\n");
+  std::printf("entrada_buscar_otra_f2929: %.2f ms\n",
+              ms([&] { entrada::registros_de(t2, cuit2, mon2 == 'P' ? 'D' : 'P', '1'); }));
   entrada::Datos2929 d2 = entrada::leer_2929(t2, medio);
   d2.nroiden = texto::recortar_der(d2.nroiden);
   d2.refer = 999999;

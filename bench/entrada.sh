@@ -16,6 +16,12 @@ lineas=999999
 sync
 salida=$("$bin/entrada" "$d/inst" "$d/lote3055.txt" "$d/lote2929.txt")
 echo "$salida" | grep -v '^entrada_bytes_'
+# The scans of a search and of a new record's checks, on two cores.
+if command -v taskset >/dev/null; then
+  taskset -c 0,1 "$bin/entrada" "$d/inst2" "$d/lote3055.txt" "$d/lote2929.txt" |
+    sed -n 's/^\(entrada_\(buscar\|buscar_otra\|grabar_chequeos\)_f[0-9]*\):/\1_2nucleos:/p'
+  rm -rf "$d/inst2"
+fi
 piso() {  # seconds to write and flush $1 bytes
   sync
   local t0 t1
