@@ -215,7 +215,7 @@ TEST_F(Pantalla, ImporteAntesDelInstrumentoDejaElAforadoEnCero) {
   inst.ui.respuestas = {Respuesta::Si};
   clic(f.btn_grabar);
   EXPECT_EQ(inst.ui.de_tipo("pregunta").back().texto, "¿Confirma la modificación?");
-  EXPECT_EQ(oapp.f2929->total(), 1u);
+  EXPECT_EQ(registros_en_archivo(oapp.f2929->archivo()), 1u);
   ASSERT_EQ(f2929().size(), 1u);
   EXPECT_EQ(f2929()[0][4], "T");
   EXPECT_EQ(f2929()[0][19], "00000082304");
