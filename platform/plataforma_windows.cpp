@@ -3,6 +3,7 @@
 // tells a full disk or a refused access the same way on both systems.
 #include <windows.h>
 
+#include <atomic>
 #include <cerrno>
 #include <system_error>
 
@@ -70,7 +71,45 @@ HANDLE abrir(const std::filesystem::path& archivo, DWORD acceso, DWORD disposici
 
 HANDLE h(intptr_t v) { return reinterpret_cast<HANDLE>(v); }
 
+std::atomic<long> g_crecer_permitidas{-1};  // simular_disco_lleno(): -1 when off
+std::atomic<long> g_pausa_volcado{-1};      // simular_volcados(): -1 for real flushes
+
+// True when a flush is only simulated (after the pause).
+bool volcado_simulado() {
+  const long p = g_pausa_volcado.load();
+  if (p < 0) return false;
+  if (p > 0) Sleep(static_cast<DWORD>((p + 999) / 1000));
+  return true;
+}
+
+// Whether a write of `largo` bytes at `posicion` may go on under simular_disco_lleno().
+bool cabe(HANDLE f, uint64_t posicion, size_t largo) {
+  if (g_crecer_permitidas.load() < 0) return true;
+  LARGE_INTEGER t{};
+  if (GetFileSizeEx(f, &t) && posicion + largo <= static_cast<uint64_t>(t.QuadPart)) return true;
+  long quedan = g_crecer_permitidas.load();
+  while (quedan > 0 && !g_crecer_permitidas.compare_exchange_weak(quedan, quedan - 1)) {
+  }
+  return quedan > 0 || quedan < 0;
+}
+
 }  // namespace
+
+void simular_volcados(long pausa_us) { g_pausa_volcado = pausa_us < 0 ? -1 : pausa_us; }
+
+void simular_disco_lleno(long escrituras) { g_crecer_permitidas = escrituras < 0 ? -1 : escrituras; }
+
+// The power-cut simulation needs the POSIX side's record of every file
+// operation; on Windows it never cuts.
+void simular_corte_de_luz(long, unsigned) {}
+bool hubo_corte_de_luz() { return false; }
+
+// ---- Retencion: Windows refuses to rename over a file that a handle keeps
+// open without delete sharing, and frees a replaced file itself: nothing to hold.
+
+std::unique_ptr<Retencion> Retencion::de(const std::filesystem::path&) { return nullptr; }
+
+Retencion::~Retencion() = default;
 
 // ---- Cerrojo: an exclusive byte-range lock on the lock file, refused to a
 // second handle in this same process too, released by the system when the
@@ -137,6 +176,7 @@ Escritura::Escritura(const std::filesystem::path& archivo, bool crear) {
   HANDLE f = abrir(archivo, GENERIC_READ | GENERIC_WRITE, crear ? CREATE_ALWAYS : OPEN_EXISTING);
   if (f == INVALID_HANDLE_VALUE) fallar("open", archivo);
   h_ = reinterpret_cast<intptr_t>(f);
+  ruta_ = archivo;
   if (!crear) posicion_ = tamanio();
 }
 
@@ -150,6 +190,7 @@ void Escritura::escribir(std::string_view datos) {
 }
 
 void Escritura::escribir_en(uint64_t posicion, std::string_view datos) {
+  if (!cabe(h(h_), posicion, datos.size())) fallar("write", ERROR_DISK_FULL);
   const char* p = datos.data();
   size_t resto = datos.size();
   while (resto > 0) {
@@ -180,6 +221,7 @@ uint64_t Escritura::tamanio() const {
 }
 
 void Escritura::sincronizar() {
+  if (volcado_simulado()) return;
   if (!FlushFileBuffers(h(h_))) fallar("flush");
 }
 

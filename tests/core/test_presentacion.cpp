@@ -115,7 +115,7 @@ TEST_F(Presentacion, SinEspacioSuficienteNadaSeValidaNiEscribe) {
     ASSERT_EQ(consultas.size(), 1u);
     EXPECT_EQ(consultas[0], base());  // no Quelvara_nordo in the test program's path
     EXPECT_EQ(ui.mensajes(), (std::vector<std::string>{
-                                 "No hay espacio suficiente en la unidad " + base().string() +
+                                 "No hay espacio suficiente en la unidad " + presentacion::unidad(base().string()) +
                                  " ,para generar la presentación.\nNecesita " + c.cantidad +
                                  "\nHaga espacio en la unidad y vuelva a generar la presentación."}));
     EXPECT_EQ(ui.de_tipo("mensaje")[0].titulo, "Atención");
