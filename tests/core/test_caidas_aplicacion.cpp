@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 
+#include "apoyo/hijo.h"
 #include "apoyo/instalacion.h"
 #include "apoyo/matar_al_azar.h"
 #include "apoyo/volcados_simulados.h"
@@ -67,6 +69,18 @@ TEST(VaciadoJunto, SeTerminaAlVolverAAbrir) {
 // by a power failure at each of its file operations: the next start
 // (controlar_archivos) shows the three forms all full or all empty.
 TEST(VaciadoJunto, NuevaMatadaOCortadaDejaLasTresIgualesAlArrancar) {
+  if (prueba::es_hijo()) {
+    // The child: "Nueva" answered No in the installation named.
+    const prueba::VolcadosSimulados volcados(400);
+    prueba::InteraccionGuionada ui;
+    ui.respuestas = {Respuesta::No};
+    ui.periodos = {false};
+    pramel oapp(prueba::argumento_hijo(), ui);
+    if (!oapp.controlar_archivos()) std::_Exit(2);
+    prueba::avisar_listo();
+    oapp.nueva_presentacion();
+    std::_Exit(0);
+  }
   prueba::CarpetaTemporal tmp;
   // The flushes only cost time when the process is killed (its writes stay
   // in the system's cache): each is a fixed pause instead.
@@ -107,16 +121,7 @@ TEST(VaciadoJunto, NuevaMatadaOCortadaDejaLasTresIgualesAlArrancar) {
   int llenas = 0, vacias = 0;
   for (int prueba = 0; prueba < 24; ++prueba) {
     copiar_carpeta(modelo, datos);
-    prueba::InteraccionGuionada ui;
-    ui.respuestas = {Respuesta::No};
-    ui.periodos = {false};
-    std::unique_ptr<pramel> oapp;
-    prueba::matar_al_azar(
-        [&] {
-          oapp = std::make_unique<pramel>(inst_dir.ruta(), ui);
-          if (!oapp->controlar_archivos()) throw std::runtime_error("controlar_archivos");
-        },
-        [&] { oapp->nueva_presentacion(); }, dura * 5 / 4 + std::chrono::microseconds(200), azar);
+    prueba::matar_al_azar(inst_dir.ruta().string(), dura * 5 / 4 + std::chrono::microseconds(200), azar);
 
     std::vector<uint32_t> n;
     cantidades(n);
@@ -129,6 +134,7 @@ TEST(VaciadoJunto, NuevaMatadaOCortadaDejaLasTresIgualesAlArrancar) {
   }
   std::printf("Nueva: %d llenas, %d vacias\n", llenas, vacias);
 
+#ifndef _WIN32  // only the POSIX side of the platform layer can cut the power
   plataforma::simular_volcados(0);
   bool hecho = false;
   long k = 0;
@@ -159,12 +165,27 @@ TEST(VaciadoJunto, NuevaMatadaOCortadaDejaLasTresIgualesAlArrancar) {
   }
   EXPECT_TRUE(hecho);
   EXPECT_GT(k, 10) << "Nueva writes its files in more steps than that";
+#endif
 }
 
 // A batch import of Form 3055 (enough records for the parallel scan), killed
 // at random moments: the table opened again holds none of its records or all.
 TEST(ImportacionCaida, MatadaAlAzarGuardaTodoONada) {
   const prueba::VolcadosSimulados volcados(400);
+  if (prueba::es_hijo()) {
+    // The child: the import of the batch file named, in the installation named.
+    const std::string arg = prueba::argumento_hijo();
+    const size_t k = arg.find('|');
+    prueba::InteraccionGuionada ui;
+    ui.rutas = {std::filesystem::path(arg.substr(k + 1))};
+    pramel oapp(arg.substr(0, k), ui);
+    if (!oapp.controlar_archivos()) std::_Exit(2);
+    oapp.c_reddes = prueba::periodo_desde;
+    oapp.c_redhas = prueba::periodo_hasta;
+    prueba::avisar_listo();
+    oapp.valida_lote3055();
+    std::_Exit(0);
+  }
   constexpr int kLineas = 40000;
   prueba::CarpetaTemporal tmp;
   const fs::path modelo = tmp / "modelo";
@@ -210,7 +231,7 @@ TEST(ImportacionCaida, MatadaAlAzarGuardaTodoONada) {
   int ninguno = 0, todos = 0;
   for (int prueba = 0; prueba < 20; ++prueba) {
     copiar_carpeta(modelo, datos);
-    prueba::matar_al_azar(preparar, [&] { oapp->valida_lote3055(); }, dura * 5 / 4 + std::chrono::microseconds(200),
+    prueba::matar_al_azar(inst_dir.ruta().string() + "|" + lote.string(), dura * 5 / 4 + std::chrono::microseconds(200),
                           azar);
     const uint32_t n = guardados();
     ASSERT_TRUE(n == 0 || n == static_cast<uint32_t>(kLineas)) << "prueba " << prueba << ": " << n;

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <random>
 #include <sstream>
 
 #include "apoyo/carpeta_temporal.h"
+#include "apoyo/hijo.h"
 #include "apoyo/matar_al_azar.h"
 #include "apoyo/volcados_simulados.h"
 #include "core/comun/texto.h"
@@ -189,6 +191,9 @@ TEST(TablaCaidas, DiscoLlenoEnCadaPasoDejaAntesODespues) {
 // operations, and a few draws of which writes not yet flushed reach the disk
 // all the same: the table opened again holds the state before or after.
 TEST(TablaCaidas, CorteDeLuzEnCadaPasoDejaAntesODespues) {
+#ifdef _WIN32
+  GTEST_SKIP() << "solo el lado POSIX de la plataforma simula un corte de luz";
+#endif
   en_cada_caso([&](const Modelo& m, const Caso& c, const std::vector<std::string>& despues) {
     bool hecho = false;
     int vistos_antes = 0, vistos_despues = 0;
@@ -230,6 +235,16 @@ TEST(TablaCaidas, CorteDeLuzEnCadaPasoDejaAntesODespues) {
 // table opened again holds the state before or the state after, never a mix,
 // and is a well-formed file.
 TEST(TablaCaidas, CadaCambioMatadoAlAzarQuedaAntesODespues) {
+  if (prueba::es_hijo()) {
+    // The child: the change numbered in the argument, on the table named after it.
+    const std::string arg = prueba::argumento_hijo();
+    const size_t k = arg.find('|');
+    const prueba::VolcadosSimulados sin_volcados(400);
+    auto t = Tabla::abrir(arg.substr(k + 1));
+    prueba::avisar_listo();
+    casos()[std::stoul(arg.substr(0, k))].cambio(*t);
+    std::_Exit(0);
+  }
   CarpetaTemporal tmp;
   const Modelo m(tmp);
   // What a killed process wrote stays in the system's cache: real flushes
@@ -241,7 +256,9 @@ TEST(TablaCaidas, CadaCambioMatadoAlAzarQuedaAntesODespues) {
   auto reponer = [&] { m.reponer(); };
 
   std::mt19937 azar(20240601);
-  for (const Caso& c : casos()) {
+  const std::vector<Caso> todos = casos();
+  for (size_t ic = 0; ic < todos.size(); ++ic) {
+    const Caso& c = todos[ic];
     // The state after, and how long the change takes, from one run left alone.
     reponer();
     std::vector<std::string> despues;
@@ -257,9 +274,8 @@ TEST(TablaCaidas, CadaCambioMatadoAlAzarQuedaAntesODespues) {
     int vistos_antes = 0, vistos_despues = 0;
     for (int prueba = 0; prueba < 20; ++prueba) {
       reponer();
-      std::unique_ptr<Tabla> en_hijo;
-      prueba::matar_al_azar([&] { en_hijo = Tabla::abrir(archivo); }, [&] { c.cambio(*en_hijo); },
-                            dura * 5 / 4 + std::chrono::microseconds(200), azar);
+      prueba::matar_al_azar(std::to_string(ic) + "|" + archivo.string(), dura * 5 / 4 + std::chrono::microseconds(200),
+                            azar);
 
       const std::string paso = std::string(c.nombre) + ", prueba " + std::to_string(prueba);
       auto t = Tabla::abrir(archivo);
