@@ -7,11 +7,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <set>
 
 #include "apoyo/hijo.h"
 #include "apoyo/instalacion.h"
 #include "apoyo/matar_al_azar.h"
 #include "apoyo/volcados_simulados.h"
+#include "core/presentacion/carpeta.h"
 #include "core/tabla/vaciado.h"
 #include "platform/plataforma.h"
 
@@ -240,4 +242,79 @@ TEST(ImportacionCaida, MatadaAlAzarGuardaTodoONada) {
   std::printf("Importacion: %d sin registros, %d con todos\n", ninguno, todos);
 }
 
+}  // namespace quelvara
+
+namespace quelvara {
+namespace {
+
+// The presentation killed at random moments: the presentation tables open as
+// well-formed tables, each presentation file is whole (the old one or the new
+// one, never cut), and the next generation leaves exactly the three new files.
+TEST(PresentacionCaida, MatadaAlAzarDejaCadaArchivoEntero) {
+  const prueba::VolcadosSimulados volcados(400);
+  constexpr int kRegistros = 3000;
+  if (prueba::es_hijo()) {
+    prueba::InteraccionGuionada ui;
+    pramel oapp(prueba::argumento_hijo(), ui);
+    if (!oapp.controlar_archivos()) std::_Exit(2);
+    oapp.codent = "00123";
+    oapp.c_reddes = prueba::periodo_desde;
+    oapp.c_redhas = prueba::periodo_hasta;
+    oapp.espacio_libre = [](const fs::path&) { return uint64_t{1} << 40; };
+    prueba::avisar_listo();
+    oapp.genera_presentacion('R');
+    std::_Exit(0);
+  }
+  prueba::Instalacion inst;
+  if (presentacion::carpeta_base(plataforma::ruta_programa().string()))
+    GTEST_SKIP() << "el programa de prueba está dentro de una carpeta Quelvara_nordo";
+  {
+    std::vector<std::string> lineas;
+    for (int i = 1; i <= kRegistros; ++i) lineas.push_back(prueba::registro_3055(i).linea());
+    inst.importar(&pramel::valida_lote3055, inst.lote("l3055.txt", lineas));
+    ASSERT_EQ(inst.oapp->f3055->cantidad(), static_cast<uint32_t>(kRegistros));
+  }
+  inst.oapp->codent = "00123";
+  inst.oapp->espacio_libre = [](const fs::path&) { return uint64_t{1} << 40; };
+  const auto t0 = std::chrono::steady_clock::now();
+  inst.oapp->genera_presentacion('R');
+  const auto dura = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
+  const fs::path dia = fs::absolute(inst.dir.ruta()) / "present" / presentacion::fecha_de_hoy();
+  const std::string completo = prueba::leer_archivo(dia / "p3055.txt");
+  ASSERT_EQ(prueba::leer_lineas(dia / "p3055.txt").size(), static_cast<size_t>(kRegistros));
+  inst.oapp.reset();  // the child opens the tables
+
+  std::mt19937 azar(5);
+  for (int prueba = 0; prueba < 20; ++prueba) {
+    prueba::matar_al_azar(inst.dir.ruta().string(), dura * 5 / 4 + std::chrono::microseconds(200), azar);
+    // Every file whole: the three presentation files of one generation have
+    // the same content whatever run wrote them.
+    for (const char* f : {"p2929.txt", "p3055.txt", "p9999.txt"}) {
+      if (!fs::exists(dia / f)) continue;  // moved aside at the moment of the kill
+      if (std::string(f) == "p3055.txt") {
+        EXPECT_EQ(prueba::leer_archivo(dia / f), completo) << "prueba " << prueba;
+      } else {
+        EXPECT_TRUE(prueba::leer_archivo(dia / f).empty()) << f << " prueba " << prueba;
+      }
+    }
+    prueba::InteraccionGuionada ui;
+    pramel o(inst.dir.ruta(), ui);
+    ASSERT_TRUE(o.controlar_archivos()) << "prueba " << prueba;
+  }
+  // The next generation, left alone, leaves exactly the three new files.
+  prueba::InteraccionGuionada ui;
+  pramel o(inst.dir.ruta(), ui);
+  ASSERT_TRUE(o.controlar_archivos());
+  o.codent = "00123";
+  o.c_reddes = prueba::periodo_desde;
+  o.c_redhas = prueba::periodo_hasta;
+  o.espacio_libre = [](const fs::path&) { return uint64_t{1} << 40; };
+  o.genera_presentacion('R');
+  std::set<std::string> quedan;
+  for (const auto& e : fs::directory_iterator(dia)) quedan.insert(e.path().filename().string());
+  EXPECT_EQ(quedan, (std::set<std::string>{"p2929.txt", "p3055.txt", "p9999.txt"}));
+  EXPECT_EQ(prueba::leer_archivo(dia / "p3055.txt"), completo);
+}
+
+}  // namespace
 }  // namespace quelvara
