@@ -88,6 +88,9 @@ class Escritura {
 // and flushes the folder so that the rename itself survives a power cut.
 void reemplazar(const std::filesystem::path& temporal, const std::filesystem::path& destino);
 
+// Puts `de` in the place of `a` in one step, replacing it; nothing is flushed.
+void renombrar(const std::filesystem::path& de, const std::filesystem::path& a);
+
 // The temporary file beside `destino` through which it is written anew.
 std::filesystem::path temporal_de(const std::filesystem::path& destino);
 

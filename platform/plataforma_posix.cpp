@@ -244,9 +244,7 @@ void reemplazar(const std::filesystem::path& temporal, const std::filesystem::pa
     throw;
   }
   ::close(fd);
-  simulacion::operar();
-  simulacion::renombre(temporal, destino);
-  if (::rename(temporal.c_str(), destino.c_str()) != 0) fallar("rename", destino);
+  renombrar(temporal, destino);
   sincronizar_carpeta(destino.parent_path());
 }
 
@@ -269,36 +267,10 @@ void sincronizar_carpeta(const std::filesystem::path& carpeta) {
   simulacion::volcado_carpeta(carpeta);
 }
 
-std::filesystem::path temporal_de(const std::filesystem::path& destino) {
-  std::filesystem::path tmp = destino;
-  tmp += ".tmp";
-  return tmp;
-}
-
-void escribir_atomico(const std::filesystem::path& destino, const std::function<void(Escritura&)>& cuerpo,
-                      const std::function<void()>& antes_de_reemplazar,
-                      const std::function<void()>& reemplazado) {
-  const std::filesystem::path tmp = temporal_de(destino);
-  try {
-    Escritura e(tmp, true);
-    cuerpo(e);
-    e.sincronizar();
-    e.cerrar();
-    if (antes_de_reemplazar) antes_de_reemplazar();
-    simulacion::operar();
-    simulacion::renombre(tmp, destino);
-    if (::rename(tmp.c_str(), destino.c_str()) != 0) fallar("rename", destino);
-  } catch (...) {
-    std::error_code ec;
-    std::filesystem::remove(tmp, ec);
-    throw;
-  }
-  if (reemplazado) reemplazado();
-  sincronizar_carpeta(destino.parent_path());
-}
-
-void escribir_archivo(const std::filesystem::path& destino, std::string_view contenido) {
-  escribir_atomico(destino, [&](Escritura& e) { e.escribir(contenido); });
+void renombrar(const std::filesystem::path& de, const std::filesystem::path& a) {
+  simulacion::operar();
+  simulacion::renombre(de, a);
+  if (::rename(de.c_str(), a.c_str()) != 0) fallar("rename", a);
 }
 
 void borrar_durable(const std::filesystem::path& archivo) {

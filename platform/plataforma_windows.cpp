@@ -245,43 +245,16 @@ void reemplazar(const std::filesystem::path& temporal, const std::filesystem::pa
     CloseHandle(f);
     if (!ok) fallar("flush", temporal, e);
   }
-  // Write-through: the call returns once the rename is on the disk.
-  if (!MoveFileExW(temporal.c_str(), destino.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    fallar("rename", destino);
+  renombrar(temporal, destino);
 }
 
 // Windows keeps a folder's entries durable with the write-through rename;
 // there is no folder handle to flush.
 void sincronizar_carpeta(const std::filesystem::path&) {}
 
-std::filesystem::path temporal_de(const std::filesystem::path& destino) {
-  std::filesystem::path tmp = destino;
-  tmp += ".tmp";
-  return tmp;
-}
-
-void escribir_atomico(const std::filesystem::path& destino, const std::function<void(Escritura&)>& cuerpo,
-                      const std::function<void()>& antes_de_reemplazar,
-                      const std::function<void()>& reemplazado) {
-  const std::filesystem::path tmp = temporal_de(destino);
-  try {
-    Escritura e(tmp, true);
-    cuerpo(e);
-    e.sincronizar();
-    e.cerrar();
-    if (antes_de_reemplazar) antes_de_reemplazar();
-    if (!MoveFileExW(tmp.c_str(), destino.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-      fallar("rename", destino);
-  } catch (...) {
-    std::error_code ec;
-    std::filesystem::remove(tmp, ec);
-    throw;
-  }
-  if (reemplazado) reemplazado();
-}
-
-void escribir_archivo(const std::filesystem::path& destino, std::string_view contenido) {
-  escribir_atomico(destino, [&](Escritura& e) { e.escribir(contenido); });
+void renombrar(const std::filesystem::path& de, const std::filesystem::path& a) {
+  // Write-through: the call returns once the rename is on the disk.
+  if (!MoveFileExW(de.c_str(), a.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) fallar("rename", a);
 }
 
 void borrar_durable(const std::filesystem::path& archivo) {
