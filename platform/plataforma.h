@@ -26,6 +26,22 @@ class Cerrojo {
   std::filesystem::path archivo_;
 };
 
+// Keeps the storage of a file alive while held (an open handle), so that a
+// file about to be replaced by a rename is freed when this is released rather
+// than inside the rename, which then returns at once. nullptr where the
+// system would refuse the rename while a handle is open.
+class Retencion {
+ public:
+  static std::unique_ptr<Retencion> de(const std::filesystem::path& archivo);
+  ~Retencion();
+  Retencion(const Retencion&) = delete;
+  Retencion& operator=(const Retencion&) = delete;
+
+ private:
+  Retencion() = default;
+  intptr_t h_ = -1;
+};
+
 // A read-only view of a whole file.
 class Mapa {
  public:
@@ -55,6 +71,7 @@ class Escritura {
   void escribir_en(uint64_t posicion, std::string_view datos);
   void truncar(uint64_t tamanio);
   uint64_t tamanio() const;
+  uint64_t posicion() const { return posicion_; }  // where escribir() goes next
   void sincronizar();  // data and size on the disk
   // Starts writing a range already written to the disk, without waiting, so
   // that a later sincronizar() has less left to do. A hint: may do nothing.
@@ -64,11 +81,15 @@ class Escritura {
  private:
   intptr_t h_ = -1;
   uint64_t posicion_ = 0;
+  std::filesystem::path ruta_;
 };
 
 // Puts `temporal` in the place of `destino` in one step, after flushing it,
 // and flushes the folder so that the rename itself survives a power cut.
 void reemplazar(const std::filesystem::path& temporal, const std::filesystem::path& destino);
+
+// Puts `de` in the place of `a` in one step, replacing it; nothing is flushed.
+void renombrar(const std::filesystem::path& de, const std::filesystem::path& a);
 
 // The temporary file beside `destino` through which it is written anew.
 std::filesystem::path temporal_de(const std::filesystem::path& destino);
@@ -100,6 +121,26 @@ uint64_t espacio_libre(const std::filesystem::path& ruta);
 
 // Full path of the running program.
 std::filesystem::path ruta_programa();
+
+// For tests: a disk that fills up. After `escrituras` more writes that grow
+// a file, every write that would grow one fails with ENOSPC (overwriting
+// bytes already in a file still works, as on a real full disk). -1 ends it.
+void simular_disco_lleno(long escrituras);
+
+// For tests where only the order of writes matters (what a killed process
+// wrote is in the system's cache either way): every flush to the disk is
+// replaced by a pause of `pausa_us` microseconds (0: none), so that the test
+// does not take the disk's time. A negative value brings real flushes back.
+void simular_volcados(long pausa_us);
+
+// For tests: a power cut after `operaciones` more changes of files (writes,
+// cuts, flushes, creations, renames, removals). At the cut, what was flushed
+// stays; of the writes not flushed, a part drawn from `semilla` reaches the
+// disk and the rest is lost; every change of a folder's entries since the
+// folder's last flush is undone. That operation and every later one fail
+// (EIO) until this is called again; -1 ends the simulation.
+void simular_corte_de_luz(long operaciones, unsigned semilla = 1);
+bool hubo_corte_de_luz();
 
 // True when the error means the disk is full.
 bool es_sin_espacio(const std::error_code& ec);

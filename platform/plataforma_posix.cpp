@@ -1,5 +1,6 @@
 // POSIX implementation of the platform layer.
 #include "platform/plataforma.h"
+#include "platform/simulacion.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -9,12 +10,24 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <system_error>
 
 namespace quelvara::plataforma {
 
 namespace {
+
+std::atomic<long> g_crecer_permitidas{-1};  // simular_disco_lleno(): -1 when off
+std::atomic<long> g_pausa_volcado{-1};      // simular_volcados(): -1 for real flushes
+
+// True when a flush is only simulated (after the pause).
+bool volcado_simulado() {
+  const long p = g_pausa_volcado.load();
+  if (p < 0) return false;
+  if (p > 0) ::usleep(static_cast<useconds_t>(p));
+  return true;
+}
 
 [[noreturn]] void fallar(const std::string& que, const std::filesystem::path& archivo) {
   throw std::system_error(errno, std::generic_category(), que + " " + archivo.string());
@@ -33,12 +46,32 @@ int abrir_fd(const std::filesystem::path& archivo, int flags, mode_t modo = 0644
 }
 
 void sincronizar_fd(int fd, const std::filesystem::path& archivo) {
-  while (::fsync(fd) != 0) {
-    if (errno != EINTR) fallar("fsync", archivo);
+  simulacion::operar();
+  if (!volcado_simulado()) {
+    while (::fsync(fd) != 0) {
+      if (errno != EINTR) fallar("fsync", archivo);
+    }
   }
+  simulacion::volcado(fd);
+}
+
+
+// Whether a write of `largo` bytes at `posicion` may go on under simular_disco_lleno().
+bool cabe(int fd, uint64_t posicion, size_t largo) {
+  if (g_crecer_permitidas.load() < 0) return true;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && posicion + largo <= static_cast<uint64_t>(st.st_size)) return true;
+  long quedan = g_crecer_permitidas.load();
+  while (quedan > 0 && !g_crecer_permitidas.compare_exchange_weak(quedan, quedan - 1)) {
+  }
+  return quedan > 0 || quedan < 0;
 }
 
 }  // namespace
+
+void simular_volcados(long pausa_us) { g_pausa_volcado = pausa_us < 0 ? -1 : pausa_us; }
+
+void simular_disco_lleno(long escrituras) { g_crecer_permitidas = escrituras < 0 ? -1 : escrituras; }
 
 // ---- Cerrojo: flock on a lock file. flock locks belong to the open file
 // description, so a second open in this same process is refused too.
@@ -61,6 +94,20 @@ std::unique_ptr<Cerrojo> Cerrojo::tomar(const std::filesystem::path& archivo) {
 }
 
 Cerrojo::~Cerrojo() {
+  if (h_ >= 0) ::close(static_cast<int>(h_));
+}
+
+// ---- Retencion
+
+std::unique_ptr<Retencion> Retencion::de(const std::filesystem::path& archivo) {
+  int fd = abrir_fd(archivo, O_RDONLY);
+  if (fd < 0) return nullptr;
+  std::unique_ptr<Retencion> r(new Retencion());
+  r->h_ = fd;
+  return r;
+}
+
+Retencion::~Retencion() {
   if (h_ >= 0) ::close(static_cast<int>(h_));
 }
 
@@ -96,8 +143,12 @@ Mapa::~Mapa() {
 
 // ---- Escritura
 
-Escritura::Escritura(const std::filesystem::path& archivo, bool crear) {
-  int fd = abrir_fd(archivo, crear ? (O_WRONLY | O_CREAT | O_TRUNC) : O_RDWR);
+Escritura::Escritura(const std::filesystem::path& archivo, bool crear) : ruta_(archivo) {
+  if (crear) {
+    simulacion::operar();
+    simulacion::creacion(archivo);
+  }
+  int fd = abrir_fd(archivo, crear ? (O_RDWR | O_CREAT | O_TRUNC) : O_RDWR);
   if (fd < 0) fallar("open", archivo);
   h_ = fd;
   if (!crear) {
@@ -123,6 +174,12 @@ void Escritura::escribir(std::string_view datos) {
 }
 
 void Escritura::escribir_en(uint64_t posicion, std::string_view datos) {
+  if (!cabe(static_cast<int>(h_), posicion, datos.size())) {
+    errno = ENOSPC;
+    fallar("write");
+  }
+  simulacion::operar();
+  simulacion::escritura(static_cast<int>(h_), ruta_, posicion, datos);
   const char* p = datos.data();
   size_t resto = datos.size();
   while (resto > 0) {
@@ -142,6 +199,8 @@ void Escritura::escribir_en(uint64_t posicion, std::string_view datos) {
 }
 
 void Escritura::truncar(uint64_t tamanio) {
+  simulacion::operar();
+  simulacion::truncado(static_cast<int>(h_), ruta_, tamanio);
   while (::ftruncate(static_cast<int>(h_), static_cast<off_t>(tamanio)) != 0) {
     if (errno != EINTR) fallar("ftruncate");
   }
@@ -154,11 +213,7 @@ uint64_t Escritura::tamanio() const {
   return static_cast<uint64_t>(st.st_size);
 }
 
-void Escritura::sincronizar() {
-  while (::fsync(static_cast<int>(h_)) != 0) {
-    if (errno != EINTR) fallar("fsync");
-  }
-}
+void Escritura::sincronizar() { sincronizar_fd(static_cast<int>(h_), ruta_); }
 
 void Escritura::adelantar(uint64_t posicion, uint64_t largo) {
 #if defined(__linux__)
@@ -189,11 +244,16 @@ void reemplazar(const std::filesystem::path& temporal, const std::filesystem::pa
     throw;
   }
   ::close(fd);
-  if (::rename(temporal.c_str(), destino.c_str()) != 0) fallar("rename", destino);
+  renombrar(temporal, destino);
   sincronizar_carpeta(destino.parent_path());
 }
 
 void sincronizar_carpeta(const std::filesystem::path& carpeta) {
+  simulacion::operar();
+  if (volcado_simulado()) {
+    simulacion::volcado_carpeta(carpeta);
+    return;
+  }
   int fd = abrir_fd(carpeta.empty() ? std::filesystem::path(".") : carpeta, O_RDONLY | O_DIRECTORY);
   if (fd < 0) fallar("open", carpeta);
   // Some file systems refuse fsync on a folder; the change is then as durable as they make it.
@@ -204,39 +264,18 @@ void sincronizar_carpeta(const std::filesystem::path& carpeta) {
     fallar("fsync", carpeta);
   }
   ::close(fd);
+  simulacion::volcado_carpeta(carpeta);
 }
 
-std::filesystem::path temporal_de(const std::filesystem::path& destino) {
-  std::filesystem::path tmp = destino;
-  tmp += ".tmp";
-  return tmp;
-}
-
-void escribir_atomico(const std::filesystem::path& destino, const std::function<void(Escritura&)>& cuerpo,
-                      const std::function<void()>& antes_de_reemplazar,
-                      const std::function<void()>& reemplazado) {
-  const std::filesystem::path tmp = temporal_de(destino);
-  try {
-    Escritura e(tmp, true);
-    cuerpo(e);
-    e.sincronizar();
-    e.cerrar();
-    if (antes_de_reemplazar) antes_de_reemplazar();
-    if (::rename(tmp.c_str(), destino.c_str()) != 0) fallar("rename", destino);
-  } catch (...) {
-    std::error_code ec;
-    std::filesystem::remove(tmp, ec);
-    throw;
-  }
-  if (reemplazado) reemplazado();
-  sincronizar_carpeta(destino.parent_path());
-}
-
-void escribir_archivo(const std::filesystem::path& destino, std::string_view contenido) {
-  escribir_atomico(destino, [&](Escritura& e) { e.escribir(contenido); });
+void renombrar(const std::filesystem::path& de, const std::filesystem::path& a) {
+  simulacion::operar();
+  simulacion::renombre(de, a);
+  if (::rename(de.c_str(), a.c_str()) != 0) fallar("rename", a);
 }
 
 void borrar_durable(const std::filesystem::path& archivo) {
+  simulacion::operar();
+  simulacion::borrado(archivo);
   if (::unlink(archivo.c_str()) != 0) {
     if (errno == ENOENT) return;
     fallar("unlink", archivo);

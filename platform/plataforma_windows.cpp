@@ -3,6 +3,7 @@
 // tells a full disk or a refused access the same way on both systems.
 #include <windows.h>
 
+#include <atomic>
 #include <cerrno>
 #include <system_error>
 
@@ -70,7 +71,45 @@ HANDLE abrir(const std::filesystem::path& archivo, DWORD acceso, DWORD disposici
 
 HANDLE h(intptr_t v) { return reinterpret_cast<HANDLE>(v); }
 
+std::atomic<long> g_crecer_permitidas{-1};  // simular_disco_lleno(): -1 when off
+std::atomic<long> g_pausa_volcado{-1};      // simular_volcados(): -1 for real flushes
+
+// True when a flush is only simulated (after the pause).
+bool volcado_simulado() {
+  const long p = g_pausa_volcado.load();
+  if (p < 0) return false;
+  if (p > 0) Sleep(static_cast<DWORD>((p + 999) / 1000));
+  return true;
+}
+
+// Whether a write of `largo` bytes at `posicion` may go on under simular_disco_lleno().
+bool cabe(HANDLE f, uint64_t posicion, size_t largo) {
+  if (g_crecer_permitidas.load() < 0) return true;
+  LARGE_INTEGER t{};
+  if (GetFileSizeEx(f, &t) && posicion + largo <= static_cast<uint64_t>(t.QuadPart)) return true;
+  long quedan = g_crecer_permitidas.load();
+  while (quedan > 0 && !g_crecer_permitidas.compare_exchange_weak(quedan, quedan - 1)) {
+  }
+  return quedan > 0 || quedan < 0;
+}
+
 }  // namespace
+
+void simular_volcados(long pausa_us) { g_pausa_volcado = pausa_us < 0 ? -1 : pausa_us; }
+
+void simular_disco_lleno(long escrituras) { g_crecer_permitidas = escrituras < 0 ? -1 : escrituras; }
+
+// The power-cut simulation needs the POSIX side's record of every file
+// operation; on Windows it never cuts.
+void simular_corte_de_luz(long, unsigned) {}
+bool hubo_corte_de_luz() { return false; }
+
+// ---- Retencion: Windows refuses to rename over a file that a handle keeps
+// open without delete sharing, and frees a replaced file itself: nothing to hold.
+
+std::unique_ptr<Retencion> Retencion::de(const std::filesystem::path&) { return nullptr; }
+
+Retencion::~Retencion() = default;
 
 // ---- Cerrojo: an exclusive byte-range lock on the lock file, refused to a
 // second handle in this same process too, released by the system when the
@@ -137,6 +176,7 @@ Escritura::Escritura(const std::filesystem::path& archivo, bool crear) {
   HANDLE f = abrir(archivo, GENERIC_READ | GENERIC_WRITE, crear ? CREATE_ALWAYS : OPEN_EXISTING);
   if (f == INVALID_HANDLE_VALUE) fallar("open", archivo);
   h_ = reinterpret_cast<intptr_t>(f);
+  ruta_ = archivo;
   if (!crear) posicion_ = tamanio();
 }
 
@@ -150,6 +190,7 @@ void Escritura::escribir(std::string_view datos) {
 }
 
 void Escritura::escribir_en(uint64_t posicion, std::string_view datos) {
+  if (!cabe(h(h_), posicion, datos.size())) fallar("write", ERROR_DISK_FULL);
   const char* p = datos.data();
   size_t resto = datos.size();
   while (resto > 0) {
@@ -180,6 +221,7 @@ uint64_t Escritura::tamanio() const {
 }
 
 void Escritura::sincronizar() {
+  if (volcado_simulado()) return;
   if (!FlushFileBuffers(h(h_))) fallar("flush");
 }
 
@@ -203,43 +245,16 @@ void reemplazar(const std::filesystem::path& temporal, const std::filesystem::pa
     CloseHandle(f);
     if (!ok) fallar("flush", temporal, e);
   }
-  // Write-through: the call returns once the rename is on the disk.
-  if (!MoveFileExW(temporal.c_str(), destino.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    fallar("rename", destino);
+  renombrar(temporal, destino);
 }
 
 // Windows keeps a folder's entries durable with the write-through rename;
 // there is no folder handle to flush.
 void sincronizar_carpeta(const std::filesystem::path&) {}
 
-std::filesystem::path temporal_de(const std::filesystem::path& destino) {
-  std::filesystem::path tmp = destino;
-  tmp += ".tmp";
-  return tmp;
-}
-
-void escribir_atomico(const std::filesystem::path& destino, const std::function<void(Escritura&)>& cuerpo,
-                      const std::function<void()>& antes_de_reemplazar,
-                      const std::function<void()>& reemplazado) {
-  const std::filesystem::path tmp = temporal_de(destino);
-  try {
-    Escritura e(tmp, true);
-    cuerpo(e);
-    e.sincronizar();
-    e.cerrar();
-    if (antes_de_reemplazar) antes_de_reemplazar();
-    if (!MoveFileExW(tmp.c_str(), destino.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-      fallar("rename", destino);
-  } catch (...) {
-    std::error_code ec;
-    std::filesystem::remove(tmp, ec);
-    throw;
-  }
-  if (reemplazado) reemplazado();
-}
-
-void escribir_archivo(const std::filesystem::path& destino, std::string_view contenido) {
-  escribir_atomico(destino, [&](Escritura& e) { e.escribir(contenido); });
+void renombrar(const std::filesystem::path& de, const std::filesystem::path& a) {
+  // Write-through: the call returns once the rename is on the disk.
+  if (!MoveFileExW(de.c_str(), a.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) fallar("rename", a);
 }
 
 void borrar_durable(const std::filesystem::path& archivo) {

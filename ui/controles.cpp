@@ -41,27 +41,56 @@ class validador_texto : public QValidator {
   bool mayusculas_;
 };
 
-// Digits, thousands points and one decimal comma, within `enteros` whole
-// digits and two decimals.
+// An amount as typed, read the Argentine way: a comma before the decimals
+// and points between thousands. Without a comma, a last point followed by one
+// or two digits is taken for the decimal mark ("1234.56" pasted from
+// elsewhere is 1.234,56, never 123.456,00).
+struct lectura_decimal {
+  bool valida = true;
+  int enteros = 0, decimales = 0;
+  long long centesimos = 0;
+};
+
+lectura_decimal leer_decimal(const QString& t) {
+  lectura_decimal r;
+  qsizetype marca = t.indexOf(QLatin1Char(','));
+  if (marca >= 0 && t.indexOf(QLatin1Char(','), marca + 1) >= 0) r.valida = false;
+  if (marca < 0) {
+    const qsizetype punto = t.lastIndexOf(QLatin1Char('.'));
+    if (punto >= 0 && t.size() - punto - 1 >= 1 && t.size() - punto - 1 <= 2) marca = punto;
+  }
+  long long enteros = 0;
+  int centavos = 0;
+  for (qsizetype i = 0; i < t.size(); ++i) {
+    const QChar c = t[i];
+    if (i == marca) continue;
+    if (c == QLatin1Char('.')) {
+      if (marca >= 0 && i > marca) r.valida = false;  // a thousands point among the decimals
+      continue;
+    }
+    if (!c.isDigit() || c.unicode() >= 0x80) {
+      r.valida = false;
+      continue;
+    }
+    const int d = c.digitValue();
+    if (marca >= 0 && i > marca) {
+      if (++r.decimales <= 2) centavos += d * (r.decimales == 1 ? 10 : 1);
+    } else {
+      ++r.enteros;
+      enteros = enteros * 10 + d;
+    }
+  }
+  r.centesimos = enteros * 100 + centavos;
+  return r;
+}
+
+// At most `enteros` whole digits and two decimals.
 class validador_decimal : public QValidator {
  public:
   validador_decimal(int enteros, QObject* parent) : QValidator(parent), enteros_(enteros) {}
   State validate(QString& t, int&) const override {
-    int enteros = 0, decimales = 0;
-    bool coma = false;
-    for (QChar c : t) {
-      if (c == QLatin1Char(',')) {
-        if (coma) return Invalid;
-        coma = true;
-      } else if (c == QLatin1Char('.')) {
-        if (coma) return Invalid;
-      } else if (c.isDigit() && c.unicode() < 0x80) {
-        if (coma ? ++decimales > 2 : ++enteros > enteros_) return Invalid;
-      } else {
-        return Invalid;
-      }
-    }
-    return Acceptable;
+    const lectura_decimal l = leer_decimal(t);
+    return l.valida && l.enteros <= enteros_ && l.decimales <= 2 ? Acceptable : Invalid;
   }
 
  private:
@@ -134,23 +163,7 @@ txt_decimal::txt_decimal(int enteros, QWidget* parent) : caja_campo(parent), ent
   fijar(0);
 }
 
-long long txt_decimal::centesimos() const {
-  long long enteros = 0;
-  int decimales = 0, centavos = 0;
-  bool coma = false;
-  for (QChar c : text()) {
-    if (c == QLatin1Char(',')) {
-      coma = true;
-    } else if (c.isDigit()) {
-      const int d = c.digitValue();
-      if (!coma)
-        enteros = enteros * 10 + d;
-      else if (decimales < 2)
-        centavos += d * (decimales++ == 0 ? 10 : 1);
-    }
-  }
-  return enteros * 100 + centavos;
-}
+long long txt_decimal::centesimos() const { return leer_decimal(text()).centesimos; }
 
 long long txt_decimal::maximo() const {
   long long m = 1;

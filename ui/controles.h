@@ -98,8 +98,9 @@ class txt_refer : public txt_entero {
 
 // A number with two decimals typed and shown the Argentine way: a decimal
 // comma and a thousands point (1.234,56). Digits, the comma and points are
-// taken as typed; the decimal key of the numeric keypad gives the comma.
-// Leaving the box shows the value in full form. The value is whole
+// taken as typed; the decimal key of the numeric keypad gives the comma, and
+// without a comma a last point before one or two digits is the decimal mark
+// (1234.56 is 1.234,56). Leaving the box shows the value in full form. The value is whole
 // hundredths: at most `enteros` whole digits and two decimals.
 class txt_decimal : public caja_campo {
   Q_OBJECT

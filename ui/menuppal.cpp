@@ -16,6 +16,8 @@
 #include "core/app/pramel.h"
 #include "core/comun/texto.h"
 #include "ui/aplicacion_qt.h"
+#include "ui/fact2929.h"
+#include "ui/fact3055n.h"
 #include "ui/fact9999.h"
 #include "ui/fcon2929.h"
 #include "ui/fcon3055.h"
@@ -64,7 +66,9 @@ std::vector<barra> definicion_menuppal() {
                 {u("Por &Lote"), nunca, [](contexto& c) {
                    if (c.oapp.preparar_carga("f3055")) c.oapp.valida_lote3055();
                  }},
-                {u("&Manual"), nunca, nullptr},    // preparar_carga("f3055") then the screen fact3055n
+                {u("&Manual"), nunca, [](contexto& c) {
+                   if (c.oapp.preparar_carga("f3055")) fact3055n::abrir(c.oapp, c.principal);
+                 }},
             }},
            {},
            {u("&Consulta"), condicion::f3055_vacia, [](contexto& c) { fcon3055::abrir(c.oapp, c.principal); }},
@@ -84,7 +88,9 @@ std::vector<barra> definicion_menuppal() {
                 {u("Por &Lote"), nunca, [](contexto& c) {
                    if (c.oapp.preparar_carga("f2929")) c.oapp.valida_lote2929();
                  }},
-                {u("Manual"), nunca, nullptr},     // preparar_carga("f2929") then the screen fact2929
+                {u("Manual"), nunca, [](contexto& c) {
+                   if (c.oapp.preparar_carga("f2929")) fact2929::abrir(c.oapp, c.principal);
+                 }},
             }},
            {},
            {u("&Consulta"), condicion::f2929_vacia, [](contexto& c) { fcon2929::abrir(c.oapp, c.principal); }},

@@ -43,15 +43,29 @@ modelo_tabla::modelo_tabla(const tabla::Tabla& t, std::vector<Columna> columnas,
   recnos_ = t_.recorrido(filtro_);
 }
 
+modelo_tabla::modelo_tabla(const tabla::Tabla& t, std::vector<Columna> columnas, vacio_t, QObject* parent)
+    : QAbstractTableModel(parent), t_(t), columnas_(std::move(columnas)), propios_(true) {}
+
 void modelo_tabla::recargar() {
   beginResetModel();
-  recnos_ = t_.recorrido(filtro_);
+  if (propios_)
+    std::erase_if(recnos_, [this](uint32_t r) { return r > t_.total() || t_.borrado(r); });
+  else
+    recnos_ = t_.recorrido(filtro_);
   endResetModel();
 }
 
 void modelo_tabla::fijar_filtro(tabla::Tabla::Filtro filtro) {
   filtro_ = std::move(filtro);
+  propios_ = false;
   recargar();
+}
+
+void modelo_tabla::fijar_recnos(std::vector<uint32_t> recnos) {
+  beginResetModel();
+  recnos_ = std::move(recnos);
+  propios_ = true;
+  endResetModel();
 }
 
 uint32_t modelo_tabla::recno(int fila) const {

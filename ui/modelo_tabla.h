@@ -47,6 +47,14 @@ class modelo_tabla : public QAbstractTableModel {
   // Takes the records again (after the table, its order or the filter changed).
   void recargar();
   void fijar_filtro(tabla::Tabla::Filtro filtro);
+  // Lists exactly these records, in this order, found by the caller (a
+  // lookup that need not scan the table); recargar() keeps to them, less
+  // those deleted since. Until a model is given records or a filter it lists
+  // none when made with `vacio`.
+  void fijar_recnos(std::vector<uint32_t> recnos);
+  struct vacio_t {};
+  static constexpr vacio_t vacio{};
+  modelo_tabla(const tabla::Tabla& t, std::vector<Columna> columnas, vacio_t, QObject* parent = nullptr);
 
   // The tooltip of every cell (an empty text: none); until set, each cell's own text.
   void fijar_ayuda(const QString& ayuda) { ayuda_ = ayuda; }
@@ -68,6 +76,7 @@ class modelo_tabla : public QAbstractTableModel {
   tabla::Tabla::Filtro filtro_;
   std::vector<uint32_t> recnos_;
   std::optional<QString> ayuda_;
+  bool propios_ = false;  // recnos_ were given by fijar_recnos (or none yet)
 };
 
 }  // namespace quelvara

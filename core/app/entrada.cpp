@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/app/pramel.h"
+#include "core/comun/paralelo.h"
 #include "core/comun/texto.h"
 #include "core/datos/catalogos.h"
 #include "core/validacion/campos.h"
@@ -46,23 +47,73 @@ std::optional<Rechazo> verificar_cuit(std::string_view nroiden) {
 
 bool hay_fecha(std::string_view f) { return validacion::fecha_valida(f); }
 
-std::vector<uint32_t> registros_de(const tabla::Tabla& t, std::string_view nroiden, char moneda, char situacion) {
+std::vector<std::string> campos_comunes(const Comunes& d, std::string_view formula) {
+  return {std::string(formula), texto::ceros(d.refer, 6), std::string(1, d.moneda), std::string(1, d.situacion),
+          std::string(1, d.instrumen), d.nroiden, d.nombre, d.dlcalle, d.dlnro, d.dllocal, d.dlprov, d.dlcp};
+}
+
+void leer_comunes(const tabla::Tabla& t, uint32_t r, Comunes& d) {
+  auto v = [&](const char* campo) { return std::string(t.valor(r, t.estructura().posicion(campo))); };
+  auto n = [&](const char* campo) { return texto::valor_numerico(v(campo)); };
+  d.refer = n("refer");
+  d.moneda = v("moneda") == "P" ? 'P' : 'D';
+  d.situacion = v("situacion") == "2" ? '2' : '1';
+  d.instrumen = v("instrumen")[0];
+  d.nroiden = std::string(texto::recortar_der(v("nroiden")));
+  d.nombre = v("nombre");
+  d.dlcalle = v("dlcalle");
+  d.dlnro = v("dlnro");
+  d.dllocal = v("dllocal");
+  d.dlprov = v("dlprov");
+  d.dlcp = v("dlcp");
+  d.vencto = hay_fecha(v("vencto")) ? v("vencto") : "";
+  d.importe = n("importe");
+  d.ptasa = n("ptasa");
+  d.tipotasa = v("tipotasa");
+  d.totcuotas = n("totcuotas");
+  d.cuotacanc = n("cuotacanc");
+  d.obs = v("obs");
+  d.impafor = n("impafor");
+}
+
+namespace {
+
+// The records not deleted whose field `campo` holds exactly `valor` (as wide
+// as the field) and whose currency and situation codes are these, in file
+// order: one pass testing the field first, split over threads on a large
+// table. Cheaper than an order over a million records built for one lookup.
+std::vector<uint32_t> con_valor(const tabla::Tabla& t, const char* campo, const std::string& valor, char moneda,
+                                char situacion) {
   const auto& e = t.estructura();
-  const int c_iden = e.posicion("nroiden"), c_mon = e.posicion("moneda"), c_sit = e.posicion("situacion"),
-            c_ref = e.posicion("refer");
-  const std::string iden = texto::ajustar(nroiden, 11);
-  // One pass in file order over the identification numbers (the most
-  // selective test first), then the few records found put in reference order.
-  std::vector<uint32_t> r;
+  const int c = e.posicion(campo), c_mon = e.posicion("moneda"), c_sit = e.posicion("situacion");
   const uint32_t total = t.total();
-  for (uint32_t n = 1; n <= total; ++n) {
-    const std::string_view v = t.valor(n, c_iden);
-    if (v.size() != iden.size() || std::memcmp(v.data(), iden.data(), iden.size()) != 0) continue;
-    if (t.borrado(n) || t.valor(n, c_mon)[0] != moneda || t.valor(n, c_sit)[0] != situacion) continue;
-    r.push_back(n);
-  }
+  const unsigned partes = total >= 100000 ? paralelo::hilos(16) : 1;
+  std::vector<std::vector<uint32_t>> halladas(partes);
+  paralelo::en_hilos(partes, [&](unsigned k) {
+    const uint32_t desde = static_cast<uint32_t>(uint64_t(total) * k / partes) + 1;
+    const uint32_t hasta = static_cast<uint32_t>(uint64_t(total) * (k + 1) / partes);
+    for (uint32_t n = desde; n <= hasta; ++n) {
+      if (std::memcmp(t.valor(n, c).data(), valor.data(), valor.size()) != 0) continue;
+      if (t.borrado(n) || t.valor(n, c_mon)[0] != moneda || t.valor(n, c_sit)[0] != situacion) continue;
+      halladas[k].push_back(n);
+    }
+  });
+  std::vector<uint32_t> r;
+  for (const auto& h : halladas) r.insert(r.end(), h.begin(), h.end());
+  return r;
+}
+
+}  // namespace
+
+std::vector<uint32_t> registros_de(const tabla::Tabla& t, std::string_view nroiden, char moneda, char situacion) {
+  std::vector<uint32_t> r = con_valor(t, "nroiden", texto::ajustar(nroiden, 11), moneda, situacion);
+  const int c_ref = t.estructura().posicion("refer");
   std::stable_sort(r.begin(), r.end(), [&](uint32_t a, uint32_t b) { return t.valor(a, c_ref) < t.valor(b, c_ref); });
   return r;
+}
+
+bool referencia_existente(const tabla::Tabla& t, long long refer, char moneda, char situacion) {
+  return !con_valor(t, "refer", texto::ceros(refer, 6), moneda, situacion).empty();
 }
 
 std::string titulo_busqueda(std::string_view formula, std::string_view nroiden, char moneda, char situacion) {

@@ -36,6 +36,26 @@ const Instrumento* instrumento_de(const std::vector<Instrumento>& lista, char le
 // coefficient left in oapp.ncoef_aforo; 0 when no instrument is chosen.
 long long aforado(pramel& oapp, const std::vector<Instrumento>& lista, char letra, long long importe);
 
+// The entries that the records of both forms have, by the same field names
+// (texts as typed, ISO 8859-1, not padded; nroiden the digits alone).
+struct Comunes {
+  std::string nroiden, nombre, dlcalle, dlnro, dlcp, dllocal, dlprov;
+  char moneda = 'P', situacion = '1';
+  char instrumen = ' ';  // blank: none chosen
+  long long refer = 0;
+  std::string vencto;                // YYYYMMDD, "" for no date
+  long long importe = 0, ptasa = 0;  // hundredths
+  std::string tipotasa;
+  long long totcuotas = 0, cuotacanc = 0;
+  std::string obs;
+  long long impafor = 0;  // the haircut box, hundredths
+};
+// Fields 1 to 12 of a record of either form (formula to dlcp).
+std::vector<std::string> campos_comunes(const Comunes& d, std::string_view formula);
+// The common entries of a stored record, as the screens show it: numbers
+// from the leading digits, a date only when it is one.
+void leer_comunes(const tabla::Tabla& t, uint32_t recno, Comunes& d);
+
 // The boxes of the entry screens that a failed check puts the focus on.
 enum class Campo {
   nroiden, nombre, dlcalle, dlnro, dlcp, dllocal, dlprov, instrumen, refer, vencto, importe, ptasa, tipotasa,
@@ -60,9 +80,12 @@ bool hay_fecha(std::string_view aaaammdd);
 
 // The records of one debtor that a search lists: not deleted, with this
 // currency and situation code and this CUIT/CUIL/CDI, in reference order
-// (equal references in record order). Reads the tag idenref (nroiden +
-// refer), so that the cost follows the debtor's records, not the table.
+// (equal references in record order).
 std::vector<uint32_t> registros_de(const tabla::Tabla& t, std::string_view nroiden, char moneda, char situacion);
+
+// True when a stored record, not deleted, has this reference (as 6 digits
+// with leading zeros), currency and situation: the key of the tag refmonsit.
+bool referencia_existente(const tabla::Tabla& t, long long refer, char moneda, char situacion);
 
 // The caption of the search pop-up: "<prefix>Cuit: 20-12345678-6 Moneda: Pesos Situación: 1".
 std::string titulo_busqueda(std::string_view formula, std::string_view nroiden, char moneda, char situacion);

@@ -23,10 +23,6 @@ bool todos(const Datos2929&, bool) { return true; }
 bool cuotas(const Datos2929& d, bool) { return con_cuotas_2929(d.instrumen); }
 bool cuotas_alta(const Datos2929& d, bool alta) { return alta && con_cuotas_2929(d.instrumen); }
 
-std::string clave_refmonsit(const Datos2929& d) {
-  return texto::ceros(d.refer, 6) + d.moneda + d.situacion;
-}
-
 // The checks after those of the identification number, in their order.
 const std::vector<Control>& controles() {
   static const std::vector<Control> t = {
@@ -49,7 +45,7 @@ const std::vector<Control>& controles() {
       {todos, [](auto&, auto& d) { return d.importe == 0; }, "Debe ingresar el importe.", Campo::importe},
       {cuotas_alta, [](auto&, auto& d) { return d.refer == 0; }, "Debe ingresar el número de referencia.",
        Campo::refer},
-      {cuotas_alta, [](auto& o, auto& d) { return o.f2929->buscar("refmonsit", clave_refmonsit(d)) != 0; },
+      {cuotas_alta, [](auto& o, auto& d) { return referencia_existente(*o.f2929, d.refer, d.moneda, d.situacion); },
        "Nro. de referencia existente", Campo::refer},
       {cuotas, [](auto&, auto& d) { return d.totcuotas == 0; }, "Debe ingresar la cantidad de cuotas.",
        Campo::totcuotas},
@@ -72,51 +68,16 @@ std::optional<Rechazo> verificar_2929(const pramel& oapp, const Datos2929& d, bo
 }
 
 std::vector<std::string> registro_2929(const Datos2929& d) {
-  return {"2929",
-          texto::ceros(d.refer, 6),
-          std::string(1, d.moneda),
-          std::string(1, d.situacion),
-          std::string(1, d.instrumen),
-          d.nroiden,
-          d.nombre,
-          d.dlcalle,
-          d.dlnro,
-          d.dllocal,
-          d.dlprov,
-          d.dlcp,
-          d.vencto,
-          texto::ceros(d.importe, 11),
-          texto::ceros(d.ptasa, 5),
-          d.tipotasa,
-          texto::ceros(d.totcuotas, 3),
-          texto::ceros(d.cuotacanc, 3),
-          d.obs,
-          texto::ceros(d.impafor, 11)};
+  std::vector<std::string> r = campos_comunes(d, "2929");
+  for (std::string v : {d.vencto, texto::ceros(d.importe, 11), texto::ceros(d.ptasa, 5), d.tipotasa,
+                        texto::ceros(d.totcuotas, 3), texto::ceros(d.cuotacanc, 3), d.obs, texto::ceros(d.impafor, 11)})
+    r.push_back(std::move(v));
+  return r;
 }
 
 Datos2929 leer_2929(const tabla::Tabla& t, uint32_t r) {
-  auto v = [&](int campo) { return std::string(t.valor(r, campo - 1)); };
-  auto n = [&](int campo) { return texto::valor_numerico(t.valor(r, campo - 1)); };
   Datos2929 d;
-  d.moneda = v(3) == "P" ? 'P' : 'D';
-  d.situacion = n(4) == 2 ? '2' : '1';
-  d.instrumen = v(5).empty() ? ' ' : v(5)[0];
-  d.nroiden = std::string(texto::recortar_der(v(6)));
-  d.nombre = v(7);
-  d.dlcalle = v(8);
-  d.dlnro = v(9);
-  d.dllocal = v(10);
-  d.dlprov = v(11);
-  d.dlcp = v(12);
-  d.refer = n(2);
-  d.vencto = hay_fecha(v(13)) ? v(13) : "";
-  d.importe = n(14);
-  d.ptasa = n(15);
-  d.tipotasa = v(16);
-  d.totcuotas = n(17);
-  d.cuotacanc = n(18);
-  d.obs = v(19);
-  d.impafor = n(20);
+  leer_comunes(t, r, d);
   return d;
 }
 

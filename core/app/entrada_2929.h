@@ -11,19 +11,8 @@
 
 namespace quelvara::entrada {
 
-struct Datos2929 {
-  // Texts as typed (ISO 8859-1, not padded); nroiden the digits alone.
-  std::string nroiden, nombre, dlcalle, dlnro, dlcp, dllocal, dlprov;
-  char moneda = 'P', situacion = '1';
-  char instrumen = ' ';  // blank: none chosen
-  long long refer = 0;
-  std::string vencto;  // YYYYMMDD, "" for no date
-  long long importe = 0, ptasa = 0;  // hundredths
-  std::string tipotasa;
-  long long totcuotas = 0, cuotacanc = 0;
-  std::string obs;
-  long long impafor = 0;  // the haircut box, hundredths
-};
+// Form 2929 records hold the common entries alone.
+struct Datos2929 : Comunes {};
 
 // The first failed check of "Grabar" (adding when `alta`), or none. Reads the
 // end of the assistance period and, for a new G or T record, the stored

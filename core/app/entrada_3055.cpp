@@ -110,18 +110,8 @@ std::vector<std::string> registro_3055(const Datos3055& d) {
     id_ff = d.id_ff;
     tipo_ff = d.tipo_ff;
   }
-  return {"3055",
-          texto::ceros(d.refer, 6),
-          std::string(1, d.moneda),
-          std::string(1, d.situacion),
-          std::string(1, d.instrumen),
-          d.nroiden,
-          d.nombre,
-          d.dlcalle,
-          d.dlnro,
-          d.dllocal,
-          d.dlprov,
-          d.dlcp,
+  std::vector<std::string> r = campos_comunes(d, "3055");
+  for (std::string v : {
           salvo_e(d.nroinst),
           salvo_e(d.foliopat),
           salvo_e(d.registro),
@@ -138,42 +128,25 @@ std::vector<std::string> registro_3055(const Datos3055& d) {
           d.obs,
           id_ff,
           tipo_ff,
-          texto::ceros(d.impafor, 11)};
+          texto::ceros(d.impafor, 11)})
+    r.push_back(std::move(v));
+  return r;
 }
 
 Datos3055 leer_3055(const tabla::Tabla& t, uint32_t r) {
   auto v = [&](int campo) { return std::string(t.valor(r, campo - 1)); };
-  auto n = [&](int campo) { return texto::valor_numerico(t.valor(r, campo - 1)); };
-  auto fecha = [&](int campo) { return hay_fecha(v(campo)) ? v(campo) : std::string(); };
   Datos3055 d;
-  d.refer = n(2);
-  d.moneda = v(3) == "P" ? 'P' : 'D';
+  leer_comunes(t, r, d);
   d.situacion = v(4) == "1" ? '1' : '2';
-  d.instrumen = v(5).empty() ? ' ' : v(5)[0];
-  d.nroiden = std::string(texto::recortar_der(v(6)));
-  d.nombre = v(7);
-  d.dlcalle = v(8);
-  d.dlnro = v(9);
-  d.dllocal = v(10);
-  d.dlprov = v(11);
-  d.dlcp = v(12);
   d.nroinst = v(13);
   d.foliopat = v(14);
   d.registro = v(15);
   d.locpcia = v(16);
   d.folioreal = v(17);
-  d.feconst = fecha(18);
+  d.feconst = hay_fecha(v(18)) ? v(18) : "";
   d.peramort = v(19);
-  d.vencto = fecha(20);
-  d.importe = n(21);
-  d.ptasa = n(22);
-  d.tipotasa = v(23);
-  d.totcuotas = n(24);
-  d.cuotacanc = n(25);
-  d.obs = v(26);
   d.id_ff = v(27);
   d.tipo_ff = v(27) == "00000000000" ? "" : v(28);
-  d.impafor = n(29);
   return d;
 }
 

@@ -11,20 +11,10 @@
 
 namespace quelvara::entrada {
 
-struct Datos3055 {
-  // Texts as typed (ISO 8859-1, not padded); nroiden the digits alone.
-  std::string nroiden, nombre, dlcalle, dlnro, dlcp, dllocal, dlprov;
-  char moneda = 'P', situacion = '1';
-  char instrumen = ' ';  // blank: none chosen
-  long long refer = 0;
+struct Datos3055 : Comunes {
   std::string nroinst, foliopat, registro, locpcia, folioreal;
-  std::string feconst, vencto;  // YYYYMMDD, "" for no date
+  std::string feconst;  // YYYYMMDD, "" for no date
   std::string peramort;
-  long long importe = 0, ptasa = 0;  // hundredths
-  std::string tipotasa;
-  long long totcuotas = 0, cuotacanc = 0;
-  std::string obs;
-  long long impafor = 0;  // the haircut box, hundredths
   // The hidden holders of the trust of a record being modified.
   std::string id_ff, tipo_ff;
 };

@@ -1,5 +1,7 @@
 // The presentation: every stored form validated again in presentation mode,
 // then stamped and written as the three presentation files of the day.
+#include <algorithm>
+#include <set>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -97,7 +99,12 @@ void pramel::genera_presentacion(char tcsalida) {
       tabla_de(*this, Formula::F9999).cantidad());
   const std::filesystem::path base = carpeta_base(*this);
   const uint64_t libre = espacio_libre ? espacio_libre(base) : plataforma::espacio_libre(base);
-  if (libre <= necesario) {
+  // The message gives the estimate; the comparison is with what is really
+  // written, so that the check never passes and the writing then fails.
+  const uint64_t a_escribir = presentacion::espacio_a_escribir(
+      tabla_de(*this, Formula::F2929).cantidad(), tabla_de(*this, Formula::F3055).cantidad(),
+      tabla_de(*this, Formula::F9999).cantidad());
+  if (libre <= std::max(necesario, a_escribir)) {
     espera.quitar();
     ui.mensaje(presentacion::mensaje_sin_espacio(latin1(presentacion::unidad(plataforma::texto_utf8(base))), necesario), atencion,
                Icono::Error);
@@ -122,10 +129,16 @@ void pramel::genera_presentacion(char tcsalida) {
   }
 
   espera.mostrar(latin1("Generando presentación."));
-  const std::filesystem::path dia = presentacion::preparar_carpeta_del_dia(base, presentacion::fecha_de_hoy());
-  presentacion::escribir_archivos({&tabla_de(*this, Formula::F2929), &tabla_de(*this, Formula::F3055),
-                                   &tabla_de(*this, Formula::F9999)},
-                                  sello, dia);
+  // The new files first, all three or none; only then is what an earlier
+  // generation left in the folder of the day removed, so that a failure
+  // leaves the folder as it was.
+  const std::filesystem::path dia = presentacion::carpeta_del_dia(base, presentacion::fecha_de_hoy());
+  const auto escritos = presentacion::escribir_archivos(
+      {&tabla_de(*this, Formula::F2929), &tabla_de(*this, Formula::F3055), &tabla_de(*this, Formula::F9999)}, sello,
+      dia);
+  std::set<std::string> nuevos;
+  for (const auto& e : escritos) nuevos.insert(e.filename().string());
+  presentacion::limpiar_carpeta_del_dia(dia, nuevos);
 
   ui.mensaje("Los archivos fueron generados en el directorio " + latin1(plataforma::texto_utf8(dia)) + ".", atencion,
              Icono::Informacion);

@@ -51,7 +51,7 @@ std::string fecha_de_hoy() {
   return fecha_carpeta(plataforma::hora_local());
 }
 
-void limpiar_carpeta_del_dia(const fs::path& carpeta) {
+void limpiar_carpeta_del_dia(const fs::path& carpeta, const std::set<std::string>& conservar) {
   // The entries are listed first: removing while iterating leaves the
   // iteration unspecified.
   std::vector<fs::path> entradas;
@@ -69,6 +69,7 @@ void limpiar_carpeta_del_dia(const fs::path& carpeta) {
   for (const fs::path& p : entradas) {
     const fs::file_status st = fs::symlink_status(p);
     if (st.type() == fs::file_type::not_found) continue;
+    if (st.type() == fs::file_type::regular && conservar.count(p.filename().string())) continue;
     if (plataforma::es_enlace(p)) {
       // A link to a folder counts as a folder and stays; a link to a file,
       // or a broken one, is a file entry and goes as a link.
@@ -82,12 +83,9 @@ void limpiar_carpeta_del_dia(const fs::path& carpeta) {
   }
 }
 
-fs::path preparar_carpeta_del_dia(const fs::path& base, std::string_view fecha) {
+fs::path carpeta_del_dia(const fs::path& base, std::string_view fecha) {
   const fs::path dia = base / "present" / std::string(fecha);
-  if (fs::exists(fs::symlink_status(dia)))
-    limpiar_carpeta_del_dia(dia);
-  else
-    fs::create_directories(dia);
+  if (!fs::exists(fs::symlink_status(dia))) fs::create_directories(dia);
   return dia;
 }
 

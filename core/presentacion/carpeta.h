@@ -6,6 +6,7 @@
 #include <ctime>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -27,16 +28,17 @@ std::string unidad(std::string_view base);
 std::string fecha_carpeta(const std::tm& fecha);
 std::string fecha_de_hoy();
 
-// Empties the folder of the day before it is written again, never reaching
-// outside it: an entry whose name begins with "DISK" (any case) goes, a link
-// as a link and a folder with everything in it (links inside it are removed,
-// never followed); other folders, and links to folders, stay; then every
-// other entry directly in the folder that is not a folder (files, links to
-// files, broken links) is deleted. Throws std::filesystem::filesystem_error.
-void limpiar_carpeta_del_dia(const std::filesystem::path& carpeta);
+// Empties the folder of the day of what an earlier generation left, never
+// reaching outside it: an entry whose name begins with "DISK" (any case) goes,
+// a link as a link and a folder with everything in it (links inside it are
+// removed, never followed); other folders, and links to folders, stay; then
+// every other entry directly in the folder that is not a folder (files, links
+// to files, broken links) is deleted, but for the files named in `conservar`
+// (the new presentation files, written before the cleaning so that a failure
+// leaves the folder as it was). Throws std::filesystem::filesystem_error.
+void limpiar_carpeta_del_dia(const std::filesystem::path& carpeta, const std::set<std::string>& conservar = {});
 
-// Creates base/present and base/present/fecha when missing, or cleans the
-// latter when it exists; returns its path.
-std::filesystem::path preparar_carpeta_del_dia(const std::filesystem::path& base, std::string_view fecha);
+// base/present/fecha, created (with base/present) when missing.
+std::filesystem::path carpeta_del_dia(const std::filesystem::path& base, std::string_view fecha);
 
 }  // namespace quelvara::presentacion

@@ -189,17 +189,34 @@ std::array<std::filesystem::path, 3> escribir_archivos(const std::array<const ta
     }
     throw;
   }
-  // All three complete: each takes its place in one step.
+  // All three complete: the old files are moved aside, the new ones take
+  // their places, and only then are the old ones removed; a failure part-way
+  // (a folder where a file goes, a refused rename) puts the old ones back, so
+  // the folder holds the three old files or the three new ones.
+  namespace fs = std::filesystem;
+  std::array<fs::path, 3> apartados;
   size_t puestos = 0;
   try {
+    for (size_t i = 0; i < 3; ++i) {
+      std::error_code ec;
+      if (!fs::is_regular_file(fs::symlink_status(destinos[i], ec))) continue;
+      fs::path a = destinos[i];
+      a += ".ant";
+      fs::rename(destinos[i], a);
+      apartados[i] = a;
+    }
     for (; puestos < 3; ++puestos) plataforma::reemplazar(temporal_de(destinos[puestos]), destinos[puestos]);
   } catch (...) {
-    for (size_t i = puestos; i < 3; ++i) {
-      std::error_code ec;
-      std::filesystem::remove(temporal_de(destinos[i]), ec);
+    std::error_code ec;
+    for (size_t i = 0; i < puestos; ++i) fs::remove(destinos[i], ec);
+    for (size_t i = 0; i < 3; ++i) {
+      if (!apartados[i].empty()) fs::rename(apartados[i], destinos[i], ec);
+      fs::remove(temporal_de(destinos[i]), ec);
     }
     throw;
   }
+  for (const fs::path& a : apartados)
+    if (!a.empty()) plataforma::borrar_durable(a);
   return destinos;
 }
 

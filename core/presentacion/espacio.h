@@ -11,6 +11,13 @@ namespace quelvara::presentacion {
 // twice their presentation tables (279, 362 and 307 bytes a record).
 uint64_t espacio_necesario(uint64_t a2929, uint64_t b3055, uint64_t c9999);
 
+// What the presentation really writes, which the free space is compared
+// with (the estimate above, shown to the user, counts less): per form the
+// presentation table (its record bytes, header and end mark) and the text
+// file (a line is one byte longer than a record: CR LF instead of the
+// deletion mark), each file rounded up to whole blocks of the disk.
+uint64_t espacio_a_escribir(uint64_t a2929, uint64_t b3055, uint64_t c9999);
+
 // The amount as the message writes it: whole megabytes ("1 Megabytes.") when
 // they round to more than 0, whole kilobytes ("5 Kilobytes.") otherwise;
 // halves away from zero.

@@ -11,6 +11,8 @@ namespace quelvara::tabla {
 
 void Tabla::Impl::reescribir(uint32_t registros, const std::function<void(plataforma::Escritura&)>& cuerpo) {
   const std::string cab = dbf::cabecera(e.campos, registros);
+  esperar_liberador();
+  std::unique_ptr<plataforma::Retencion> viejo;
   bool suelto = false, reemplazado = false;
   auto adoptar = [&] {
     largo_cabecera = static_cast<uint32_t>(cab.size());
@@ -28,6 +30,7 @@ void Tabla::Impl::reescribir(uint32_t registros, const std::function<void(plataf
         [&] {
           soltar_archivo();
           suelto = true;
+          viejo = plataforma::Retencion::de(archivo);
         },
         [&] { reemplazado = true; });
   } catch (const std::system_error& x) {
@@ -39,11 +42,19 @@ void Tabla::Impl::reescribir(uint32_t registros, const std::function<void(plataf
       for (uint32_t r = 1; r <= n; ++r) borrados += registro(r)[0] == '*';
       for (auto& i : indices) i.invalidar();
     } else if (suelto) {
-      remapear();  // the file as it was
+      remapear_o_cerrar();  // the file as it was
     }
     fallo_disco(x, "escribir la tabla " + nombre_de(archivo));
   }
   adoptar();
+  // Freeing the replaced file's storage takes a while for a large table: it
+  // is done beside the caller's work.
+  if (viejo) {
+    try {
+      liberador = std::thread([v = std::move(viejo)]() mutable { v.reset(); });
+    } catch (const std::system_error&) {
+    }
+  }
 }
 
 void Tabla::Impl::cambiar_en_el_lugar(const std::vector<diario::Bytes>& nuevos, uint64_t tamanio) {
@@ -75,7 +86,7 @@ void Tabla::Impl::cambiar_en_el_lugar(const std::vector<diario::Bytes>& nuevos, 
       diario::borrar(archivo);
     } catch (const std::system_error&) {
     }
-    remapear();
+    remapear_o_cerrar();
     fallo_disco(x, que);
   }
   try {
@@ -98,10 +109,28 @@ std::vector<uint32_t> Tabla::Impl::conservados(const std::vector<uint32_t>& adem
   return nuevo;
 }
 
-// Runs of kept records go out in one write each, at most kBloque long.
+// Long runs of kept records go out in one write each, straight from the
+// mapping, at most kBloque long; short ones (between many deleted records)
+// are gathered first. The disk starts on what is written while the rest is
+// copied, so that the flush at the end has little left to do.
 void Tabla::Impl::escribir_conservados(plataforma::Escritura& w, const std::vector<uint32_t>& nuevo) const {
+  constexpr size_t kTramoLargo = 64u << 10;
   const char* b = base();
   const size_t lr = largo_registro;
+  uint64_t adelantado = w.posicion();
+  std::string juntos;
+  auto escribir = [&](std::string_view bytes) {
+    w.escribir(bytes);
+    if (w.posicion() - adelantado >= 8 * kBloque) {
+      w.adelantar(adelantado, w.posicion() - adelantado);
+      adelantado = w.posicion();
+    }
+  };
+  auto vaciar_juntos = [&] {
+    if (juntos.empty()) return;
+    escribir(juntos);
+    juntos.clear();
+  };
   uint32_t r = 1;
   while (r < nuevo.size()) {
     if (!nuevo[r]) {
@@ -110,8 +139,17 @@ void Tabla::Impl::escribir_conservados(plataforma::Escritura& w, const std::vect
     }
     uint32_t desde = r;
     while (r < nuevo.size() && nuevo[r] && (r - desde) * lr < kBloque) ++r;
-    w.escribir(std::string_view(b + (desde - 1) * lr, (r - desde) * lr));
+    const std::string_view tramo(b + (desde - 1) * lr, (r - desde) * lr);
+    if (tramo.size() >= kTramoLargo) {
+      vaciar_juntos();
+      escribir(tramo);
+    } else {
+      if (juntos.capacity() < kBloque) juntos.reserve(kBloque);
+      juntos.append(tramo);
+      if (juntos.size() >= kBloque - kTramoLargo) vaciar_juntos();
+    }
   }
+  vaciar_juntos();
 }
 
 void Tabla::Impl::cambiar_registro(uint32_t r, const std::string& nuevo) {

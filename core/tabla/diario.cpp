@@ -106,10 +106,14 @@ bool recuperar(const fs::path& tabla) {
   const fs::path p = ruta(tabla);
   std::error_code ec;
   if (!fs::exists(p, ec)) return false;
-  std::ifstream in(p, std::ios::binary);
-  if (!in) throw std::system_error(std::make_error_code(std::errc::io_error), "open " + p.string());
   std::ostringstream s;
-  s << in.rdbuf();
+  {
+    // Closed before the journal is removed: Windows refuses to remove a file
+    // that is still open.
+    std::ifstream in(p, std::ios::binary);
+    if (!in) throw std::system_error(std::make_error_code(std::errc::io_error), "open " + p.string());
+    s << in.rdbuf();
+  }
   const bool hecho = deshacer(tabla, s.str());
   plataforma::borrar_durable(p);
   return hecho;

@@ -1,5 +1,12 @@
 // What the parts of the table engine share: the table's state and the steps
 // that several of them use. Not for use outside core/tabla.
+//
+// The parts: tabla.cpp (opening, creating, reading, one-record appends),
+// ordenes.cpp (orders), cambios.cpp (durable changes: in place under the
+// journal of diario.h, or whole rewrites), lote.cpp (the all-or-nothing
+// append and its writer thread), archivo_texto.cpp (text import and export);
+// dbf.h (the file header), claves.h (keys and sorting), vaciado.h (several
+// tables emptied as one step).
 #pragma once
 
 #include <cstdint>
@@ -64,6 +71,11 @@ struct Tabla::Impl {
   std::thread escritor;
   std::string enviado;
   std::exception_ptr falla_escritor;
+  // The file a rewrite replaced, freed on a thread of its own.
+  std::thread liberador;
+  void esperar_liberador() {
+    if (liberador.joinable()) liberador.join();
+  }
 
   ~Impl();
 
@@ -90,6 +102,12 @@ struct Tabla::Impl {
   // Lets go of the mapping and the write handle before the file is renamed
   // over or cut (which some systems refuse while they are open).
   void soltar_archivo();
+  // After a failure: maps the file again; when even that fails, the table is
+  // closed, so that it is refused from then on rather than read unmapped.
+  void remapear_o_cerrar() noexcept;
+  // After an append failed: whether the header on the disk already counts
+  // the `nuevos` records (written last, so they are then the table's).
+  bool alta_contada(uint32_t nuevos) noexcept;
   plataforma::Escritura& escritura();
 
   // ---- Durable changes (cambios.cpp)

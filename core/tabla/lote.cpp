@@ -189,6 +189,14 @@ void Tabla::Lote::confirmar() {
       d.enviado.shrink_to_fit();
       if (e_->cantidad > 0) d.sellar(e_->cantidad, e_->inicio + e_->escrito);
     } catch (const std::system_error& x) {
+      if (e_->cantidad > 0 && d.alta_contada(e_->cantidad)) {
+        // The header made it: the batch is the table's, not to be cut away.
+        e_->abierto = false;
+        d.con_lote = false;
+        d.n += e_->cantidad;
+        d.remapear_o_cerrar();
+        for (auto& i : d.indices) i.invalidar();
+      }
       fallo_disco(x, "agregar a la tabla " + nombre_de(d.archivo));
     }
   }
@@ -228,10 +236,10 @@ void Tabla::Lote::descartar() {
       w.escribir_en(e_->inicio, std::string_view(&dbf::kFinArchivo, 1));
       w.truncar(e_->inicio + 1);
     } catch (const std::system_error& x) {
-      d.remapear();
+      d.remapear_o_cerrar();
       fallo_disco(x, "escribir la tabla " + nombre_de(d.archivo));
     }
-    d.remapear();
+    d.remapear_o_cerrar();
   }
 }
 

@@ -75,6 +75,7 @@ std::unique_ptr<plataforma::Cerrojo> tomar_cerrojo(const fs::path& archivo) {
 
 Tabla::Impl::~Impl() {
   if (escritor.joinable()) escritor.join();
+  esperar_liberador();
 }
 
 void Tabla::Impl::fijar_campos() {
@@ -140,6 +141,25 @@ void Tabla::Impl::remapear() {
 void Tabla::Impl::soltar_archivo() {
   esc.reset();
   mapa.reset();
+}
+
+void Tabla::Impl::remapear_o_cerrar() noexcept {
+  try {
+    remapear();
+  } catch (...) {
+    soltar_archivo();
+    cerrojo.reset();
+    sin_registros();
+  }
+}
+
+bool Tabla::Impl::alta_contada(uint32_t nuevos) noexcept {
+  remapear_o_cerrar();
+  if (!mapa || mapa->tamanio() < 8) return false;
+  const auto* u = reinterpret_cast<const unsigned char*>(mapa->datos());
+  const uint32_t cuenta = static_cast<uint32_t>(u[4]) | (static_cast<uint32_t>(u[5]) << 8) |
+                          (static_cast<uint32_t>(u[6]) << 16) | (static_cast<uint32_t>(u[7]) << 24);
+  return cuenta == n + nuevos;
 }
 
 plataforma::Escritura& Tabla::Impl::escritura() {
@@ -211,9 +231,11 @@ std::unique_ptr<Tabla> Tabla::abrir(const fs::path& archivo) {
   d.n = c.registros;
   // Records past the header's count (an append that never reached the
   // header) are cut away and the end mark put back, so that a reader that
-  // reads to the end of the file sees what the header counts.
+  // reads to the end of the file sees what the header counts. Only in files
+  // of the flavour this engine writes: any other is left as it is.
   const uint64_t fin = d.fin_datos();
-  if (d.mapa->tamanio() != fin + 1 || d.mapa->datos()[fin] != dbf::kFinArchivo) {
+  const bool propia = static_cast<unsigned char>(d.mapa->datos()[0]) == dbf::kVersion;
+  if (propia && (d.mapa->tamanio() != fin + 1 || d.mapa->datos()[fin] != dbf::kFinArchivo)) {
     d.soltar_archivo();
     try {
       auto& w = d.escritura();
@@ -288,6 +310,11 @@ uint32_t Tabla::agregar(const std::vector<std::string>& valores) {
       d.escritura().escribir_en(fin, reg);
       d.sellar(1, fin + d.largo_registro);
     } catch (const std::system_error& x) {
+      if (d.alta_contada(1)) {
+        ++d.n;
+        d.remapear_o_cerrar();
+        for (auto& i : d.indices) i.invalidar();
+      }
       fallo_disco(x, "agregar a la tabla " + nombre_de(d.archivo));
     }
     ++d.n;
@@ -304,6 +331,7 @@ void Tabla::cerrar() {
   Impl& d = *d_;
   if (d.escritor.joinable()) d.escritor.join();
   d.falla_escritor = nullptr;
+  d.esperar_liberador();
   d.soltar_archivo();
   d.cerrojo.reset();
   d.memoria.clear();

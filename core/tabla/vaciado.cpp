@@ -3,6 +3,7 @@
 #include <fstream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "core/tabla/interno.h"
 
@@ -32,12 +33,16 @@ void vaciar_juntas(const std::vector<Tabla*>& tablas, const fs::path& pendiente)
 bool completar_vaciado(const fs::path& pendiente, const std::vector<Tabla*>& abiertas) {
   std::error_code ec;
   if (!fs::exists(pendiente, ec)) return false;
-  std::ifstream in(pendiente, std::ios::binary);
-  std::string nombre;
-  while (std::getline(in, nombre)) {
+  std::vector<std::string> nombres;
+  {
+    // Read and closed before the file is removed: Windows refuses to remove
+    // a file that is still open.
+    std::ifstream in(pendiente, std::ios::binary);
+    for (std::string nombre; std::getline(in, nombre);) nombres.push_back(nombre);
+  }
+  for (const std::string& nombre : nombres)
     for (Tabla* t : abiertas)
       if (t && !nombre.empty() && t->archivo().filename().string() == nombre && t->total() > 0) t->vaciar();
-  }
   try {
     plataforma::borrar_durable(pendiente);
   } catch (const std::system_error& x) {

@@ -46,9 +46,12 @@ std::unique_ptr<plataforma::Proceso> iniciar_hijo(const std::string& argumento) 
   auto p = plataforma::Proceso::iniciar(plataforma::ruta_programa(), {filtro, "--gtest_brief=1"});
   quitar_variable(kMarca);
   quitar_variable(kListo);
-  // Until the child says it is at work (at most 30 s: a slow start under an emulator).
-  for (int i = 0; i < 3000 && !std::filesystem::exists(listo, ec); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // Until the child says it is at work (at most 30 s: a slow start under an
+  // emulator), looked at often, so that a delay counted from here starts
+  // close to the child's work.
+  const auto hasta = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!std::filesystem::exists(listo, ec) && std::chrono::steady_clock::now() < hasta)
+    std::this_thread::sleep_for(std::chrono::microseconds(50));
   std::filesystem::remove(listo, ec);
   return p;
 }

@@ -11,6 +11,7 @@
 
 #include "apoyo/instalacion.h"
 #include "core/presentacion/carpeta.h"
+#include "core/presentacion/espacio.h"
 #include "platform/plataforma.h"
 
 namespace quelvara {
@@ -114,7 +115,7 @@ TEST_F(Presentacion, SinEspacioSuficienteNadaSeValidaNiEscribe) {
     ASSERT_EQ(consultas.size(), 1u);
     EXPECT_EQ(consultas[0], base());  // no Quelvara_nordo in the test program's path
     EXPECT_EQ(ui.mensajes(), (std::vector<std::string>{
-                                 "No hay espacio suficiente en la unidad " + base().string() +
+                                 "No hay espacio suficiente en la unidad " + presentacion::unidad(base().string()) +
                                  " ,para generar la presentación.\nNecesita " + c.cantidad +
                                  "\nHaga espacio en la unidad y vuelva a generar la presentación."}));
     EXPECT_EQ(ui.de_tipo("mensaje")[0].titulo, "Atención");
@@ -124,7 +125,19 @@ TEST_F(Presentacion, SinEspacioSuficienteNadaSeValidaNiEscribe) {
     EXPECT_EQ(oapp->berror->cantidad(), 1u);  // not validated: the list of before stays
     ui.eventos.clear();
 
-    libre = c.necesario + 1;
+    // More than the estimate but less than what is really written: still
+    // refused, and the message keeps the estimate.
+    const uint64_t real = presentacion::espacio_a_escribir(oapp->f2929->cantidad(), oapp->f3055->cantidad(), 0);
+    ASSERT_GT(real, c.necesario);
+    libre = real;
+    ui.eventos.clear();
+    oapp->genera_presentacion('R');
+    ASSERT_EQ(ui.mensajes().size(), 1u);
+    EXPECT_NE(ui.mensajes()[0].find("Necesita " + c.cantidad), std::string::npos) << ui.mensajes()[0];
+    EXPECT_FALSE(fs::exists(base() / "present"));
+    ui.eventos.clear();
+
+    libre = real + 1;
     oapp->genera_presentacion('R');
     generado_bien();
     EXPECT_EQ(prueba::leer_lineas(carpeta_del_dia() / datos::formulario(c.formula).presentacion += ".txt").size(),
@@ -308,6 +321,40 @@ TEST_F(Presentacion, DosVecesElMismoDia) {
   EXPECT_EQ(quedan, (std::set<std::string>{"otros", "p2929.txt", "p3055.txt", "p9999.txt"}));
   EXPECT_EQ(prueba::leer_archivo(dia / "otros" / "nota.txt"), "queda");
   EXPECT_EQ(prueba::leer_lineas(dia / "p3055.txt").size(), 3u);
+}
+
+}  // namespace
+}  // namespace quelvara
+
+namespace quelvara {
+namespace {
+
+// The new files are written before what an earlier generation left is
+// removed: when the writing fails, the folder of the day is as it was.
+TEST_F(Presentacion, UnaFallaAlEscribirDejaLaCarpetaDelDiaComoEstaba) {
+  cargar(Formula::F3055, {prueba::registro_3055(1), prueba::registro_3055(2)});
+  const fs::path dia = base() / "present" / presentacion::fecha_de_hoy();
+  fs::create_directories(dia / "DISK1DE2");
+  { std::ofstream(dia / "DISK1DE2" / "p3055.txt") << "de antes"; }
+  { std::ofstream(dia / "p2929.txt") << "de antes"; }
+  { std::ofstream(dia / "nota.doc") << "de antes"; }
+  fs::create_directories(dia / "p3055.txt");  // a folder where a file goes: the rename fails
+  EXPECT_ANY_THROW(oapp->genera_presentacion('R'));
+  std::set<std::string> quedan;
+  for (const auto& e : fs::directory_iterator(dia)) quedan.insert(e.path().filename().string());
+  EXPECT_EQ(quedan, (std::set<std::string>{"DISK1DE2", "p2929.txt", "nota.doc", "p3055.txt"}));
+  EXPECT_EQ(prueba::leer_archivo(dia / "p2929.txt"), "de antes");
+  EXPECT_EQ(prueba::leer_archivo(dia / "DISK1DE2" / "p3055.txt"), "de antes");
+
+  // Once it can be written, the old entries go and the new files stay.
+  fs::remove_all(dia / "p3055.txt");
+  ui.eventos.clear();
+  oapp->genera_presentacion('R');
+  generado_bien();
+  quedan.clear();
+  for (const auto& e : fs::directory_iterator(dia)) quedan.insert(e.path().filename().string());
+  EXPECT_EQ(quedan, (std::set<std::string>{"p2929.txt", "p3055.txt", "p9999.txt"}));
+  EXPECT_EQ(prueba::leer_lineas(dia / "p3055.txt").size(), 2u);
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ class CarpetaDelDia : public ::testing::Test {
 };
 
 TEST_F(CarpetaDelDia, SeCreaConPresentCuandoFalta) {
-  fs::path r = presentacion::preparar_carpeta_del_dia(base, "20261222");
+  fs::path r = presentacion::carpeta_del_dia(base, "20261222");
   EXPECT_EQ(r, dia);
   EXPECT_TRUE(fs::is_directory(dia));
   EXPECT_TRUE(fs::is_empty(dia));
@@ -96,11 +96,14 @@ TEST_F(CarpetaDelDia, LaSegundaVezBorraArchivosYCarpetasDiskPeroNoLasDemas) {
   archivo(dia / "otros" / "DISK9" / "queda.txt");  // only entries directly in the folder count
   fs::create_directories(dia / "vacia");
 
-  EXPECT_EQ(presentacion::preparar_carpeta_del_dia(base, "20261222"), dia);
+  EXPECT_EQ(presentacion::carpeta_del_dia(base, "20261222"), dia);
+  EXPECT_TRUE(fs::exists(dia / "nota.doc")) << "finding the folder cleans nothing";
+  presentacion::limpiar_carpeta_del_dia(dia, {"p2929.txt"});
 
   std::set<std::string> quedan;
   for (const auto& e : fs::directory_iterator(dia)) quedan.insert(e.path().filename().string());
-  EXPECT_EQ(quedan, (std::set<std::string>{"otros", "vacia"}));
+  // The new file written before the cleaning stays; what an earlier run left goes.
+  EXPECT_EQ(quedan, (std::set<std::string>{"otros", "vacia", "p2929.txt"}));
   EXPECT_EQ(prueba::leer_archivo(dia / "otros" / "guardado.txt"), "x");
   EXPECT_TRUE(fs::exists(dia / "otros" / "DISK9" / "queda.txt"));
 }

@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -13,8 +11,10 @@
 #include <thread>
 
 #include "apoyo/carpeta_temporal.h"
+#include "apoyo/hijo.h"
 #include "core/comun/texto.h"
 #include "core/tabla/tabla.h"
+#include "platform/hora.h"
 
 using namespace quelvara;
 using namespace quelvara::tabla;
@@ -58,8 +58,7 @@ TEST(TablaArchivo, BytesEscritosSonLosEsperados) {
   ASSERT_EQ(b.size(), cab + 2 * 17 + 1);
 
   std::time_t ahora = std::time(nullptr);
-  std::tm hoy{};
-  localtime_r(&ahora, &hoy);
+  const std::tm hoy = plataforma::hora_local(ahora);
   std::string esperado(cab, '\0');
   esperado[0] = 0x30;
   esperado[1] = static_cast<char>(hoy.tm_year);
@@ -159,6 +158,20 @@ TEST(TablaArchivo, ExcesoTrasElUltimoRegistroSeIgnoraYLuegoSeCorta) {
 }
 
 TEST(TablaArchivo, UsoExclusivo) {
+  if (prueba::es_hijo()) {
+    // The other process: 0 when the table is refused as in use, 1 when it opens.
+    prueba::avisar_listo();
+    int codigo = 3;
+    try {
+      Tabla::abrir(prueba::argumento_hijo());
+      codigo = 1;
+    } catch (const TablaEnUso&) {
+      codigo = 0;
+    } catch (...) {
+      codigo = 2;
+    }
+    std::_Exit(codigo);
+  }
   CarpetaTemporal tmp;
   Estructura e{{C("a", 4)}, {}};
   auto t = Tabla::crear(tmp / "t.dbf", e);
@@ -168,24 +181,10 @@ TEST(TablaArchivo, UsoExclusivo) {
   // Another process is refused too, also after a rewrite replaced the file.
   t->agregar({"x"});
   t->reemplazar(1, {{0, "y"}});
-  auto probar_en_otro_proceso = [&]() {
-    pid_t pid = fork();
-    if (pid == 0) {
-      int codigo = 3;
-      try {
-        Tabla::abrir(tmp / "t.dbf");
-        codigo = 1;
-      } catch (const TablaEnUso&) {
-        codigo = 0;
-      } catch (...) {
-        codigo = 2;
-      }
-      _exit(codigo);
-    }
-    int st = 0;
-    waitpid(pid, &st, 0);
-    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  };
+  t->agregar({"z"});
+  t->marcar_borrado(2);
+  t->depurar();
+  auto probar_en_otro_proceso = [&]() { return prueba::iniciar_hijo((tmp / "t.dbf").string())->esperar(); };
   EXPECT_EQ(probar_en_otro_proceso(), 0);
 
   t.reset();
@@ -530,11 +529,24 @@ TEST(TablaCambios, DepurarConservaLosNoBorrados) {
 }
 
 TEST(TablaCambios, LoteSinConfirmarDejaLaTablaComoEstaba) {
+  const int muchos = 20000;  // more than one write chunk, so some reach the disk
+  if (prueba::es_hijo()) {
+    // The other process: an append that is never confirmed, left when part of
+    // it has reached the file.
+    const std::string archivo = prueba::argumento_hijo();
+    const auto antes = std::filesystem::file_size(archivo);
+    auto t = Tabla::abrir(archivo);
+    auto* lote = new Tabla::Lote(*t);
+    prueba::avisar_listo();
+    for (int i = 0; i < muchos; ++i) lote->agregar({"z", "z"});
+    for (int i = 0; i < 5000 && std::filesystem::file_size(archivo) <= antes; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::_Exit(0);
+  }
   CarpetaTemporal tmp;
   Estructura e{{C("a", 200), C("b", 100)}, {{"a", "a"}}};
   { auto t = Tabla::crear(tmp / "t.dbf", e); t->agregar({"uno", "1"}); t->agregar({"dos", "2"}); }
   const std::string antes = leer_bytes(tmp / "t.dbf");
-  const int muchos = 20000;  // more than one write chunk, so some reach the disk
   {
     auto t = Tabla::abrir(tmp / "t.dbf");
     {
@@ -547,15 +559,7 @@ TEST(TablaCambios, LoteSinConfirmarDejaLaTablaComoEstaba) {
     EXPECT_EQ(leer_bytes(tmp / "t.dbf"), antes);
   }
   // A process that dies in the middle of a batch leaves the table readable as before.
-  pid_t pid = fork();
-  if (pid == 0) {
-    auto t = Tabla::abrir(tmp / "t.dbf");
-    auto* lote = new Tabla::Lote(*t);
-    for (int i = 0; i < muchos; ++i) lote->agregar({"z", "z"});
-    _exit(0);
-  }
-  int st = 0;
-  waitpid(pid, &st, 0);
+  ASSERT_EQ(prueba::iniciar_hijo((tmp / "t.dbf").string())->esperar(), 0);
   EXPECT_GT(leer_bytes(tmp / "t.dbf").size(), antes.size());
   auto t = Tabla::abrir(tmp / "t.dbf");
   EXPECT_EQ(t->total(), 2u);

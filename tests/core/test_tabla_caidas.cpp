@@ -1,21 +1,22 @@
 // The table killed in the middle of its changes, and what it finds when it
 // is opened again.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <random>
 #include <sstream>
-#include <thread>
 
 #include "apoyo/carpeta_temporal.h"
+#include "apoyo/hijo.h"
+#include "apoyo/matar_al_azar.h"
+#include "apoyo/volcados_simulados.h"
 #include "core/comun/texto.h"
 #include "core/tabla/diario.h"
 #include "core/tabla/tabla.h"
+#include "platform/plataforma.h"
 
 using namespace quelvara;
 using namespace quelvara::tabla;
@@ -70,53 +71,194 @@ std::vector<std::string> registro(int i, const char* texto) {
   return {texto::ceros(i % 1000, 6), std::string(texto) + " " + std::to_string(i)};
 }
 
-}  // namespace
-
-// Each change, killed at random moments by SIGKILL in a child process: the
-// table opened again holds the state before or the state after, never a mix,
-// and is a well-formed file.
-TEST(TablaCaidas, CadaCambioMatadoAlAzarQuedaAntesODespues) {
-  CarpetaTemporal tmp;
-  const fs::path modelo = tmp / "modelo.dbf", archivo = tmp / "t.dbf";
+// A table of `n` records made by the engine; its bytes.
+std::string tabla_chica(const fs::path& archivo, int n) {
   {
-    auto t = Tabla::crear(modelo, disposicion());
-    Tabla::Lote lote(*t);
-    for (int i = 1; i <= 3000; ++i) lote.agregar(registro(i, "original"));
-    lote.confirmar();
-    for (uint32_t r = 5; r <= 3000; r += 10) t->marcar_borrado(r);
+    auto t = Tabla::crear(archivo, disposicion());
+    for (int i = 1; i <= n; ++i) t->agregar(registro(i, "uno"));
   }
-  const std::string bytes_modelo = leer_bytes(modelo);
-  const std::string etiquetas = leer_bytes(tmp / "modelo.tags");
-  std::vector<std::string> antes;
-  {
-    auto t = Tabla::abrir(modelo);
-    antes = foto(*t);
-  }
-  auto reponer = [&] {
-    escribir_bytes(archivo, bytes_modelo);
-    escribir_bytes(tmp / "t.tags", etiquetas);
-  };
+  return leer_bytes(archivo);
+}
 
-  struct Caso {
-    const char* nombre;
-    std::function<void(Tabla&)> cambio;
-  };
-  const std::vector<std::vector<std::string>> pieza = {registro(7, "nuevo"), registro(8, "nuevo")};
-  const Caso casos[] = {
+struct Caso {
+  const char* nombre;
+  std::function<void(Tabla&)> cambio;
+};
+
+// Every kind of change, on a table of 3000 records (every tenth deleted).
+std::vector<Caso> casos() {
+  static const std::vector<std::vector<std::string>> pieza = {registro(7, "nuevo"), registro(8, "nuevo")};
+  return {
       {"reemplazar", [](Tabla& t) { t.reemplazar(1234, {{0, "999999"}, {1, "cambiado"}}); }},
       {"marcar_borrado", [](Tabla& t) { t.marcar_borrado(2000); }},
-      {"sustituir", [&](Tabla& t) { t.sustituir({17, 18}, pieza); }},
-      {"sustituir depurando", [&](Tabla& t) { t.sustituir({17}, pieza, true); }},
+      {"sustituir", [](Tabla& t) { t.sustituir({17, 18}, pieza); }},
+      {"sustituir depurando", [](Tabla& t) { t.sustituir({17}, pieza, true); }},
       {"depurar", [](Tabla& t) { t.depurar(); }},
       {"vaciar", [](Tabla& t) { t.vaciar(); }},
+      {"agregar", [](Tabla& t) { t.agregar(registro(5, "uno mas")); }},
       {"lote de altas", [](Tabla& t) {
          Tabla::Lote lote(t);
          for (int i = 0; i < 20000; ++i) lote.agregar(registro(i, "lote"));
          lote.confirmar();
        }},
   };
+}
+
+// The table of 3000 records that every trial starts from.
+struct Modelo {
+  CarpetaTemporal& tmp;
+  fs::path archivo;
+  std::string bytes, etiquetas;
+  std::vector<std::string> antes;
+  explicit Modelo(CarpetaTemporal& c) : tmp(c), archivo(c / "t.dbf") {
+    const fs::path modelo = tmp / "modelo.dbf";
+    {
+      auto t = Tabla::crear(modelo, disposicion());
+      Tabla::Lote lote(*t);
+      for (int i = 1; i <= 3000; ++i) lote.agregar(registro(i, "original"));
+      lote.confirmar();
+      std::vector<uint32_t> borrar;
+      for (uint32_t r = 5; r <= 3000; r += 10) borrar.push_back(r);
+      t->sustituir(borrar, {});
+    }
+    bytes = leer_bytes(modelo);
+    etiquetas = leer_bytes(tmp / "modelo.tags");
+    auto t = Tabla::abrir(modelo);
+    antes = foto(*t);
+  }
+  void reponer() const {
+    escribir_bytes(archivo, bytes);
+    escribir_bytes(tmp / "t.tags", etiquetas);
+  }
+  // The state after the change, from one run left alone.
+  std::vector<std::string> despues(const Caso& c) const {
+    reponer();
+    auto t = Tabla::abrir(archivo);
+    c.cambio(*t);
+    return foto(*t);
+  }
+};
+
+// Runs `probar` for every kind of change, on the model table, with the
+// change's state after; flushes are simulated (only their order matters).
+void en_cada_caso(const std::function<void(const Modelo&, const Caso&, const std::vector<std::string>&)>& probar) {
+  CarpetaTemporal tmp;
+  const Modelo m(tmp);
+  const prueba::VolcadosSimulados sin_volcados(0);
+  for (const Caso& c : casos()) {
+    probar(m, c, m.despues(c));
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
+}  // namespace
+
+// Each change on a disk that fills up after every possible number of writes:
+// the change fails with "no space" and leaves the table as it was, in the
+// open table and in the file, or it succeeds whole.
+TEST(TablaCaidas, DiscoLlenoEnCadaPasoDejaAntesODespues) {
+  en_cada_caso([&](const Modelo& m, const Caso& c, const std::vector<std::string>& despues) {
+    bool hecho = false;
+    for (long n = 0; n < 100 && !hecho; ++n) {
+      const std::string paso = std::string(c.nombre) + " con " + std::to_string(n) + " escrituras";
+      m.reponer();
+      auto t = Tabla::abrir(m.archivo);
+      plataforma::simular_disco_lleno(n);
+      try {
+        c.cambio(*t);
+        hecho = true;
+      } catch (const ErrorTabla& e) {
+        EXPECT_TRUE(e.sin_espacio()) << paso << ": " << e.what();
+      }
+      plataforma::simular_disco_lleno(-1);
+      ASSERT_TRUE(foto(*t) == (hecho ? despues : m.antes)) << paso << (hecho ? " (hecho)" : " (fallido)");
+      if (!hecho) t->agregar(registro(1, "tras la falla"));  // the table still works
+      t.reset();
+      t = Tabla::abrir(m.archivo);
+      std::vector<std::string> esperado = hecho ? despues : m.antes;
+      if (!hecho) esperado.push_back(foto(*t).back());
+      ASSERT_EQ(foto(*t), esperado) << paso;
+      const uint32_t total = t->total();
+      t.reset();
+      bien_formada(m.archivo, total, paso);
+      if (HasFatalFailure()) return;
+    }
+    EXPECT_TRUE(hecho) << c.nombre;
+  });
+}
+
+// Each change with the power cut after every possible number of file
+// operations, and a few draws of which writes not yet flushed reach the disk
+// all the same: the table opened again holds the state before or after.
+TEST(TablaCaidas, CorteDeLuzEnCadaPasoDejaAntesODespues) {
+#ifdef _WIN32
+  GTEST_SKIP() << "solo el lado POSIX de la plataforma simula un corte de luz";
+#endif
+  en_cada_caso([&](const Modelo& m, const Caso& c, const std::vector<std::string>& despues) {
+    bool hecho = false;
+    int vistos_antes = 0, vistos_despues = 0;
+    for (long n = 0; n < 400 && !hecho; ++n) {
+      for (unsigned semilla = 1; semilla <= 3 && !hecho; ++semilla) {
+        const std::string paso = std::string(c.nombre) + ", corte en la operacion " + std::to_string(n) +
+                                 ", semilla " + std::to_string(semilla);
+        m.reponer();
+        {
+          auto t = Tabla::abrir(m.archivo);
+          plataforma::simular_corte_de_luz(n, semilla);
+          try {
+            c.cambio(*t);
+          } catch (const std::exception&) {
+          }
+          hecho = !plataforma::hubo_corte_de_luz();
+          plataforma::simular_corte_de_luz(-1);
+        }
+        auto t = Tabla::abrir(m.archivo);
+        const std::vector<std::string> visto = foto(*t);
+        if (hecho) {
+          ASSERT_TRUE(visto == despues) << paso;
+        } else {
+          ASSERT_TRUE(visto == m.antes || visto == despues) << paso << ": " << visto.size() << " registros";
+        }
+        (visto == m.antes ? vistos_antes : vistos_despues)++;
+        const uint32_t total = t->total();
+        t.reset();
+        bien_formada(m.archivo, total, paso);
+        if (HasFatalFailure()) return;
+      }
+    }
+    EXPECT_TRUE(hecho) << c.nombre;
+    std::printf("%s: %d antes, %d despues\n", c.nombre, vistos_antes, vistos_despues);
+  });
+}
+
+// Each change, killed at random moments by SIGKILL in a child process: the
+// table opened again holds the state before or the state after, never a mix,
+// and is a well-formed file.
+TEST(TablaCaidas, CadaCambioMatadoAlAzarQuedaAntesODespues) {
+  if (prueba::es_hijo()) {
+    // The child: the change numbered in the argument, on the table named after it.
+    const std::string arg = prueba::argumento_hijo();
+    const size_t k = arg.find('|');
+    const prueba::VolcadosSimulados sin_volcados(400);
+    auto t = Tabla::abrir(arg.substr(k + 1));
+    prueba::avisar_listo();
+    casos()[std::stoul(arg.substr(0, k))].cambio(*t);
+    std::_Exit(0);
+  }
+  CarpetaTemporal tmp;
+  const Modelo m(tmp);
+  // What a killed process wrote stays in the system's cache: real flushes
+  // would only let the disk's speed set the test's. Each takes a fixed
+  // pause instead, so that the kills spread over the steps between them.
+  const prueba::VolcadosSimulados sin_volcados(400);
+  const fs::path& archivo = m.archivo;
+  const std::vector<std::string>& antes = m.antes;
+  auto reponer = [&] { m.reponer(); };
+
   std::mt19937 azar(20240601);
-  for (const Caso& c : casos) {
+  const std::vector<Caso> todos = casos();
+  for (size_t ic = 0; ic < todos.size(); ++ic) {
+    const Caso& c = todos[ic];
     // The state after, and how long the change takes, from one run left alone.
     reponer();
     std::vector<std::string> despues;
@@ -130,32 +272,10 @@ TEST(TablaCaidas, CadaCambioMatadoAlAzarQuedaAntesODespues) {
     const auto dura = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
     ASSERT_NE(despues, antes) << c.nombre;
     int vistos_antes = 0, vistos_despues = 0;
-    for (int prueba = 0; prueba < 24; ++prueba) {
+    for (int prueba = 0; prueba < 20; ++prueba) {
       reponer();
-      int tubo[2];
-      ASSERT_EQ(pipe(tubo), 0);
-      pid_t pid = fork();
-      ASSERT_GE(pid, 0);
-      if (pid == 0) {
-        close(tubo[0]);
-        try {
-          auto t = Tabla::abrir(archivo);
-          if (write(tubo[1], "l", 1) != 1) _exit(3);
-          c.cambio(*t);
-        } catch (...) {
-          _exit(2);
-        }
-        _exit(0);
-      }
-      close(tubo[1]);
-      char listo = 0;
-      ASSERT_EQ(read(tubo[0], &listo, 1), 1) << c.nombre;
-      close(tubo[0]);
-      std::this_thread::sleep_for(std::chrono::microseconds(azar() % (dura.count() * 5 / 4 + 200)));
-      kill(pid, SIGKILL);
-      int st = 0;
-      waitpid(pid, &st, 0);
-      ASSERT_TRUE(WIFSIGNALED(st) || (WIFEXITED(st) && WEXITSTATUS(st) == 0)) << c.nombre;
+      prueba::matar_al_azar(std::to_string(ic) + "|" + archivo.string(), dura * 5 / 4 + std::chrono::microseconds(200),
+                            azar);
 
       const std::string paso = std::string(c.nombre) + ", prueba " + std::to_string(prueba);
       auto t = Tabla::abrir(archivo);
@@ -177,11 +297,7 @@ TEST(TablaCaidas, CadaCambioMatadoAlAzarQuedaAntesODespues) {
 TEST(TablaCaidas, DiarioQueQuedoAlAbrir) {
   CarpetaTemporal tmp;
   const fs::path archivo = tmp / "t.dbf";
-  {
-    auto t = Tabla::crear(archivo, disposicion());
-    for (int i = 1; i <= 5; ++i) t->agregar(registro(i, "uno"));
-  }
-  const std::string antes = leer_bytes(archivo);
+  const std::string antes = tabla_chica(archivo, 5);
   const size_t cab = 32 + 2 * 32 + 264, lr = 47;
   // A change half done: record 2 marked and two records appended past the
   // end, the header's count already raised.
@@ -227,11 +343,7 @@ TEST(TablaCaidas, DiarioQueQuedoAlAbrir) {
 TEST(TablaCaidas, RestosDeUnaAltaODeUnaReescrituraSeQuitanAlAbrir) {
   CarpetaTemporal tmp;
   const fs::path archivo = tmp / "t.dbf";
-  {
-    auto t = Tabla::crear(archivo, disposicion());
-    for (int i = 1; i <= 3; ++i) t->agregar(registro(i, "uno"));
-  }
-  const std::string bien = leer_bytes(archivo);
+  const std::string bien = tabla_chica(archivo, 3);
   struct Caso {
     const char* que;
     std::string archivo;
@@ -240,6 +352,8 @@ TEST(TablaCaidas, RestosDeUnaAltaODeUnaReescrituraSeQuitanAlAbrir) {
       {"medio registro tras la cuenta", bien.substr(0, bien.size() - 1) + std::string(20, 'r')},
       {"sin marca de fin", bien.substr(0, bien.size() - 1)},
   };
+  // Debian's python3-dbfread reads records up to the end mark or the end of the file.
+  const bool hay_lector = std::system("/usr/bin/python3 -c 'import dbfread' >/dev/null 2>&1") == 0;
   for (const auto& c : casos) {
     escribir_bytes(archivo, c.archivo);
     escribir_bytes(tmp / "t.dbf.tmp", "resto de una reescritura");
@@ -247,5 +361,30 @@ TEST(TablaCaidas, RestosDeUnaAltaODeUnaReescrituraSeQuitanAlAbrir) {
     EXPECT_EQ(t->total(), 3u) << c.que;
     EXPECT_EQ(leer_bytes(archivo), bien) << c.que;
     EXPECT_FALSE(fs::exists(tmp / "t.dbf.tmp")) << c.que;
+    if (!hay_lector) continue;
+    const std::string cmd = "/usr/bin/python3 -c 'import sys, dbfread; t = dbfread.DBF(sys.argv[1]); "
+                            "print(sum(1 for _ in t) + len(t.deleted))' " + archivo.string();
+    FILE* f = popen(cmd.c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    char buf[64] = {};
+    const size_t k = fread(buf, 1, sizeof buf - 1, f);
+    ASSERT_EQ(pclose(f), 0);
+    EXPECT_EQ(std::string(buf, k), "3\n") << c.que;
   }
+  // A file of another flavour (version byte 0x03, no backlink area) is read
+  // but never changed.
+  const size_t cab = 32 + 2 * 32 + 1;
+  std::string otra = bien.substr(0, cab) + bien.substr(cab + 263);
+  otra[0] = 0x03;
+  otra[8] = static_cast<char>(cab);
+  otra[9] = 0;
+  otra.pop_back();
+  otra += std::string(47, 'r');  // and without its end mark
+  escribir_bytes(archivo, otra);
+  {
+    auto t = Tabla::abrir(archivo);
+    EXPECT_EQ(t->total(), 3u);
+    EXPECT_EQ(t->valor(3, 1).substr(0, 5), "uno 3");
+  }
+  EXPECT_EQ(leer_bytes(archivo), otra);
 }

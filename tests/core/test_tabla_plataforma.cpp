@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <stdexcept>
 #include <sstream>
 
 #include "apoyo/carpeta_temporal.h"
@@ -59,6 +61,47 @@ TEST(Plataforma, EscrituraMapaYReemplazo) {
   plataforma::reemplazar(tmp / "nuevo.bin", tmp / "a.bin");
   EXPECT_EQ(leer_bytes(tmp / "a.bin"), "nuevo");
   EXPECT_FALSE(std::filesystem::exists(tmp / "nuevo.bin"));
+}
+
+// The atomic-file helper: the new content in place whole, or, on any
+// failure (of the body, of a full disk), the old file as it was and no
+// temporary file left.
+TEST(Plataforma, ArchivoAtomicoEnteroONada) {
+  CarpetaTemporal tmp;
+  const auto destino = tmp / "a.txt";
+  plataforma::escribir_archivo(destino, "viejo");
+  struct Caso {
+    const char* que;
+    std::function<void(plataforma::Escritura&)> cuerpo;
+    long escrituras;  // for simular_disco_lleno, -1 for a disk with room
+  } casos[] = {
+      {"el cuerpo falla", [](plataforma::Escritura& w) { w.escribir("nue"); throw std::runtime_error("x"); }, -1},
+      {"disco lleno en la segunda escritura", [](plataforma::Escritura& w) { w.escribir("nue"); w.escribir("vo"); }, 1},
+  };
+  for (const auto& c : casos) {
+    bool antes = false;
+    plataforma::simular_disco_lleno(c.escrituras);
+    EXPECT_ANY_THROW(plataforma::escribir_atomico(destino, c.cuerpo, [&] { antes = true; })) << c.que;
+    plataforma::simular_disco_lleno(-1);
+    EXPECT_FALSE(antes) << c.que;
+    EXPECT_EQ(leer_bytes(destino), "viejo") << c.que;
+    EXPECT_FALSE(std::filesystem::exists(plataforma::temporal_de(destino))) << c.que;
+  }
+  bool antes = false, despues = false;
+  plataforma::escribir_atomico(
+      destino, [](plataforma::Escritura& w) { w.escribir("nuevo"); },
+      [&] {
+        antes = true;
+        EXPECT_EQ(leer_bytes(destino), "viejo");  // the rename comes after
+      },
+      [&] { despues = antes; });
+  EXPECT_TRUE(despues);
+  EXPECT_EQ(leer_bytes(destino), "nuevo");
+  EXPECT_FALSE(std::filesystem::exists(plataforma::temporal_de(destino)));
+
+  plataforma::borrar_durable(destino);
+  EXPECT_FALSE(std::filesystem::exists(destino));
+  EXPECT_NO_THROW(plataforma::borrar_durable(destino));  // nothing to remove
 }
 
 TEST(Plataforma, EspacioLibreYRutaDelPrograma) {

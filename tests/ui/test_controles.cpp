@@ -74,6 +74,12 @@ TEST_F(Controles, ImportesEnCentesimosExactos) {
       {importe, "9999999999", 99999999900, "999.999.999,00"},  // the tenth whole digit refused
       {importe, "1,234", 123, "1,23"},                           // a third decimal refused
       {importe, "12a,3", 1230, "12,30"},                         // letters refused
+      {importe, "1234.56", 123456, "1.234,56"},                  // a point before two digits: decimals
+      {importe, "1.5", 150, "1,50"},
+      {importe, "1.234", 123400, "1.234,00"},                    // before three: thousands
+      {importe, "1.234.567,8", 123456780, "1.234.567,80"},
+      {importe, "12,3.4", 1234, "12,34"},                         // no point among the decimals
+      {importe, "1,2,3", 123, "1,23"},                            // one comma
       {importe, "\b", 0, "0,00"},  // emptied
       {tasa, "12,5", 1250, "12,50"},
       {tasa, "1234", 12300, "123,00"},
