@@ -26,6 +26,9 @@
 #include "tests/ui/apoyo_qt.h"
 #include "ui/controles.h"
 #include "ui/edt_descripcion.h"
+#include "ui/fact.h"
+#include "ui/fact2929.h"
+#include "ui/fact3055n.h"
 #include "ui/fact9999.h"
 #include "ui/fclave.h"
 #include "ui/fcon.h"
@@ -46,12 +49,28 @@ const char* const kClave = "dia123";
 
 // Typed key by key into a box that took the focus, its content selected first.
 void teclear(QWidget* w, const QString& t) {
+  w->clearFocus();
   w->setFocus();
+  QApplication::processEvents();
   if (auto* l = qobject_cast<QLineEdit*>(w)) l->selectAll();
   for (QChar c : t) QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
-void clic(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }
+void clic(QWidget* w) {
+  EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
+  QTest::mouseClick(w, Qt::LeftButton);
+}
+
+// Picks the row of a list whose value is `valor` with the arrow keys.
+void elegir(QComboBox* c, const QString& valor) {
+  c->setFocus();
+  const int destino = c->findData(valor);
+  ASSERT_GE(destino, 0) << valor.toStdString();
+  if (c->currentIndex() < 0) QTest::keyClick(c, Qt::Key_Down);
+  for (int i = 0; i < c->count() && c->currentIndex() != destino; ++i)
+    QTest::keyClick(c, c->currentIndex() < destino ? Qt::Key_Down : Qt::Key_Up);
+  ASSERT_EQ(c->currentIndex(), destino);
+}
 
 std::string texto_pdf(const fs::path& pdf) {
   QProcess p;
@@ -168,6 +187,11 @@ class DiaCompleto : public testing::Test {
       clic(f->btn_cerrar);
       return QDialog::Rejected;
     }
+    if (auto* f = qobject_cast<fact*>(&d)) {
+      if (en_ficha) en_ficha(*f);
+      clic(f->btn_salir_);
+      return f->result();
+    }
     if (auto* f = qobject_cast<fact9999*>(&d)) {
       if (en_pantalla) en_pantalla(*f);
       clic(f->cb_salir);
@@ -179,6 +203,49 @@ class DiaCompleto : public testing::Test {
     }
     ADD_FAILURE() << "diálogo inesperado: " << d.metaObject()->className();
     return QDialog::Rejected;
+  }
+
+  // On a Form 2929 or 3055 entry screen: a record typed after "Agregar" and
+  // recorded, then found by its CUIT, its amount corrected, found again and
+  // deleted. `tabla` is the form's table; returns its record counts after each step.
+  std::vector<size_t> alta_cambio_baja(fact& f, QTableView* busqueda, txt_importe* importe,
+                                       const std::function<void()>& tipear, const tabla::Tabla& tabla) {
+    std::vector<size_t> r;
+    auto buscar_y_ver = [&] {
+      teclear(f.txt_nroiden, QString::fromStdString(cuit));
+      clic(f.btn_buscar);
+      QTest::qWait(5);
+      EXPECT_TRUE(f.buscador->isVisible());
+      EXPECT_EQ(f.buscador->modelo->rowCount(), 1);
+      const QRect celda = busqueda->visualRect(f.buscador->modelo->index(0, 1));
+      QTest::mouseClick(busqueda->viewport(), Qt::LeftButton, {}, celda.center());
+      QTest::mouseDClick(busqueda->viewport(), Qt::LeftButton, {}, celda.center());
+      QTest::qWait(5);
+      EXPECT_FALSE(f.buscador->isVisible());
+    };
+    clic(f.btn_agregar);
+    tipear();
+    clic(f.btn_grabar);
+    r.push_back(tabla.cantidad());
+    buscar_y_ver();
+    clic(f.btn_modificar);
+    teclear(importe, "2500");
+    clic(f.btn_grabar);
+    r.push_back(tabla.cantidad());
+    buscar_y_ver();
+    clic(f.btn_eliminar);
+    r.push_back(tabla.cantidad());
+    return r;
+  }
+  // The debtor's identification and address, typed.
+  void identificar(fact& f) {
+    teclear(f.txt_nroiden, QString::fromStdString(cuit));
+    teclear(f.txt_nombre, QString::fromUtf8("juan peña"));
+    teclear(f.txt_dlcalle, "san martin");
+    teclear(f.txt_dlnro, "123");
+    teclear(f.txt_dlcp, "c1043aaz");
+    teclear(f.txt_dllocal, "caba");
+    elegir(f.cbo_prov, "01");
   }
 
   // Opens a consultation, sorts it by the column whose header sets `etiqueta`
@@ -222,6 +289,7 @@ class DiaCompleto : public testing::Test {
     EXPECT_TRUE(fs::exists(pdf)) << pdf;
   }
 
+  const std::string cuit = prueba::cuit_valido(7);
   prueba::CarpetaTemporal dir;
   prueba::registro_cajas cajas;
   std::unique_ptr<ppal> p;
@@ -229,6 +297,7 @@ class DiaCompleto : public testing::Test {
   std::vector<std::string> titulos_archivo, fichas;
   fs::path pdf_pendiente;
   std::function<void(fact9999&)> en_pantalla;
+  std::function<void(fact&)> en_ficha;
   int periodos = 0, listas_de_errores = 0, errores_vistos = 0;
 };
 
@@ -301,6 +370,46 @@ TEST_F(DiaCompleto, DelPrimerInicioALaPresentacionYOtraVezAdentro) {
                                                      "Confirma la eliminación del registro?"}));
     EXPECT_EQ(en_tabla, (std::vector<size_t>{registros[2] + 1, registros[2] + 1, registros[2]}));
     EXPECT_EQ(oapp().f9999->total(), registros[2]) << "the screen's deletions removed for good when it closed";
+
+    // Forms 2929 and 3055 by hand: a record added, corrected and deleted on each.
+    cajas.cajas.clear();
+    std::vector<size_t> pasos2929, pasos3055;
+    en_ficha = [&](fact& f) {
+      auto& ff = dynamic_cast<fact2929&>(f);
+      pasos2929 = alta_cambio_baja(ff, ff.grdF2929, ff.txt_importe_, [&] {
+        identificar(ff);
+        elegir(ff.cbo_instrumento, "G");
+        teclear(ff.txt_refer_, "321");
+        teclear(ff.txt_vencto, "15012027");
+        teclear(ff.txt_importe_, "1.234,56");
+        teclear(ff.txt_ptasa, "12,5");
+        teclear(ff.txt_tipotasa, "fija");
+        teclear(ff.txt_totcuotas, "36");
+        teclear(ff.txt_cuotacanc, "3");
+      }, *oapp().f2929);
+    };
+    comando({"Fórm. 2929", " Carga", "Manual"});
+    EXPECT_EQ(pasos2929, (std::vector<size_t>{registros[1] + 1, registros[1] + 1, registros[1]}));
+    en_ficha = [&](fact& f) {
+      auto& ff = dynamic_cast<fact3055&>(f);
+      pasos3055 = alta_cambio_baja(ff, ff.Gridf3055, ff.txt_importe1, [&] {
+        teclear(ff.txt_nroiden, QString::fromStdString(cuit));
+        elegir(ff.cbo_instrumento, "E");
+        teclear(ff.txt_nombre, "fideicomiso");
+        teclear(ff.txt_vencto, "01012028");
+        teclear(ff.txt_importe1, "100");
+      }, *oapp().f3055);
+    };
+    comando({"Fórm. 3055", "Carga", "Manual"});
+    en_ficha = nullptr;
+    EXPECT_EQ(pasos3055, (std::vector<size_t>{registros[0] + 1, registros[0] + 1, registros[0]}));
+    const std::vector<std::string> preguntas = {"Actualiza el lote existente", "¿Confirma el alta?",
+                                                "¿Confirma la modificación?", "¿Confirma la eliminación?"};
+    std::vector<std::string> esperadas = preguntas;
+    esperadas.insert(esperadas.end(), preguntas.begin(), preguntas.end());
+    EXPECT_EQ(mensajes(), esperadas);
+    EXPECT_EQ(oapp().f2929->total(), registros[1]) << "the deleted records removed for good when the screen closed";
+    EXPECT_EQ(oapp().f3055->total(), registros[0]);
 
     // Each consultation opened, sorted and its record sheet opened.
     consultar("Fórm. 3055", "idenref", registros[0]);
