@@ -22,6 +22,9 @@
 #include "core/app/pramel.h"
 #include "guia/documento.h"
 #include "ui/aplicacion_qt.h"
+#include "ui/fact.h"
+#include "ui/fact2929.h"
+#include "ui/fact3055n.h"
 #include "ui/fact9999.h"
 #include "ui/fclave.h"
 #include "ui/fcon.h"
@@ -73,6 +76,10 @@ QImage foto(QWidget& w) {
 struct guion {
   ~guion() { respondedor = nullptr; }
 };
+
+// Debtors of the sample batches, looked up on the entry screens.
+const char* const cuit_3055 = "20123459580";
+const char* const cuit_2929 = "20123477929";
 
 std::string frase_al_azar() {
   std::string s;
@@ -159,6 +166,22 @@ std::map<std::string, QImage> capturar(const fs::path& ejemplos, const fs::path&
       }
       return QDialog::Rejected;
     }
+    if (auto* f = qobject_cast<fact*>(&d)) {
+      // A stored record found by its debtor's CUIT and shown.
+      const bool f2929 = qobject_cast<fact2929*>(f) != nullptr;
+      if (!f->isVisible()) f->show();
+      f->txt_nroiden->setText(QString::fromLatin1(f2929 ? cuit_2929 : cuit_3055));
+      f->btn_buscar->click();
+      esperar(30);
+      if (f->buscador->isVisible() && f->buscador->modelo->rowCount() > 0) {
+        if (!f2929) fotos["buscar3055"] = foto(*f->buscador);
+        emit f->buscador->elegido(f->buscador->modelo->recno(0));
+        esperar(30);
+      }
+      fotos[f2929 ? "fact2929" : "fact3055"] = foto(*f);
+      f->btn_salir_->click();
+      return f->result();
+    }
     if (auto* f = qobject_cast<fact9999*>(&d)) {
       fotos["fact9999"] = foto(*f);
       return QDialog::Rejected;
@@ -222,6 +245,8 @@ std::map<std::string, QImage> capturar(const fs::path& ejemplos, const fs::path&
   }
 
   fact9999::mostrar(oapp, &principal);
+  fact3055n::abrir(oapp, &principal);
+  fact2929::abrir(oapp, &principal);
 
   auto consulta = [&](auto* pantalla, const char* id, bool ficha) {
     QPointer<QWidget> w(pantalla);

@@ -3,6 +3,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -148,6 +149,9 @@ const std::vector<pantalla>& pantallas() {
       {"ferrores", "Lista de errores de un lote de la fórmula 3055."},
       {"ferrores_impresion", "Vista previa de la impresión de la lista de errores."},
       {"fact9999", "Carga manual de la fórmula 9999."},
+      {"buscar3055", "Búsqueda de los registros de un deudor en la carga manual de la fórmula 3055."},
+      {"fact3055", "Carga manual de la fórmula 3055, con un registro encontrado por la CUIT del deudor."},
+      {"fact2929", "Carga manual de la fórmula 2929."},
       {"fcon3055", "Consulta de la fórmula 3055."},
       {"ficha3055", "Ficha de un registro de la fórmula 3055, abierta desde la consulta."},
       {"fcon2929", "Consulta de la fórmula 2929."},
@@ -279,6 +283,20 @@ int figura_cortada(QTextDocument& doc) {
   return 0;
 }
 
+// The text of the first heading h2 or h3 left alone at the foot of a page
+// (less than three lines of room under it), or nothing.
+QString titulo_huerfano(QTextDocument& doc) {
+  const double alto = doc.pageSize().height();
+  for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+    const int nivel = b.blockFormat().headingLevel();
+    if (nivel < 2 || nivel > 3) continue;
+    const QRectF r = doc.documentLayout()->blockBoundingRect(b);
+    const double resto = (std::floor(r.top() / alto) + 1) * alto - r.bottom();
+    if (resto < 3 * QFontMetricsF(doc.defaultFont()).lineSpacing()) return b.text().trimmed();
+  }
+  return {};
+}
+
 QString indice(const std::vector<titulo>& ts) {
   QString h = QStringLiteral("<table class=\"indice\" width=\"100%\" cellspacing=\"0\" cellpadding=\"2\">");
   for (const titulo& t : ts)
@@ -328,10 +346,11 @@ void escribir_pdf(const QString& fuente, const std::map<std::string, QImage>& fo
   if (!html.contains(marca_indice)) throw std::runtime_error("La guía no tiene la marca del índice");
 
   // The contents take pages themselves, and a picture that the end of a page
-  // would cut starts the next one: laid out again until every heading stays
+  // would cut, or a heading left at its foot, starts the next one: laid out again until every heading stays
   // on the page its entry gives.
   std::vector<titulo> ts;
-  std::set<int> saltos;
+  std::set<int> saltos;     // pictures that start a page
+  std::set<QString> arriba;  // headings that start a page
   for (int vuelta = 0;; ++vuelta) {
     if (vuelta == 60) throw std::runtime_error("La compaginación de la guía no se estabiliza");
     QString h = html;
@@ -339,8 +358,13 @@ void escribir_pdf(const QString& fuente, const std::map<std::string, QImage>& fo
     for (int n : saltos)
       h.replace(QStringLiteral("id=\"figura%1\"").arg(n),
                 QStringLiteral("id=\"figura%1\" style=\"page-break-before: always\"").arg(n));
+    for (const QString& t : arriba)
+      for (const char* n : {"h2", "h3"})
+        h.replace(QStringLiteral("<%1>%2").arg(QLatin1String(n), t),
+                  QStringLiteral("<%1 style=\"page-break-before: always\">%2").arg(QLatin1String(n), t));
     doc.setHtml(h);
     if (const int n = figura_cortada(doc); n && saltos.insert(n).second) continue;
+    if (const QString t = titulo_huerfano(doc); !t.isEmpty() && arriba.insert(t).second) continue;
     std::vector<titulo> nuevos = titulos(doc);
     const bool iguales = nuevos.size() == ts.size() &&
                          std::equal(nuevos.begin(), nuevos.end(), ts.begin(), [](const titulo& x, const titulo& y) {
