@@ -24,6 +24,7 @@
 #include "core/presentacion/carpeta.h"
 #include "core/tabla/tabla.h"
 #include "tests/ui/apoyo_qt.h"
+#include "tests/ui/apoyo_teclado.h"
 #include "ui/controles.h"
 #include "ui/edt_descripcion.h"
 #include "ui/fact.h"
@@ -47,29 +48,12 @@ namespace fs = std::filesystem;
 const fs::path kGolden = fs::path(QV_DIR_PRUEBAS) / "golden";
 const char* const kClave = "dia123";
 
-// Typed key by key into a box that took the focus, its content selected first.
-void teclear(QWidget* w, const QString& t) {
-  w->clearFocus();
-  w->setFocus();
-  QApplication::processEvents();
-  if (auto* l = qobject_cast<QLineEdit*>(w)) l->selectAll();
-  for (QChar c : t) QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
+using prueba::elegir;
+using prueba::teclear;
 
 void clic(QWidget* w) {
   EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
   QTest::mouseClick(w, Qt::LeftButton);
-}
-
-// Picks the row of a list whose value is `valor` with the arrow keys.
-void elegir(QComboBox* c, const QString& valor) {
-  c->setFocus();
-  const int destino = c->findData(valor);
-  ASSERT_GE(destino, 0) << valor.toStdString();
-  if (c->currentIndex() < 0) QTest::keyClick(c, Qt::Key_Down);
-  for (int i = 0; i < c->count() && c->currentIndex() != destino; ++i)
-    QTest::keyClick(c, c->currentIndex() < destino ? Qt::Key_Down : Qt::Key_Up);
-  ASSERT_EQ(c->currentIndex(), destino);
 }
 
 std::string texto_pdf(const fs::path& pdf) {
@@ -237,17 +221,6 @@ class DiaCompleto : public testing::Test {
     r.push_back(tabla.cantidad());
     return r;
   }
-  // The debtor's identification and address, typed.
-  void identificar(fact& f) {
-    teclear(f.txt_nroiden, QString::fromStdString(cuit));
-    teclear(f.txt_nombre, QString::fromUtf8("juan peña"));
-    teclear(f.txt_dlcalle, "san martin");
-    teclear(f.txt_dlnro, "123");
-    teclear(f.txt_dlcp, "c1043aaz");
-    teclear(f.txt_dllocal, "caba");
-    elegir(f.cbo_prov, "01");
-  }
-
   // Opens a consultation, sorts it by the column whose header sets `etiqueta`
   // (none for Form 9999), opens the first row's sheet and leaves through "Salir".
   void consultar(const QString& pad, const std::string& etiqueta, size_t filas) {
@@ -376,17 +349,8 @@ TEST_F(DiaCompleto, DelPrimerInicioALaPresentacionYOtraVezAdentro) {
     std::vector<size_t> pasos2929, pasos3055;
     en_ficha = [&](fact& f) {
       auto& ff = dynamic_cast<fact2929&>(f);
-      pasos2929 = alta_cambio_baja(ff, ff.grdF2929, ff.txt_importe_, [&] {
-        identificar(ff);
-        elegir(ff.cbo_instrumento, "G");
-        teclear(ff.txt_refer_, "321");
-        teclear(ff.txt_vencto, "15012027");
-        teclear(ff.txt_importe_, "1.234,56");
-        teclear(ff.txt_ptasa, "12,5");
-        teclear(ff.txt_tipotasa, "fija");
-        teclear(ff.txt_totcuotas, "36");
-        teclear(ff.txt_cuotacanc, "3");
-      }, *oapp().f2929);
+      pasos2929 = alta_cambio_baja(
+          ff, ff.grdF2929, ff.txt_importe_, [&] { prueba::tipear_2929(ff, cuit, "321", "1.234,56"); }, *oapp().f2929);
     };
     comando({"Fórm. 2929", " Carga", "Manual"});
     EXPECT_EQ(pasos2929, (std::vector<size_t>{registros[1] + 1, registros[1] + 1, registros[1]}));

@@ -15,6 +15,7 @@
 #include "core/app/entrada_3055.h"
 #include "core/comun/texto.h"
 #include "tests/ui/apoyo_qt.h"
+#include "tests/ui/apoyo_teclado.h"
 #include "ui/fact2929.h"
 #include "ui/fact3055n.h"
 #include "ui/menuppal.h"
@@ -24,24 +25,8 @@ namespace {
 
 using prueba::Instalacion;
 
-// Into the box as the user does: focus (which selects it all), then the keys.
-void teclear(QWidget* caja, const QString& t) {
-  caja->clearFocus();
-  caja->setFocus();
-  QApplication::processEvents();
-  for (QChar c : t) QTest::sendKeyEvent(QTest::Click, caja, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
-
-// Picks the row of a list whose value is `valor` with the keyboard.
-void elegir(QComboBox* c, const QString& valor) {
-  c->setFocus();
-  const int destino = c->findData(valor);
-  ASSERT_GE(destino, 0) << valor.toStdString();
-  if (c->currentIndex() < 0) QTest::keyClick(c, Qt::Key_Down);
-  for (int i = 0; i < c->count() && c->currentIndex() != destino; ++i)
-    QTest::keyClick(c, c->currentIndex() < destino ? Qt::Key_Down : Qt::Key_Up);
-  ASSERT_EQ(c->currentIndex(), destino) << "la lista no responde al teclado";
-}
+using prueba::elegir;
+using prueba::teclear;
 
 // The record count of a table file as its header states it, once the file
 // size agrees with it.
@@ -73,28 +58,11 @@ class Pantalla : public testing::Test {
     QApplication::setActiveWindow(&f);
     QApplication::processEvents();
   }
-  // The identification and address of a debtor, typed.
-  static void identificar(fact& f, const std::string& cuit) {
-    teclear(f.txt_nroiden, QString::fromStdString(cuit));
-    teclear(f.txt_nombre, QString::fromUtf8("juan peña"));
-    teclear(f.txt_dlcalle, "san martin");
-    teclear(f.txt_dlnro, "123");
-    teclear(f.txt_dlcp, "c1043aaz");
-    teclear(f.txt_dllocal, "caba");
-    elegir(f.cbo_prov, "01");
-  }
+  static void identificar(fact& f, const std::string& cuit) { prueba::identificar(f, cuit); }
   // A whole Form 2929 record of instrument G, typed after "Agregar".
   void tipear_2929(fact2929& f, const QString& refer, const QString& importe = "1.234,56") {
     clic(f.btn_agregar);
-    identificar(f, cuit);
-    elegir(f.cbo_instrumento, "G");
-    teclear(f.txt_refer_, refer);
-    teclear(f.txt_vencto, "15012027");
-    teclear(f.txt_importe_, importe);
-    teclear(f.txt_ptasa, "12,5");
-    teclear(f.txt_tipotasa, "fija");
-    teclear(f.txt_totcuotas, "36");
-    teclear(f.txt_cuotacanc, "3");
+    prueba::tipear_2929(f, cuit, refer, importe);
   }
   std::vector<std::string> mensajes() const { return inst.ui.mensajes(); }
   std::vector<std::vector<std::string>> f2929() const { return Instalacion::contenido(*inst.oapp->f2929); }
