@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
 #include <QTableView>
@@ -95,19 +96,27 @@ class DiaCompleto : public testing::Test {
 
   pramel& oapp() { return *p->oapp(); }
 
-  // A command of the menu, as the user opens each pop-up on its way to it.
+  // A command of the menu, clicked as the user does: the pad on the menu bar,
+  // then each bar of the pop-ups on the way to it.
   void comando(const QStringList& camino) {
     QTest::qWait(5);  // the pads are evaluated again once a screen has closed
-    p->menu()->actualizar();
+    QMenuBar* barra = p->principal()->menuBar();
+    QWidget* donde = barra;
     for (int i = 1; i <= camino.size(); ++i) {
       QAction* a = p->menu()->accion_de(camino.mid(0, i));
       ASSERT_TRUE(a) << camino.join(" > ").toStdString();
+      const QRect r = donde == barra ? barra->actionGeometry(a) : static_cast<QMenu*>(donde)->actionGeometry(a);
+      ASSERT_TRUE(r.isValid()) << camino.mid(0, i).join(" > ").toStdString();
+      if (donde != barra) static_cast<QMenu*>(donde)->setActiveAction(a);
+      QTest::mouseClick(donde, Qt::LeftButton, {}, r.center());
+      QTest::qWait(1);
       ASSERT_TRUE(a->isEnabled()) << camino.mid(0, i).join(" > ").toStdString() << " deshabilitado";
       if (QMenu* m = a->menu()) {
-        emit m->aboutToShow();
+        if (!m->isVisible()) QTest::qWait(20);
+        ASSERT_TRUE(m->isVisible()) << camino.mid(0, i).join(" > ").toStdString() << " no se abrió";
+        donde = m;
       } else {
-        a->trigger();
-        return;
+        return;  // the click on the bar ran the command
       }
     }
   }
@@ -396,6 +405,9 @@ TEST_F(DiaCompleto, DelPrimerInicioALaPresentacionYOtraVezAdentro) {
     titulos_archivo.clear();
     comando({"Presentación", "Nueva"});
     EXPECT_TRUE(guardar.empty());
+    EXPECT_EQ(titulos_archivo, (std::vector<std::string>{"Seleccione dónde guardar la fórmula 3055",
+                                                          "Seleccione dónde guardar la fórmula 2929",
+                                                          "Seleccione dónde guardar la fórmula Otros Activos"}));
     EXPECT_EQ(periodos, 2) << "the new presentation asks for the period again";
     for (const fs::path& b : bk) EXPECT_TRUE(fs::exists(b)) << b;
     EXPECT_TRUE(oapp().f3055->vacia() && oapp().f2929->vacia() && oapp().f9999->vacia());
