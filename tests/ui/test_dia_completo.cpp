@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QTableView>
@@ -259,9 +260,10 @@ class DiaCompleto : public testing::Test {
     const QRect celda = c->grilla->visualRect(m->index(0, 0));
     QTest::mouseClick(c->grilla->viewport(), Qt::LeftButton, {}, celda.center());
     QTest::mouseDClick(c->grilla->viewport(), Qt::LeftButton, {}, celda.center());
+    QPointer<fcon> sigue(c);  // the screen deletes itself once closed
     clic(c->btn_salir1);
     QTest::qWait(5);
-    EXPECT_FALSE(c->isVisible());
+    EXPECT_TRUE(!sigue || !sigue->isVisible());
   }
 
   void listado(const QStringList& camino, const fs::path& pdf) {
