@@ -101,10 +101,27 @@ class validador_decimal : public QValidator {
 
 void caja_campo::focusInEvent(QFocusEvent* e) {
   QLineEdit::focusInEvent(e);
+  recien_enfocada_ = true;
   al_soltar_ = e->reason() == Qt::MouseFocusReason;
   QTimer::singleShot(0, this, [this] {
     if (hasFocus()) selectAll();
   });
+}
+
+void caja_campo::focusOutEvent(QFocusEvent* e) {
+  recien_enfocada_ = false;
+  QLineEdit::focusOutEvent(e);
+}
+
+// The first click after the box got the focus (by that click, or by the
+// window being activated just before) selects the whole content, wherever it
+// lands: typing then replaces it from its first position, masked boxes too.
+void caja_campo::mousePressEvent(QMouseEvent* e) {
+  QLineEdit::mousePressEvent(e);
+  if (std::exchange(recien_enfocada_, false) && e->button() == Qt::LeftButton) {
+    selectAll();
+    al_soltar_ = true;
+  }
 }
 
 void caja_campo::mouseReleaseEvent(QMouseEvent* e) {

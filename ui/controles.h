@@ -27,10 +27,13 @@ class caja_campo : public QLineEdit {
 
  protected:
   void focusInEvent(QFocusEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
 
  private:
   bool al_soltar_ = false;
+  bool recien_enfocada_ = false;  // no click inside it yet since it got the focus
 };
 
 // A free-text box of at most `largo` characters, upper case as typed when

@@ -131,6 +131,25 @@ TEST_F(Controles, CuitSinGuionesEnSuValor) {
   EXPECT_TRUE(cuit->vacio());
 }
 
+// A click anywhere in the CUIT box, empty or not, and the digits typed then
+// fill it from its first position.
+TEST_F(Controles, CuitTecleadoTrasUnClic) {
+  for (const char* antes : {"", "30712345671"}) {
+    cuit->fijar(antes);
+    otro->setFocus();
+    QApplication::processEvents();
+    // As when the click activates the window: the box has the focus just
+    // before the click reaches it.
+    cuit->setFocus(Qt::ActiveWindowFocusReason);
+    QApplication::processEvents();
+    QTest::mouseClick(cuit, Qt::LeftButton, Qt::NoModifier, QPoint(cuit->width() / 2, cuit->height() / 2));
+    QApplication::processEvents();
+    for (QChar c : QStringLiteral("20123456786"))
+      QTest::sendKeyEvent(QTest::Click, cuit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    EXPECT_EQ(cuit->valor(), "20123456786") << "antes: " << antes;
+  }
+}
+
 TEST_F(Controles, EnterosDentroDeSusCifras) {
   teclear(refer, "1234567");
   EXPECT_EQ(refer->valor(), 12345);  // five digits until widened
