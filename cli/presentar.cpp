@@ -8,8 +8,8 @@
 #include <map>
 #include <new>
 #include <optional>
-#include <string>
 #include <stdexcept>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -113,10 +113,10 @@ int presentar_pedido(const std::vector<std::string>& args) {
   // each form's file as soon as its table is imported; the files take their
   // places only when every import and check passed, and otherwise nothing is
   // left behind (the output folders made for them go too).
-  int estado = 0;                    // 1: error rows, 2: an unreadable file
-  std::exception_ptr falla;          // a failure of the work itself, not of the writing
+  int estado = 0;                          // 1: error rows, 2: an unreadable file
+  std::exception_ptr falla;                // a failure of the work itself, not of the writing
   std::optional<std::string> sin_carpeta;  // why the output folder could not be made
-  std::vector<fs::path> creadas;     // folders made for the files, deepest first
+  std::vector<fs::path> creadas;           // folders made for the files, deepest first
   auto trabajo = [&](presentacion::Entrega& entrega) {
     try {
       for (fs::path c = fs::absolute(p.salida); !c.empty() && !fs::exists(fs::symlink_status(c)); c = c.parent_path()) {
