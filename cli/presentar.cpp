@@ -1,11 +1,14 @@
 // quelvara-cli presentar: the presentation files from batch files, by the
 // same import, presentation check and writer as the application.
 #include <algorithm>
+#include <array>
+#include <exception>
 #include <filesystem>
 #include <iostream>
 #include <map>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -106,46 +109,88 @@ int presentar_pedido(const std::vector<std::string>& args) {
     oapp.tabla_formulario((*f)->formula)->fijar_orden((*f)->orden_inicial);
   }
 
-  // Every batch file given is imported, as the application imports it into an
-  // empty form table; the errors of all of them are listed together.
-  for (const auto& [formula, archivo] : p.archivos) {
-    std::unique_ptr<tabla::Tabla> trabajo;
-    std::error_code ec;
+  // The imports and the presentation check run here while the writer forms
+  // each form's file as soon as its table is imported; the files take their
+  // places only when every import and check passed, and otherwise nothing is
+  // left behind (the output folders made for them go too).
+  int estado = 0;                          // 1: error rows, 2: an unreadable file
+  std::exception_ptr falla;                // a failure of the work itself, not of the writing
+  std::optional<std::string> sin_carpeta;  // why the output folder could not be made
+  std::vector<fs::path> creadas;           // folders made for the files, deepest first
+  auto trabajo = [&](presentacion::Entrega& entrega) {
     try {
-      if (fs::is_regular_file(archivo, ec)) trabajo = carga::leer_lote(formula, archivo);
-    } catch (const std::exception&) {
-      trabajo.reset();
+      for (fs::path c = fs::absolute(p.salida); !c.empty() && !fs::exists(fs::symlink_status(c)); c = c.parent_path()) {
+        creadas.push_back(c);
+        if (c == c.parent_path()) break;
+      }
+      try {
+        fs::create_directories(p.salida);
+      } catch (const std::exception& e) {
+        sin_carpeta = e.what();
+      }
+      // Every batch file given is imported, as the application imports it
+      // into an empty form table; the errors of all of them are listed
+      // together.
+      for (const datos::Formulario* const* f = datos::formularios(); f != datos::formularios() + 3; ++f) {
+        const Formula formula = (*f)->formula;
+        const auto pedido = p.archivos.find(formula);
+        if (pedido != p.archivos.end()) {
+          const fs::path& archivo = pedido->second;
+          std::unique_ptr<tabla::Tabla> lote;
+          std::error_code ec;
+          try {
+            if (fs::is_regular_file(archivo, ec)) lote = carga::leer_lote(formula, archivo);
+          } catch (const std::exception&) {
+            lote.reset();
+          }
+          if (!lote) {
+            std::cerr << "quelvara-cli presentar: no se puede leer el archivo " << plataforma::texto_utf8(archivo) << "\n";
+            estado = 2;
+            return false;
+          }
+          validacion::Contexto c = oapp.contexto_validacion(formula);
+          carga::importar(c, *lote, oapp.tabla_formulario(formula).get());
+        }
+        // From here on the table is only read (the check sets its order,
+        // which the writer does not look at).
+        if (!sin_carpeta) entrega.entregar(*oapp.tabla_formulario(formula));
+      }
+      if (!oapp.berror->vacia()) {
+        estado = 1;
+        return false;
+      }
+      for (const datos::Formulario* const* f = datos::formularios(); f != datos::formularios() + 3; ++f) {
+        if (oapp.tabla_formulario((*f)->formula)->vacia()) continue;
+        if (!oapp.verifica_presentacion((*f)->formula)) {
+          estado = 1;
+          return false;
+        }
+      }
+      return !sin_carpeta;
+    } catch (...) {
+      falla = std::current_exception();
+      return false;
     }
-    if (!trabajo) {
-      std::cerr << "quelvara-cli presentar: no se puede leer el archivo " << plataforma::texto_utf8(archivo) << "\n";
-      return 2;
-    }
-    validacion::Contexto c = oapp.contexto_validacion(formula);
-    carga::importar(c, *trabajo, oapp.tabla_formulario(formula).get());
-  }
-  if (!oapp.berror->vacia()) {
-    imprimir_errores(*oapp.berror);
-    return 1;
-  }
-
-  for (const datos::Formulario* const* f = datos::formularios(); f != datos::formularios() + 3; ++f) {
-    if (oapp.tabla_formulario((*f)->formula)->vacia()) continue;
-    if (!oapp.verifica_presentacion((*f)->formula)) {
-      imprimir_errores(*oapp.berror);
-      return 1;
-    }
-  }
+  };
 
   const presentacion::Sello sello{oapp.codent, oapp.c_reddes, oapp.c_redhas, oapp.version_app};
+  std::optional<std::array<fs::path, 3>> escritos;
   try {
-    fs::create_directories(p.salida);
-    presentacion::escribir_archivos({oapp.f2929.get(), oapp.f3055.get(), oapp.f9999.get()}, sello, p.salida);
+    escritos = presentacion::escribir_archivos(sello, p.salida, trabajo);
+    if (!escritos && sin_carpeta && !falla && estado == 0) throw std::runtime_error(*sin_carpeta);
   } catch (const std::exception& e) {
     std::cerr << "quelvara-cli presentar: no se pudieron escribir los archivos en " << plataforma::texto_utf8(p.salida) << ": "
               << e.what() << "\n";
-    return 2;
+    estado = 2;
   }
-  return 0;
+  if (escritos) return 0;
+  for (const fs::path& c : creadas) {
+    std::error_code ec;
+    fs::remove(c, ec);
+  }
+  if (falla) std::rethrow_exception(falla);
+  if (estado == 1) imprimir_errores(*oapp.berror);
+  return estado;
 }
 
 }  // namespace

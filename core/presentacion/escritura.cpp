@@ -1,8 +1,11 @@
 #include "core/presentacion/escritura.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <exception>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <system_error>
 #include <string_view>
@@ -116,11 +119,12 @@ std::filesystem::path temporal_de(const std::filesystem::path& destino) {
   return t;
 }
 
-// Writes the file of one form under `temporal`, flushed to the disk.
-void escribir_temporal(const tabla::Tabla& formulario, const datos::Formulario& f, const Sello& sello,
-                       const std::filesystem::path& temporal) {
+// Forms the lines of one form's file and writes them through `w`, handing
+// them to the disk as they go (not flushed yet). Stops early, leaving the
+// file short, once `abandonar` is set.
+void escribir_lineas(const tabla::Tabla& formulario, const datos::Formulario& f, const Sello& sello,
+                     plataforma::Escritura& w, const std::atomic<bool>& abandonar) {
   const Molde molde(formulario.estructura(), f.esquema_present(), sello);
-  plataforma::Escritura w(temporal, true);
   const size_t largo = molde.ancho() + 2;
   // Stretches of the records, each formed and written by a thread of its
   // own at the place its lines take in the file (after the lines of the
@@ -159,36 +163,122 @@ void escribir_temporal(const tabla::Tabla& formulario, const datos::Formulario& 
       molde.formar(formulario, n, bufer.data() + p);
       bufer[p + largo - 2] = '\r';
       bufer[p + largo - 1] = '\n';
-      if (bufer.size() >= kBloque) volcar();
+      if (bufer.size() >= kBloque) {
+        if (abandonar.load(std::memory_order_relaxed)) return;
+        volcar();
+      }
     }
     if (!bufer.empty()) volcar();
+    if (escrito > adelantado) w.adelantar(adelantado, escrito - adelantado);
   });
-  w.sincronizar();
-  w.cerrar();
+}
+
+// The three files under their temporary names, flushed to the disk, each
+// formed as soon as its table is handed over: all the lines are written
+// first and the flushes waited for at the end, so that the disk works on one
+// file while the next is formed. False when abandoned.
+bool escribir_temporales(Entrega& entrega, const Sello& sello, const std::array<std::filesystem::path, 3>& temporales) {
+  const datos::Formulario* const* forms = datos::formularios();
+  std::array<std::unique_ptr<plataforma::Escritura>, 3> w;
+  for (size_t i = 0; i < 3; ++i) {
+    const tabla::Tabla* t = entrega.esperar(i);
+    if (!t) return false;
+    w[i] = std::make_unique<plataforma::Escritura>(temporales[i], true);
+    escribir_lineas(*t, *forms[i], sello, *w[i], entrega.abandonada());
+  }
+  for (size_t i = 0; i < 3; ++i) {
+    if (entrega.abandonada().load()) return false;
+    w[i]->sincronizar();
+    w[i]->cerrar();
+  }
+  return true;
 }
 
 }  // namespace
 
+void Entrega::entregar(const tabla::Tabla& formulario) {
+  std::lock_guard<std::mutex> l(m_);
+  if (tablas_.size() >= 3) throw std::logic_error("se entregaron más de tres tablas");
+  tablas_.push_back(&formulario);
+  cv_.notify_all();
+}
+
+bool Entrega::completa() const {
+  std::lock_guard<std::mutex> l(m_);
+  return tablas_.size() == 3;
+}
+
+const tabla::Tabla* Entrega::esperar(size_t i) {
+  std::unique_lock<std::mutex> l(m_);
+  cv_.wait(l, [&] { return tablas_.size() > i || abandonada_.load(); });
+  return abandonada_.load() ? nullptr : tablas_[i];
+}
+
+void Entrega::abandonar() {
+  std::lock_guard<std::mutex> l(m_);
+  abandonada_ = true;
+  cv_.notify_all();
+}
+
 std::array<std::filesystem::path, 3> escribir_archivos(const std::array<const tabla::Tabla*, 3>& formularios,
                                                        const Sello& sello, const std::filesystem::path& carpeta) {
+  for (const tabla::Tabla* t : formularios)
+    if (!t) throw std::invalid_argument("falta la tabla de un formulario");
+  return *escribir_archivos(sello, carpeta, [&](Entrega& e) {
+    for (const tabla::Tabla* t : formularios) e.entregar(*t);
+    return true;
+  });
+}
+
+std::optional<std::array<std::filesystem::path, 3>> escribir_archivos(const Sello& sello,
+                                                                      const std::filesystem::path& carpeta,
+                                                                      const std::function<bool(Entrega&)>& trabajo) {
   const datos::Formulario* const* forms = datos::formularios();
-  std::array<std::filesystem::path, 3> destinos;
-  for (size_t i = 0; i < 3; ++i) destinos[i] = carpeta / nombre_archivo(*forms[i]);
-  size_t escritos = 0;
-  try {
-    for (; escritos < 3; ++escritos) {
-      const tabla::Tabla* t = formularios[escritos];
-      if (!t) throw std::invalid_argument("falta la tabla de un formulario");
-      escribir_temporal(*t, *forms[escritos], sello, temporal_de(destinos[escritos]));
-    }
-  } catch (...) {
-    // Every temporary file begun goes; the folder keeps what it had.
-    for (size_t i = 0; i <= escritos && i < 3; ++i) {
-      std::error_code ec;
-      std::filesystem::remove(temporal_de(destinos[i]), ec);
-    }
-    throw;
+  std::array<std::filesystem::path, 3> destinos, temporales;
+  for (size_t i = 0; i < 3; ++i) {
+    destinos[i] = carpeta / nombre_archivo(*forms[i]);
+    temporales[i] = temporal_de(destinos[i]);
   }
+  auto quitar_temporales = [&]() {
+    for (const auto& t : temporales) {
+      std::error_code ec;
+      std::filesystem::remove(t, ec);
+    }
+  };
+  // The caller's work runs here while another thread writes; when it fails
+  // (or the writing does) the other stops at its next block. A failed work
+  // outweighs a failed write, as it would have come first.
+  Entrega entrega;
+  bool hecho = true, escritos = false;
+  std::exception_ptr falla_trabajo, falla_escribir;
+  paralelo::en_hilos(2, [&](unsigned k) {
+    if (k == 0) {
+      try {
+        hecho = trabajo(entrega);
+        if (hecho && !entrega.completa()) throw std::logic_error("faltan tablas para la presentación");
+      } catch (...) {
+        falla_trabajo = std::current_exception();
+        hecho = false;
+      }
+      if (!hecho) entrega.abandonar();
+      return;
+    }
+    try {
+      escritos = escribir_temporales(entrega, sello, temporales);
+    } catch (...) {
+      falla_escribir = std::current_exception();
+      entrega.abandonar();
+    }
+  });
+  if (!hecho || !escritos) {
+    // Every temporary file begun goes; the folder keeps what it had.
+    quitar_temporales();
+    if (falla_trabajo) std::rethrow_exception(falla_trabajo);
+    if (!hecho) return std::nullopt;
+    if (falla_escribir) std::rethrow_exception(falla_escribir);
+    throw std::logic_error("la escritura de la presentación se abandonó sin causa");
+  }
+
   // All three complete: the old files are moved aside, the new ones take
   // their places, and only then are the old ones removed; a failure part-way
   // (a folder where a file goes, a refused rename) puts the old ones back, so
@@ -205,13 +295,13 @@ std::array<std::filesystem::path, 3> escribir_archivos(const std::array<const ta
       fs::rename(destinos[i], a);
       apartados[i] = a;
     }
-    for (; puestos < 3; ++puestos) plataforma::reemplazar(temporal_de(destinos[puestos]), destinos[puestos]);
+    for (; puestos < 3; ++puestos) plataforma::reemplazar(temporales[puestos], destinos[puestos]);
   } catch (...) {
     std::error_code ec;
     for (size_t i = 0; i < puestos; ++i) fs::remove(destinos[i], ec);
     for (size_t i = 0; i < 3; ++i) {
       if (!apartados[i].empty()) fs::rename(apartados[i], destinos[i], ec);
-      fs::remove(temporal_de(destinos[i]), ec);
+      fs::remove(temporales[i], ec);
     }
     throw;
   }

@@ -3,8 +3,14 @@
 #pragma once
 
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/datos/esquemas.h"
 #include "core/tabla/tabla.h"
@@ -38,8 +44,42 @@ std::string nombre_archivo(const datos::Formulario& f);
 // temporary name beside its place, and only when all three are complete are
 // they renamed over the old ones, so that a failure (a full disk) leaves the
 // folder as it was, without temporary files. Throws std::system_error when a
-// file cannot be written. Returns the three paths.
+// file cannot be written. Returns the three paths. The lines of all three
+// are written before the flushes are waited for, so that the disk works on
+// one file while the next is formed.
 std::array<std::filesystem::path, 3> escribir_archivos(const std::array<const tabla::Tabla*, 3>& formularios,
                                                        const Sello& sello, const std::filesystem::path& carpeta);
+
+// The tables handed over to the writer one at a time, in form order (2929,
+// 3055, 9999), each once it is complete: from then on it is only read until
+// the writing ends. Safe between the caller's thread and the writer's.
+class Entrega {
+ public:
+  void entregar(const tabla::Tabla& formulario);
+  bool completa() const;
+
+  // The writer's side: table i once handed over, or null once abandoned;
+  // abandoning wakes a writer that waits.
+  const tabla::Tabla* esperar(size_t i);
+  void abandonar();
+  const std::atomic<bool>& abandonada() const { return abandonada_; }
+
+ private:
+  mutable std::mutex m_;
+  std::condition_variable cv_;
+  std::vector<const tabla::Tabla*> tablas_;
+  std::atomic<bool> abandonada_{false};
+};
+
+// The same writer, overlapped with the caller's work: `trabajo` runs on the
+// calling thread and hands the three tables over as they become ready, and
+// each file is formed and written on another thread as soon as its table
+// arrives. The files take their places only when `trabajo` returns true
+// (having handed over all three). When it returns false the writing stops,
+// the folder is left as it was and nothing is returned; when it throws, that
+// goes on after the same cleaning.
+std::optional<std::array<std::filesystem::path, 3>> escribir_archivos(const Sello& sello,
+                                                                      const std::filesystem::path& carpeta,
+                                                                      const std::function<bool(Entrega&)>& trabajo);
 
 }  // namespace quelvara::presentacion

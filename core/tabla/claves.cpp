@@ -153,11 +153,18 @@ std::vector<uint32_t> ordenar(const char* base, size_t largo_registro, const Exp
         p[b / 8] = (p[b / 8] << 8) | static_cast<unsigned char>(b < kw ? c[b] : ' ');
       items[i] = {p[0], p[1], static_cast<uint32_t>(i)};
     }
-    std::sort(items.begin() + static_cast<std::ptrdiff_t>(limites[k]),
-              items.begin() + static_cast<std::ptrdiff_t>(limites[k + 1]), menor);
+    // A stretch already in key order (records appended in that order) is
+    // left as it is: under a total order there is only one sorted sequence.
+    const auto ini = items.begin() + static_cast<std::ptrdiff_t>(limites[k]);
+    const auto fin = items.begin() + static_cast<std::ptrdiff_t>(limites[k + 1]);
+    if (!std::is_sorted(ini, fin, menor)) std::sort(ini, fin, menor);
   });
+  // Stretches that follow each other in order need no merging.
+  bool en_orden = true;
+  for (size_t j = 1; en_orden && j + 1 < limites.size(); ++j)
+    if (limites[j] > 0 && limites[j] < m) en_orden = menor(items[limites[j] - 1], items[limites[j]]);
   // Sorted stretches merged two by two until one is left.
-  if (limites.size() > 2) {
+  if (!en_orden && limites.size() > 2) {
     std::vector<Item> otro(m);
     while (limites.size() > 2) {
       const unsigned pares = static_cast<unsigned>((limites.size() - 1) / 2);

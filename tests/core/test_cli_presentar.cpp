@@ -143,6 +143,20 @@ TEST_F(CliPresentar, ConErroresDeLoteMuestraLasFilasYNoEscribeNada) {
   EXPECT_NE(r.salida.find("\n3055\t2\t7\t"), std::string::npos) << r.salida;
 }
 
+// A batch that imports cleanly but fails the presentation check (a
+// description that the import's cleaning leaves blank): the check's rows, and
+// nothing written, not even the output folders, although the writing began
+// while the check ran.
+TEST_F(CliPresentar, ConErroresDePresentacionMuestraLasFilasYNoEscribeNada) {
+  const fs::path la = lote("a.txt", {mayusculas(prueba::registro_2929(1))});
+  const fs::path lc = lote("c.txt", {prueba::registro_9999(1, 1, "CASA"), prueba::registro_9999(2, 1, "#@#")});
+  const fs::path salida = dir / "nueva" / "salida";
+  Corrida r = correr(pedido(salida, {"--f2929", la.string(), "--f9999", lc.string()}), dir.ruta());
+  EXPECT_EQ(r.estado, 1) << r.salida << r.errores;
+  EXPECT_EQ(r.salida.rfind("9999\t2\t7\tDescripción no informado.", 0), 0u) << r.salida;
+  EXPECT_FALSE(fs::exists(dir / "nueva"));
+}
+
 TEST_F(CliPresentar, LlamadasErroneas) {
   const fs::path ok = lote("a.txt", {prueba::registro_2929(1)});
   const std::string s = (dir / "salida").string();

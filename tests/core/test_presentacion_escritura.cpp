@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -177,6 +178,62 @@ TEST_F(LineasPresentacion, Formula9999YUnaTablaVaciaDaUnArchivoVacio) {
   std::string bytes = escribir(Formula::F9999, {guardado(a, ""), guardado(b, ""), guardado(c, "")});
   EXPECT_EQ(bytes, kInicio + a.linea() + kVersion + "\r\n" + kInicio + c.linea() + kVersion + "\r\n");
   EXPECT_EQ(bytes.size(), 2u * 308u);
+}
+
+// The writer overlapped with the caller's work: the tables handed over one
+// at a time give the same files as the plain writer; a work that fails (the
+// writing already under way, the 3055 file long enough to be formed in
+// several blocks) or throws, or one that hands over too few tables, leaves
+// the folder as it was: the old files, no new one, no temporary file.
+TEST_F(LineasPresentacion, TrabajoSolapadoTodoONada) {
+  prueba::fijar_variable("QUELVARA_HILOS", "2");
+  const std::filesystem::path salida = dir / "salida";
+  std::filesystem::create_directories(salida);
+  auto vacia2929 = tabla::Tabla::en_memoria(datos::esquema_f2929());
+  auto form = tabla::Tabla::en_memoria(datos::esquema_f3055());
+  for (int i = 1; i <= 40000; ++i) form->agregar(guardado(prueba::registro_3055(i), texto::ceros(i, 11)));
+  auto vacia9999 = tabla::Tabla::en_memoria(datos::esquema_f9999());
+  const std::string esperado = escribir_archivos(*form, Formula::F3055, dir / "plano");
+  ASSERT_EQ(esperado.size(), 40000u * 363u);
+
+  struct Caso {
+    const char* nombre;
+    int entregadas;  // tables handed over
+    int final;       // 0: returns true, 1: returns false, 2: throws
+  } casos[] = {{"falla", 3, 1}, {"falla antes de entregar", 0, 1}, {"lanza", 2, 2}, {"entrega de menos", 2, 0}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    for (const char* n : {"p2929.txt", "p3055.txt", "p9999.txt"}) prueba::escribir_lote(salida / n, {"viejo"}, "");
+    const std::array<const tabla::Tabla*, 3> tablas{vacia2929.get(), form.get(), vacia9999.get()};
+    auto trabajo = [&](presentacion::Entrega& e) {
+      for (int i = 0; i < c.entregadas; ++i) e.entregar(*tablas[static_cast<size_t>(i)]);
+      if (c.final == 2) throw std::runtime_error("falla del trabajo");
+      return c.final == 0;
+    };
+    if (c.final == 1) EXPECT_FALSE(presentacion::escribir_archivos(sello, salida, trabajo).has_value());
+    else if (c.final == 2) EXPECT_THROW(presentacion::escribir_archivos(sello, salida, trabajo), std::runtime_error);
+    else EXPECT_THROW(presentacion::escribir_archivos(sello, salida, trabajo), std::logic_error);
+    std::vector<std::string> quedan;
+    for (const auto& e : std::filesystem::directory_iterator(salida)) quedan.push_back(e.path().filename().string());
+    std::sort(quedan.begin(), quedan.end());
+    EXPECT_EQ(quedan, (std::vector<std::string>{"p2929.txt", "p3055.txt", "p9999.txt"}));
+    for (const std::string& n : quedan) EXPECT_EQ(prueba::leer_archivo(salida / n), "viejo") << n;
+  }
+
+  // Handed over one at a time, with work in between: the plain writer's bytes.
+  const auto rutas = presentacion::escribir_archivos(sello, salida, [&](presentacion::Entrega& e) {
+    e.entregar(*vacia2929);
+    e.entregar(*form);
+    form->fijar_orden(datos::formulario(Formula::F3055).etiqueta_presentacion);
+    EXPECT_EQ(form->recorrido().size(), 40000u);
+    e.entregar(*vacia9999);
+    return true;
+  });
+  ASSERT_TRUE(rutas.has_value());
+  EXPECT_TRUE(prueba::leer_archivo((*rutas)[1]) == esperado);
+  EXPECT_EQ(prueba::leer_archivo((*rutas)[0]), "");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(salida), {}), 3);
+  prueba::quitar_variable("QUELVARA_HILOS");
 }
 
 // A failure while the files are written (here the third cannot be created)

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "apoyo/carpeta_temporal.h"
+#include "apoyo/entorno.h"
 #include "apoyo/hijo.h"
 #include "core/comun/texto.h"
 #include "core/tabla/tabla.h"
@@ -432,6 +433,37 @@ TEST(TablaCambios, OrdenesDeMuchosRegistrosEnVariosHilos) {
   verificar("sin borrados");
   for (uint32_t r = 3; r <= regs.size(); r += 7) t->marcar_borrado(r);
   verificar("con borrados");
+}
+
+// Records appended already in key order need no sort: the order is the
+// stored one, equal keys in recno order; stretches each in order but out of
+// order with each other (the second's keys below the first's) are still
+// merged.
+TEST(TablaCambios, OrdenDeRegistrosYaOrdenados) {
+  prueba::fijar_variable("QUELVARA_HILOS", "3");
+  Estructura e{{C("refer", 6), C("texto", 4)}, {{"refer", "refer"}}};
+  for (const bool partidos : {false, true}) {
+    SCOPED_TRACE(partidos ? "tramos fuera de orden" : "en orden");
+    auto t = Tabla::en_memoria(e);
+    const int n = 150000;
+    {
+      Tabla::Lote lote(*t);
+      for (int i = 0; i < n; ++i) {
+        // In order: keys rising in pairs. Out of order: the last third first.
+        const int k = partidos ? (i < 2 * n / 3 ? n + i : i) : i / 2;
+        lote.agregar({texto::ceros(k, 6), std::to_string(i % 10)});
+      }
+      lote.confirmar();
+    }
+    std::vector<uint32_t> esperado(n);
+    for (uint32_t r = 1; r <= static_cast<uint32_t>(n); ++r) esperado[r - 1] = r;
+    std::stable_sort(esperado.begin(), esperado.end(),
+                     [&](uint32_t a, uint32_t b) { return t->clave("refer", a) < t->clave("refer", b); });
+    if (!partidos) EXPECT_EQ(esperado[0], 1u);
+    t->fijar_orden("refer");
+    EXPECT_EQ(t->recorrido(), esperado);
+  }
+  prueba::quitar_variable("QUELVARA_HILOS");
 }
 
 // Room reserved in a batch and written by several threads, between records
