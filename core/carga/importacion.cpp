@@ -39,8 +39,8 @@ void Escaneo::avisar_final(uint64_t hecho) {
   if (!cancelado && progreso && hecho % kCadaProgreso != 0) cancelado = !progreso(hecho, orden.size());
 }
 
-void Escaneo::dejar_arreglos(size_t ultimo_leido, const std::string& guardado) {
-  de_almacen.copiar(guardado.data() + 1, c.anterior);
+void Escaneo::dejar_arreglos(size_t ultimo_leido, const char* guardado) {
+  de_almacen.copiar(guardado + 1, c.anterior);
   if (ultimo_leido >= orden.size()) return;
   de_trabajo.copiar(registro(ultimo_leido), c.registro);
   validacion::limpiar_registro(c.formula, c.registro);
@@ -50,9 +50,11 @@ void escanear(Escaneo& e) {
   const size_t n = e.orden.size();
   // The record stored last, in its stored form (blank until one is), and room
   // for the next; the previous record's fields are views into the first.
-  std::string guardado(e.formador.ancho(), ' '), nuevo(e.formador.ancho(), ' ');
-  std::vector<std::string_view> r, ant;
+  // Each keeps the views of its fields: swapping the two swaps their bytes.
+  std::vector<char> guardado(e.formador.ancho(), ' '), nuevo(e.formador.ancho(), ' ');
+  std::vector<std::string_view> r, ant, de_nuevo;
   e.de_almacen.vistas(guardado.data() + 1, ant);
+  e.de_almacen.vistas(nuevo.data() + 1, de_nuevo);
   std::vector<validacion::Falla> fallas;
   uint64_t hecho = 0;
   size_t i = 0;
@@ -66,8 +68,8 @@ void escanear(Escaneo& e) {
       // The record that passed becomes the previous one, as stored.
       e.formador.formar(p, nuevo.data(), &e.c.ncoef_aforo);
       guardado.swap(nuevo);
-      e.de_almacen.vistas(guardado.data() + 1, ant);
-      if (e.altas) e.altas->agregar_crudo(std::string_view(guardado).substr(1));
+      ant.swap(de_nuevo);
+      if (e.altas) e.altas->agregar_crudo(std::string_view(guardado.data() + 1, guardado.size() - 1));
     } else {
       validacion::anotar(e.c, r[1], fallas);
       e.con_errores = true;
@@ -75,7 +77,7 @@ void escanear(Escaneo& e) {
     if (e.avisar(++hecho)) break;
   }
   if (!e.cancelado) e.avisar_final(hecho);
-  e.dejar_arreglos(i < n ? i : n - 1, guardado);
+  e.dejar_arreglos(i < n ? i : n - 1, guardado.data());
 }
 
 }  // namespace interna

@@ -86,7 +86,7 @@ struct Escaneo {
   // The context's arrays as the scan leaves them: the record at scan position
   // `ultimo_leido` as read (its description cleaned), and `guardado` (a stored
   // record with its deletion mark) as the previous record.
-  void dejar_arreglos(size_t ultimo_leido, const std::string& guardado);
+  void dejar_arreglos(size_t ultimo_leido, const char* guardado);
 };
 
 // One record after the other.

@@ -64,10 +64,12 @@ void validar_parte(const Escaneo& e, const Almacenaje& a, Parte& t) {
   };
   if (a.altas) bloque.reserve(kBloqueHilo + ancho);
   // The guessed previous record in its stored form, and room for the next.
-  std::string previo(ancho, ' '), actual(ancho, ' ');
+  // Each keeps the views of its fields: swapping the two swaps their bytes.
+  std::vector<char> previo(ancho, ' '), actual(ancho, ' ');
   if (t.desde > 0) e.formador.formar(e.registro(t.desde - 1), previo.data());
-  std::vector<std::string_view> r, ant;
+  std::vector<std::string_view> r, ant, de_actual;
   e.de_almacen.vistas(previo.data() + 1, ant);
+  e.de_almacen.vistas(actual.data() + 1, de_actual);
   std::vector<validacion::Falla> fallas;
   t.pasa.assign(t.hasta - t.desde, 0);
   for (size_t i = t.desde; i < t.hasta; ++i) {
@@ -79,11 +81,11 @@ void validar_parte(const Escaneo& e, const Almacenaje& a, Parte& t) {
     for (const auto& x : fallas) t.fallas.emplace_back(i, x);
     e.formador.formar(p, actual.data());
     if (a.altas) {
-      bloque.append(actual);
+      bloque.append(actual.data(), actual.size());
       if (bloque.size() >= kBloqueHilo) volcar(i + 1);
     }
     previo.swap(actual);
-    e.de_almacen.vistas(previo.data() + 1, ant);
+    ant.swap(de_actual);
   }
   if (a.altas) volcar(t.hasta);
 }
@@ -149,7 +151,7 @@ void escanear_en_paralelo(Escaneo& e, unsigned hilos) {
   if (!e.cancelado) e.avisar_final(hecho);
   // The arrays and the coefficient as one record after the other leaves them.
   anterior_guardado();
-  e.dejar_arreglos(ultimo_leido, guardado);
+  e.dejar_arreglos(ultimo_leido, guardado.data());
 }
 
 }  // namespace quelvara::carga::interna

@@ -142,9 +142,13 @@ void a_mayusculas(char* s, size_t largo) {
 }
 
 void a_mayusculas_marcadas(char* s, const unsigned char* marcas, size_t largo) {
+  // Every test on every byte, without a branch, so that many bytes turn at once.
   for (size_t i = 0; i < largo; ++i) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
-    s[i] = static_cast<char>(c - (marcas[i] != 0 && sube(c) ? 0x20 : 0));
+    const unsigned minuscula = static_cast<unsigned char>(c - 'a') < 26;
+    const unsigned acentuada = (static_cast<unsigned char>(c - 0xE0) < 31) & (c != 0xF7);
+    const unsigned marcada = marcas[i] != 0;
+    s[i] = static_cast<char>(c - ((marcada & (minuscula | acentuada)) << 5));
   }
 }
 

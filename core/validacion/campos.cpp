@@ -1,5 +1,6 @@
 #include "core/validacion/campos.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -20,9 +21,18 @@ bool valida_numero(std::string_view texto) {
   return true;
 }
 
+bool valor_cero(std::string_view t) {
+  size_t i = 0;
+  while (i < t.size() && t[i] == ' ') ++i;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+  for (; i < t.size() && es_digito(t[i]); ++i)
+    if (t[i] != '0') return false;
+  return true;
+}
+
 bool valida_cuit(std::string_view t) {
   if (t.size() != 11) return false;
-  if (texto::valor_numerico(t) == 0) return false;
+  if (valor_cero(t)) return false;
   static constexpr std::string_view prefijos[] = {"20", "23", "24", "27", "30", "33", "34"};
   bool prefijo = false;
   for (std::string_view p : prefijos) prefijo = prefijo || t.substr(0, 2) == p;
@@ -43,12 +53,16 @@ bool valida_id_ff(std::string_view t) {
 bool valida_codpos(std::string_view texto_cp) {
   const std::string_view t = texto::recortar(texto_cp);
   if (t.size() != 4 && t.size() != 8) return false;
-  const std::string T = texto::mayusculas(t);
-  const std::string_view ultimas = std::string_view(T).substr(T.size() - 3);
+  // The upper case in a buffer of its own: at most 8 characters.
+  char mayus[8];
+  std::copy(t.begin(), t.end(), mayus);
+  texto::a_mayusculas(mayus, t.size());
+  const std::string_view T(mayus, t.size());
+  const std::string_view ultimas = T.substr(T.size() - 3);
   const std::string_view numero = t.substr(1, 4);
   const long long valor = texto::valor_numerico(numero);
   const bool forma_nueva = T[0] >= 'A' && T[0] <= 'Z' && ultimas >= "AAA" && ultimas <= "ZZZ" &&
-                           T.find('\xD1') == std::string::npos && valida_numero(numero) && valor >= 1000 &&
+                           T.find('\xD1') == std::string_view::npos && valida_numero(numero) && valor >= 1000 &&
                            valor <= 9999;
   if (forma_nueva) return true;
   const long long viejo = texto::valor_numerico(t);

@@ -18,6 +18,11 @@ bool valida_codpos(std::string_view texto);
 // Digits only, once the blanks at both ends are removed; nothing left counts too.
 bool valida_numero(std::string_view texto);
 
+// Whether the numeric value of a text (texto::valor_numerico) is 0, told
+// without computing it: after the leading blanks and a sign, no digit other
+// than 0 before the first character that is not a digit.
+bool valor_cero(std::string_view texto);
+
 // A YYYYMMDD text that names an existing calendar date.
 bool fecha_valida(std::string_view aaaammdd);
 

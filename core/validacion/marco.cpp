@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -70,17 +71,45 @@ bool duplicado(const Caso& c) {
 
 }  // namespace
 
+Reglamento::Reglamento(std::string_view cod, int campo_ins, std::span<const Regla> rs)
+    : codigo(cod), campo_instrumento(campo_ins), reglas(rs) {
+  // The rows that apply to one instrument; a row left out still ends the
+  // chain above it when it is Nueva, so the next row kept begins one.
+  auto plan = [&](bool hay_instrumento, char ins) {
+    std::vector<Paso> p;
+    bool nueva = false;
+    for (const Regla& r : reglas) {
+      nueva = nueva || r.enlace == Enlace::Nueva;
+      if (campo_instrumento != 0 && !aplica(r.aplica, hay_instrumento, ins)) continue;
+      p.push_back({&r, nueva});
+      nueva = false;
+    }
+    return p;
+  };
+  for (size_t i = 0; i < clase_.size(); ++i) {
+    std::vector<Paso> p = i < 256 ? plan(true, static_cast<char>(i)) : plan(false, '\0');
+    size_t k = 0;
+    while (k < planes_.size() &&
+           !std::equal(p.begin(), p.end(), planes_[k].begin(), planes_[k].end(),
+                       [](const Paso& a, const Paso& b) { return a.regla == b.regla && a.nueva == b.nueva; }))
+      ++k;
+    if (k == planes_.size()) planes_.push_back(std::move(p));
+    clase_[i] = static_cast<uint8_t>(k);
+  }
+}
+
 bool aplicar(const Reglamento& rg, const Caso& c, std::vector<Falla>& fallas) {
   static const std::string registro_duplicado = "Registro duplicado.";
   const size_t antes = fallas.size();
   if (duplicado(c)) fallas.push_back({0, &registro_duplicado});
   const bool hay_instrumento = rg.campo_instrumento != 0 && c.campo(rg.campo_instrumento).size() == 1;
   const char ins = hay_instrumento ? instrumento(rg, c) : '\0';
+  // A chain stops at its first failed test.
   bool cadena_fallida = false;
-  for (const Regla& r : rg.reglas) {
-    if (r.enlace == Enlace::Nueva) cadena_fallida = false;
+  for (const Reglamento::Paso& p : rg.pasos(hay_instrumento, ins)) {
+    if (p.nueva) cadena_fallida = false;
     else if (cadena_fallida) continue;
-    if (rg.campo_instrumento != 0 && !aplica(r.aplica, hay_instrumento, ins)) continue;
+    const Regla& r = *p.regla;
     if (r.prueba(c, r)) {
       fallas.push_back({r.campo, &r.mensaje});
       cadena_fallida = true;
@@ -94,7 +123,7 @@ namespace prueba {
 bool blanco(const Caso& c, const Regla& r) { return texto::en_blanco(c.campo(r.campo)); }
 bool no_blanco(const Caso& c, const Regla& r) { return !blanco(c, r); }
 bool no_numerico(const Caso& c, const Regla& r) { return !valida_numero(c.campo(r.campo)); }
-bool cero(const Caso& c, const Regla& r) { return texto::valor_numerico(c.campo(r.campo)) == 0; }
+bool cero(const Caso& c, const Regla& r) { return valor_cero(c.campo(r.campo)); }
 bool distinto(const Caso& c, const Regla& r) { return !mismo(c.campo(r.campo), r.arg); }
 bool igual(const Caso& c, const Regla& r) { return mismo(c.campo(r.campo), r.arg); }
 

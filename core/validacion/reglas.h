@@ -3,6 +3,7 @@
 // record array against the previous record.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -66,10 +67,32 @@ struct Regla {
   std::string mensaje;   // ISO 8859-1
 };
 
-struct Reglamento {
+// A form's table and, taken from it once, the rows that apply to each
+// instrument, so that the frame does not ask every row for every record.
+class Reglamento {
+ public:
+  Reglamento(std::string_view codigo, int campo_instrumento, std::span<const Regla> reglas);
+
   std::string_view codigo;  // "2929"
   int campo_instrumento;    // field tested by Aplica, 0 when every row applies to all
   std::span<const Regla> reglas;
+
+  // A row that applies, and whether a chain begins with it (it, or a row
+  // left out since the row kept before, is Nueva).
+  struct Paso {
+    const Regla* regla;
+    bool nueva;
+  };
+  // The rows that apply to a record whose instrument field is the one
+  // character `ins`, or is not one character wide (hay_instrumento false).
+  std::span<const Paso> pasos(bool hay_instrumento, char ins) const {
+    const size_t i = hay_instrumento ? static_cast<unsigned char>(ins) : 256;
+    return planes_[clase_[i]];
+  }
+
+ private:
+  std::vector<std::vector<Paso>> planes_;  // the distinct row lists
+  std::array<uint8_t, 257> clase_{};       // per instrument (256: none), its list
 };
 
 // A failed rule: its field and its message.

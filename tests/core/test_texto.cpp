@@ -24,6 +24,22 @@ TEST(Texto, MayusculasLatin1) {
   }
 }
 
+TEST(Texto, MayusculasMarcadas) {
+  // Every byte value, marked and not, over a length that is no multiple of the
+  // bytes turned at once: a marked byte becomes its upper case, the rest stay.
+  std::string s, marcas;
+  for (int vuelta = 0; vuelta < 3; ++vuelta)
+    for (int i = 0; i < 256; ++i) {
+      s += static_cast<char>(i);
+      marcas += static_cast<char>((i + vuelta) % 3 == 0 ? 1 : 0);
+    }
+  s.pop_back();
+  const std::string antes = s;
+  a_mayusculas_marcadas(s.data(), reinterpret_cast<const unsigned char*>(marcas.data()), s.size());
+  for (size_t i = 0; i < s.size(); ++i)
+    EXPECT_EQ(s[i], marcas[i] ? mayuscula(antes[i]) : antes[i]) << i;
+}
+
 TEST(Texto, MinusculasYComparacionSinCaso) {
   EXPECT_EQ(minusculas(latin1("CÓRDOBA Ñ × ß Þ")), latin1("córdoba ñ × ß þ"));
   // Lower case undoes upper case for every byte that upper case changes.

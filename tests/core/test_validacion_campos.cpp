@@ -89,6 +89,12 @@ TEST(ValidaCodpos, Casos) {
   for (const auto& c : casos) EXPECT_EQ(pramel::valida_codpos(c.texto), c.esperado) << c.texto;
 }
 
+TEST(ValorCero, ComoElValorNumerico) {
+  for (const char* t : {"", "   ", "0", "000", " 00 ", "+0", "-00", "0a", "00 1", "0-1", "1", " 01", "-1", "+10",
+                        "1a", "a1", "- 1", "--1", "00000000000", "00000000001", "99999999999999999999999999"})
+    EXPECT_EQ(validacion::valor_cero(t), texto::valor_numerico(t) == 0) << '[' << t << ']';
+}
+
 TEST(ValidaNumero, Casos) {
   struct Caso {
     std::string texto;

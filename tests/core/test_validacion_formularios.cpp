@@ -299,6 +299,44 @@ TEST_F(Reglas, DuplicadoPrimeroYLasDemasReglas) {
   EXPECT_EQ(validar(h2, Modo::lote, &h), std::vector<Fila>{});
 }
 
+// The rows that apply to each instrument: a row for other instruments still
+// ends the chain above it when it begins one of its own, and a record whose
+// instrument field is not one character gets only the rows for every record
+// and those for "none of" some letters.
+TEST(Marco, FilasPorInstrumento) {
+  using validacion::Aplica;
+  using validacion::Enlace;
+  using validacion::Regla;
+  using validacion::prueba::blanco;
+  constexpr Enlace N = Enlace::Nueva, L = Enlace::Luego;
+  const std::vector<Regla> filas = {
+      {1, N, 1, Aplica{"A"}, blanco, "", 0, "a1"},       {1, L, 1, Aplica{}, blanco, "", 0, "l1"},
+      {2, N, 1, Aplica{"AC"}, blanco, "", 0, "a2"},      {2, L, 1, Aplica{}, blanco, "", 0, "l2"},
+      {3, N, 1, Aplica{"A", true}, blanco, "", 0, "x3"}, {3, L, 3, Aplica{"B"}, blanco, "", 0, "b3"},
+  };
+  const validacion::Reglamento rg("0000", 2, filas);
+  const validacion::Busquedas busquedas;
+  const validacion::Entorno e{busquedas, "20261231", Modo::lote, nullptr};
+  struct Esperado {
+    std::string instrumento;
+    std::vector<std::string> fallas;
+  } casos[] = {
+      {"A", {"a1", "a2"}},
+      {"B", {"l1", "l2", "x3"}},  // l2 is tried: the row for A and C began a chain
+      {"C", {"l1", "a2", "x3"}},
+      {"AB", {"l1", "l2", "x3"}},
+      {"", {"l1", "l2", "x3"}},
+  };
+  for (const Esperado& c : casos) {
+    const std::vector<std::string_view> r = {"   ", c.instrumento, ""}, ant = {"x", "x", "x"};
+    std::vector<validacion::Falla> fallas;
+    EXPECT_EQ(validacion::aplicar(rg, validacion::Caso{r, ant, e}, fallas), false) << c.instrumento;
+    std::vector<std::string> mensajes;
+    for (const auto& f : fallas) mensajes.push_back(*f.mensaje);
+    EXPECT_EQ(mensajes, c.fallas) << '[' << c.instrumento << ']';
+  }
+}
+
 TEST_F(Reglas, AforoSoloEnPresentacion) {
   struct CasoAforo {
     Formula f;
