@@ -38,9 +38,8 @@ Disposicion::Disposicion(const tabla::Estructura& e) {
 }
 
 void Disposicion::vistas(const char* bytes, std::vector<std::string_view>& campos) const {
-  if (campos.size() != campos_.size()) campos.resize(campos_.size());
-  std::string_view* v = campos.data();
-  for (const auto& [desde, ancho] : campos_) *v++ = std::string_view(bytes + desde, ancho);
+  campos.resize(campos_.size());
+  for (size_t i = 0; i < campos_.size(); ++i) campos[i] = std::string_view(bytes + campos_[i].first, campos_[i].second);
 }
 
 void Disposicion::copiar(const char* bytes, std::vector<std::string>& campos) const {
