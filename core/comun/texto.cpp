@@ -6,6 +6,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quelvara::texto {
 
 std::string latin1(std::string_view u) {
@@ -76,20 +80,6 @@ std::string_view recortar_der(std::string_view s) {
 
 std::string_view recortar(std::string_view s) { return recortar_der(recortar_izq(s)); }
 
-bool en_blanco(std::string_view s) {
-  // Eight bytes at a time: the checks call this for nearly every field.
-  constexpr uint64_t kOchoBlancos = 0x2020202020202020ULL;
-  size_t i = 0;
-  for (; i + 8 <= s.size(); i += 8) {
-    uint64_t v;
-    std::memcpy(&v, s.data() + i, 8);
-    if (v != kOchoBlancos) return false;
-  }
-  for (; i < s.size(); ++i)
-    if (s[i] != ' ') return false;
-  return true;
-}
-
 namespace {
 
 // The upper case of every byte, computed once.
@@ -132,6 +122,21 @@ inline bool sube(unsigned char c) {
   return static_cast<unsigned char>(c - 'a') < 26 || (static_cast<unsigned char>(c - 0xE0) < 31 && c != 0xF7);
 }
 
+#if defined(__SSE2__)
+// Sixteen bytes at once: the bytes that rise (a-z, and 0xE0..0xFE but 0xF7)
+// where the mark is not 0 lose 0x20. Signed comparisons on the bytes with
+// their high bit flipped order them as unsigned bytes.
+inline __m128i mayusculas_16(__m128i v, __m128i marcas) {
+  const auto b = [](int c) { return _mm_set1_epi8(static_cast<char>(c ^ 0x80)); };
+  const __m128i s = _mm_xor_si128(v, _mm_set1_epi8(static_cast<char>(0x80)));
+  const __m128i minuscula = _mm_and_si128(_mm_cmpgt_epi8(s, b('a' - 1)), _mm_cmplt_epi8(s, b('z' + 1)));
+  const __m128i acentuada = _mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xF7))),
+                                             _mm_and_si128(_mm_cmpgt_epi8(s, b(0xDF)), _mm_cmplt_epi8(s, b(0xFF))));
+  const __m128i marcada = _mm_andnot_si128(_mm_cmpeq_epi8(marcas, _mm_setzero_si128()), _mm_set1_epi8(0x20));
+  return _mm_sub_epi8(v, _mm_and_si128(_mm_or_si128(minuscula, acentuada), marcada));
+}
+#endif
+
 }  // namespace
 
 void a_mayusculas(char* s, size_t largo) {
@@ -142,8 +147,23 @@ void a_mayusculas(char* s, size_t largo) {
 }
 
 void a_mayusculas_marcadas(char* s, const unsigned char* marcas, size_t largo) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  if (largo >= 16) {
+    const auto de = [&](size_t k) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k));
+      const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(marcas + k));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(s + k), mayusculas_16(v, m));
+    };
+    for (; i + 16 <= largo; i += 16) de(i);
+    // The last bytes in a run of sixteen that ends with the text: the upper
+    // case of an upper case is itself, so the bytes turned twice stay right.
+    if (i < largo) de(largo - 16);
+    return;
+  }
+#endif
   // Every test on every byte, without a branch, so that many bytes turn at once.
-  for (size_t i = 0; i < largo; ++i) {
+  for (; i < largo; ++i) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
     const unsigned minuscula = static_cast<unsigned char>(c - 'a') < 26;
     const unsigned acentuada = (static_cast<unsigned char>(c - 0xE0) < 31) & (c != 0xF7);
@@ -191,18 +211,18 @@ std::string ceros(long long n, size_t ancho) {
 }
 
 long long valor_numerico(std::string_view s) {
-  s = recortar_izq(s);
-  size_t i = 0;
+  const char* p = s.data();
+  const char* const fin = p + s.size();
+  while (p < fin && *p == ' ') ++p;
   bool negativo = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
-    negativo = s[i] == '-';
-    ++i;
+  if (p < fin && (*p == '+' || *p == '-')) {
+    negativo = *p == '-';
+    ++p;
   }
   long long v = 0;
   const long long tope = std::numeric_limits<long long>::max() / 10 - 9;
-  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
-    if (v < tope) v = v * 10 + (s[i] - '0');
-  }
+  for (; p < fin && static_cast<unsigned char>(*p - '0') < 10; ++p)
+    if (v < tope) v = v * 10 + (*p - '0');
   return negativo ? -v : v;
 }
 

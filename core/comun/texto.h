@@ -3,6 +3,8 @@
 // and at the edges (utf8() for terminals and screens).
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -22,8 +24,20 @@ std::string_view recortar(std::string_view s);
 std::string_view recortar_izq(std::string_view s);
 std::string_view recortar_der(std::string_view s);
 
-// True when the text holds only blanks (or nothing).
-bool en_blanco(std::string_view s);
+// True when the text holds only blanks (or nothing). Eight bytes at a time,
+// inline: the checks call this for nearly every field.
+inline bool en_blanco(std::string_view s) {
+  constexpr uint64_t kOchoBlancos = 0x2020202020202020ULL;
+  size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    uint64_t v;
+    std::memcpy(&v, s.data() + i, 8);
+    if (v != kOchoBlancos) return false;
+  }
+  for (; i < s.size(); ++i)
+    if (s[i] != ' ') return false;
+  return true;
+}
 
 // Upper case of a Latin-1 text: a-z and the accented lower-case letters of
 // ISO 8859-1 (à..þ except ÷); ß and ÿ have no single-byte upper case and stay.

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/comun/texto.h"
 
@@ -15,10 +17,13 @@ bool es_digito(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-bool valida_numero(std::string_view texto) {
-  for (char c : texto::recortar(texto))
-    if (!es_digito(c)) return false;
-  return true;
+bool valida_numero(std::string_view t) {
+  // One pass: blanks, digits, then nothing but blanks.
+  size_t i = 0;
+  while (i < t.size() && t[i] == ' ') ++i;
+  while (i < t.size() && es_digito(t[i])) ++i;
+  while (i < t.size() && t[i] == ' ') ++i;
+  return i == t.size();
 }
 
 bool valor_cero(std::string_view t) {
@@ -53,36 +58,39 @@ bool valida_id_ff(std::string_view t) {
 bool valida_codpos(std::string_view texto_cp) {
   const std::string_view t = texto::recortar(texto_cp);
   if (t.size() != 4 && t.size() != 8) return false;
-  // The upper case in a buffer of its own: at most 8 characters.
-  char mayus[8];
-  std::copy(t.begin(), t.end(), mayus);
-  texto::a_mayusculas(mayus, t.size());
-  const std::string_view T(mayus, t.size());
-  const std::string_view ultimas = T.substr(T.size() - 3);
-  const std::string_view numero = t.substr(1, 4);
-  const long long valor = texto::valor_numerico(numero);
-  const bool forma_nueva = T[0] >= 'A' && T[0] <= 'Z' && ultimas >= "AAA" && ultimas <= "ZZZ" &&
-                           T.find('\xD1') == std::string_view::npos && valida_numero(numero) && valor >= 1000 &&
-                           valor <= 9999;
-  if (forma_nueva) return true;
+  // The new form: a letter, four digits that make at least 1000, and three
+  // characters between "AAA" and "ZZZ" in upper case, no Ñ anywhere (a
+  // four-character text has only three digits for it, below 1000).
+  if (t.size() == 8) {
+    const auto M = [&](size_t i) { return static_cast<unsigned char>(texto::mayuscula(t[i])); };
+    const unsigned char u0 = M(0), u5 = M(5), u6 = M(6), u7 = M(7);
+    const bool letra = u0 >= 'A' && u0 <= 'Z';
+    const bool digitos = t[1] >= '1' && t[1] <= '9' && es_digito(t[2]) && es_digito(t[3]) && es_digito(t[4]);
+    // Lexicographically: "AAA" <= u5 u6 u7 <= "ZZZ".
+    const bool desde_aaa = u5 > 'A' || (u5 == 'A' && (u6 > 'A' || (u6 == 'A' && u7 >= 'A')));
+    const bool hasta_zzz = u5 < 'Z' || (u5 == 'Z' && (u6 < 'Z' || (u6 == 'Z' && u7 <= 'Z')));
+    const bool sin_enie = u5 != 0xD1 && u6 != 0xD1 && u7 != 0xD1;  // the other places hold a letter or digits
+    if (letra && digitos && desde_aaa && hasta_zzz && sin_enie) return true;
+  }
   const long long viejo = texto::valor_numerico(t);
   return viejo >= 1000 && viejo <= 9999;
 }
 
 bool fecha_valida(std::string_view f) {
   if (f.size() != 8) return false;
-  for (char c : f)
-    if (!es_digito(c)) return false;
-  auto num = [&](size_t desde, size_t largo) {
-    int n = 0;
-    for (size_t i = desde; i < desde + largo; ++i) n = n * 10 + (f[i] - '0');
-    return n;
-  };
-  const int anio = num(0, 4), mes = num(4, 2), dia = num(6, 2);
+  // Eight digits, told on the eight bytes at once: each has 3 as its high
+  // half, and adding 6 leaves it there.
+  uint64_t v;
+  std::memcpy(&v, f.data(), 8);
+  constexpr uint64_t kAltas = 0xF0F0F0F0F0F0F0F0ULL, kTreses = 0x3030303030303030ULL, kSeises = 0x0606060606060606ULL;
+  if ((v & kAltas) != kTreses || ((v + kSeises) & kAltas) != kTreses) return false;
+  auto d = [&](size_t i) { return f[i] - '0'; };
+  const int anio = d(0) * 1000 + d(1) * 100 + d(2) * 10 + d(3), mes = d(4) * 10 + d(5), dia = d(6) * 10 + d(7);
   if (anio < 1 || mes < 1 || mes > 12 || dia < 1) return false;
   static constexpr int dias[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (dia <= dias[mes - 1]) return true;
   const bool bisiesto = (anio % 4 == 0 && anio % 100 != 0) || anio % 400 == 0;
-  return dia <= dias[mes - 1] + (mes == 2 && bisiesto ? 1 : 0);
+  return mes == 2 && dia == 29 && bisiesto;
 }
 
 long long importe_aforado(long long importe, long long c) {

@@ -65,7 +65,7 @@ inline bool aplica(const Aplica& a, bool hay_instrumento, char ins) {
 bool duplicado(const Caso& c) {
   if (c.r.empty() || c.ant.size() < c.r.size()) return false;
   for (size_t i = 0; i < c.r.size(); ++i)
-    if (c.r[i] != c.ant[i]) return false;
+    if (!mismo(c.r[i], c.ant[i])) return false;
   return true;
 }
 
@@ -81,7 +81,7 @@ Reglamento::Reglamento(std::string_view cod, int campo_ins, std::span<const Regl
     for (const Regla& r : reglas) {
       nueva = nueva || r.enlace == Enlace::Nueva;
       if (campo_instrumento != 0 && !aplica(r.aplica, hay_instrumento, ins)) continue;
-      p.push_back({&r, nueva});
+      p.push_back({&r, r.prueba, nueva});
       nueva = false;
     }
     return p;
@@ -110,7 +110,7 @@ bool aplicar(const Reglamento& rg, const Caso& c, std::vector<Falla>& fallas) {
     if (p.nueva) cadena_fallida = false;
     else if (cadena_fallida) continue;
     const Regla& r = *p.regla;
-    if (r.prueba(c, r)) {
+    if (p.prueba(c, r)) {
       fallas.push_back({r.campo, &r.mensaje});
       cadena_fallida = true;
     }

@@ -81,6 +81,7 @@ class Reglamento {
   // left out since the row kept before, is Nueva).
   struct Paso {
     const Regla* regla;
+    Prueba prueba;  // the row's, at hand without reading the row
     bool nueva;
   };
   // The rows that apply to a record whose instrument field is the one

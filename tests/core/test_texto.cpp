@@ -38,6 +38,20 @@ TEST(Texto, MayusculasMarcadas) {
   a_mayusculas_marcadas(s.data(), reinterpret_cast<const unsigned char*>(marcas.data()), s.size());
   for (size_t i = 0; i < s.size(); ++i)
     EXPECT_EQ(s[i], marcas[i] ? mayuscula(antes[i]) : antes[i]) << i;
+  // Every length up to a few runs of sixteen, from every start within one:
+  // the last bytes, turned with the run before them, turn once and only
+  // inside the text.
+  for (size_t desde = 0; desde < 16; ++desde)
+    for (size_t largo = 0; desde + largo <= 70; ++largo) {
+      std::string t = antes.substr(200, 80);
+      const std::string original = t;
+      a_mayusculas_marcadas(t.data() + desde, reinterpret_cast<const unsigned char*>(marcas.data()) + 200 + desde,
+                            largo);
+      for (size_t i = 0; i < t.size(); ++i) {
+        const bool turna = i >= desde && i < desde + largo && marcas[200 + i];
+        ASSERT_EQ(t[i], turna ? mayuscula(original[i]) : original[i]) << desde << ' ' << largo << ' ' << i;
+      }
+    }
 }
 
 TEST(Texto, MinusculasYComparacionSinCaso) {
@@ -60,7 +74,10 @@ TEST(Texto, MinusculasYComparacionSinCaso) {
 
 TEST(Texto, ValorNumerico) {
   struct Caso { const char* t; long long v; } casos[] = {
-      {"  12ab", 12}, {"-0000000001", -1}, {"+5", 5}, {"abc", 0}, {"", 0}, {"0 7", 0}, {" 1 2", 1}};
+      {"  12ab", 12}, {"-0000000001", -1}, {"+5", 5}, {"abc", 0}, {"", 0}, {"0 7", 0}, {" 1 2", 1},
+      // The bytes beside the digits, a sign alone or twice, a byte above 0x7F.
+      {"12/3", 12}, {"12:3", 12}, {"/1", 0}, {":1", 0}, {"-", 0}, {"   +", 0}, {"+-1", 0}, {"- 1", 0},
+      {"7\xB9", 7}, {"00000000000", 0}, {"99999999999", 99999999999LL}};
   for (auto& c : casos) EXPECT_EQ(valor_numerico(c.t), c.v) << c.t;
 }
 
