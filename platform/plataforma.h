@@ -119,6 +119,13 @@ void borrar_durable(const std::filesystem::path& archivo);
 // Free bytes on the volume that holds `ruta` (the nearest existing folder).
 uint64_t espacio_libre(const std::filesystem::path& ruta);
 
+// Asks the system to give the pages of [p, p + n) their memory now, as a
+// first write would, without changing what they hold: memory allocated but
+// not yet touched, which several threads then prepare side by side rather
+// than one thread faulting it in page by page. Only a hint; where the system
+// has no such request, nothing happens.
+void anticipar_memoria(void* p, size_t n) noexcept;
+
 // Full path of the running program.
 std::filesystem::path ruta_programa();
 

@@ -283,6 +283,18 @@ void borrar_durable(const std::filesystem::path& archivo) {
   sincronizar_carpeta(archivo.parent_path());
 }
 
+void anticipar_memoria(void* p, size_t n) noexcept {
+#ifdef MADV_POPULATE_WRITE
+  const uintptr_t pagina = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const uintptr_t a = (reinterpret_cast<uintptr_t>(p) + pagina - 1) & ~(pagina - 1);
+  const uintptr_t b = (reinterpret_cast<uintptr_t>(p) + n) & ~(pagina - 1);
+  if (b > a) ::madvise(reinterpret_cast<void*>(a), b - a, MADV_POPULATE_WRITE);  // older kernels: EINVAL, no harm
+#else
+  (void)p;
+  (void)n;
+#endif
+}
+
 uint64_t espacio_libre(const std::filesystem::path& ruta) {
   std::filesystem::path p = ruta.empty() ? std::filesystem::path(".") : ruta;
   std::error_code ec;

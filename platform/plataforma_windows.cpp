@@ -265,6 +265,10 @@ void borrar_durable(const std::filesystem::path& archivo) {
   }
 }
 
+// Windows has no request to back memory without touching it: the first
+// writes fault it in as usual.
+void anticipar_memoria(void*, size_t) noexcept {}
+
 uint64_t espacio_libre(const std::filesystem::path& ruta) {
   std::filesystem::path p = ruta.empty() ? std::filesystem::path(".") : ruta;
   std::error_code ec;
