@@ -51,6 +51,10 @@ class Mapa {
   Mapa& operator=(const Mapa&) = delete;
   const char* datos() const { return datos_; }
   uint64_t tamanio() const { return tamanio_; }
+  // Lets the process's memory go of the whole pages inside [desde, desde +
+  // largo), already read: they stay readable (read from the file again when
+  // touched), so a large file read part by part does not stay resident.
+  void soltar(uint64_t desde, uint64_t largo) const noexcept;
 
  private:
   const char* datos_ = nullptr;

@@ -10,6 +10,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <system_error>
@@ -139,6 +140,13 @@ Mapa::Mapa(const std::filesystem::path& archivo) {
 
 Mapa::~Mapa() {
   if (datos_) ::munmap(const_cast<char*>(datos_), tamanio_);
+}
+
+void Mapa::soltar(uint64_t desde, uint64_t largo) const noexcept {
+  const uint64_t pagina = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+  const uint64_t a = (desde + pagina - 1) / pagina * pagina;  // the mapping starts on a page
+  const uint64_t b = std::min(desde + largo, tamanio_) / pagina * pagina;
+  if (datos_ && b > a) ::madvise(const_cast<char*>(datos_) + a, b - a, MADV_DONTNEED);
 }
 
 // ---- Escritura

@@ -3,6 +3,7 @@
 // tells a full disk or a refused access the same way on both systems.
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <system_error>
@@ -168,6 +169,13 @@ Mapa::Mapa(const std::filesystem::path& archivo) {
 
 Mapa::~Mapa() {
   if (datos_) UnmapViewOfFile(datos_);
+}
+
+// Unlocking pages that were never locked takes them out of the working set.
+void Mapa::soltar(uint64_t desde, uint64_t largo) const noexcept {
+  const uint64_t a = (desde + 4095) / 4096 * 4096;
+  const uint64_t b = std::min(desde + largo, tamanio_) / 4096 * 4096;
+  if (datos_ && b > a) VirtualUnlock(const_cast<char*>(datos_) + a, static_cast<SIZE_T>(b - a));
 }
 
 // ---- Escritura

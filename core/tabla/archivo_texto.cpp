@@ -80,9 +80,10 @@ void lineas_de(const char* datos, size_t n, size_t desde, size_t hasta, size_t a
 }
 
 // From this size a work table's file is read on several threads, in parts
-// of at least kParteMinima bytes.
+// of kParte bytes, each let go once read, so that the mapped file does not
+// stay resident beside the table.
 constexpr uint64_t kParaHilos = 8u << 20;
-constexpr size_t kParteMinima = 2u << 20;
+constexpr size_t kParte = 4u << 20;
 
 }  // namespace
 
@@ -108,7 +109,7 @@ uint32_t Tabla::agregar_desde_texto(const fs::path& origen,
         // line leaves the rest of its record as it is.
         const char* datos = mapa->datos();
         const size_t n = static_cast<size_t>(mapa->tamanio());
-        if (parte == 0) parte = std::max(kParteMinima, (n + hilos - 1) / hilos);
+        if (parte == 0) parte = kParte;
         const size_t partes = std::max<size_t>(1, (n + parte - 1) / parte);
         const size_t lr = d.largo_registro, ancho = lr - 1;
         std::vector<size_t> inicio(partes + 1);
@@ -126,6 +127,7 @@ uint32_t Tabla::agregar_desde_texto(const fs::path& origen,
           uint64_t c = 0;
           lineas_de(datos, n, inicio[k], inicio[k + 1], ancho, [&](std::string_view l) { c += !admitir || admitir(l); });
           primero[k + 1] = c;
+          mapa->soltar(inicio[k], inicio[k + 1] - inicio[k]);
         });
         for (size_t k = 0; k < partes; ++k) primero[k + 1] += primero[k];
         if (primero[partes] > UINT32_MAX) throw ErrorTabla("Demasiados registros para la tabla.");
@@ -148,6 +150,7 @@ uint32_t Tabla::agregar_desde_texto(const fs::path& origen,
             std::memcpy(r + 1, l.data(), l.size());
             r += lr;
           });
+          mapa->soltar(inicio[k], inicio[k + 1] - inicio[k]);
         });
         lote.confirmar();
         return total;
