@@ -51,6 +51,10 @@ class Mapa {
   Mapa& operator=(const Mapa&) = delete;
   const char* datos() const { return datos_; }
   uint64_t tamanio() const { return tamanio_; }
+  // Lets the process's memory go of the whole pages inside [desde, desde +
+  // largo), already read: they stay readable (read from the file again when
+  // touched), so a large file read part by part does not stay resident.
+  void soltar(uint64_t desde, uint64_t largo) const noexcept;
 
  private:
   const char* datos_ = nullptr;
@@ -118,6 +122,13 @@ void borrar_durable(const std::filesystem::path& archivo);
 
 // Free bytes on the volume that holds `ruta` (the nearest existing folder).
 uint64_t espacio_libre(const std::filesystem::path& ruta);
+
+// Asks the system to give the pages of [p, p + n) their memory now, as a
+// first write would, without changing what they hold: memory allocated but
+// not yet touched, which several threads then prepare side by side rather
+// than one thread faulting it in page by page. Only a hint; where the system
+// has no such request, nothing happens.
+void anticipar_memoria(void* p, size_t n) noexcept;
 
 // Full path of the running program.
 std::filesystem::path ruta_programa();

@@ -10,6 +10,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <system_error>
@@ -139,6 +140,13 @@ Mapa::Mapa(const std::filesystem::path& archivo) {
 
 Mapa::~Mapa() {
   if (datos_) ::munmap(const_cast<char*>(datos_), tamanio_);
+}
+
+void Mapa::soltar(uint64_t desde, uint64_t largo) const noexcept {
+  const uint64_t pagina = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+  const uint64_t a = (desde + pagina - 1) / pagina * pagina;  // the mapping starts on a page
+  const uint64_t b = std::min(desde + largo, tamanio_) / pagina * pagina;
+  if (datos_ && b > a) ::madvise(const_cast<char*>(datos_) + a, b - a, MADV_DONTNEED);
 }
 
 // ---- Escritura
@@ -281,6 +289,18 @@ void borrar_durable(const std::filesystem::path& archivo) {
     fallar("unlink", archivo);
   }
   sincronizar_carpeta(archivo.parent_path());
+}
+
+void anticipar_memoria(void* p, size_t n) noexcept {
+#ifdef MADV_POPULATE_WRITE
+  const uintptr_t pagina = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const uintptr_t a = (reinterpret_cast<uintptr_t>(p) + pagina - 1) & ~(pagina - 1);
+  const uintptr_t b = (reinterpret_cast<uintptr_t>(p) + n) & ~(pagina - 1);
+  if (b > a) ::madvise(reinterpret_cast<void*>(a), b - a, MADV_POPULATE_WRITE);  // older kernels: EINVAL, no harm
+#else
+  (void)p;
+  (void)n;
+#endif
 }
 
 uint64_t espacio_libre(const std::filesystem::path& ruta) {

@@ -3,6 +3,7 @@
 // tells a full disk or a refused access the same way on both systems.
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <system_error>
@@ -170,6 +171,13 @@ Mapa::~Mapa() {
   if (datos_) UnmapViewOfFile(datos_);
 }
 
+// Unlocking pages that were never locked takes them out of the working set.
+void Mapa::soltar(uint64_t desde, uint64_t largo) const noexcept {
+  const uint64_t a = (desde + 4095) / 4096 * 4096;
+  const uint64_t b = std::min(desde + largo, tamanio_) / 4096 * 4096;
+  if (datos_ && b > a) VirtualUnlock(const_cast<char*>(datos_) + a, static_cast<SIZE_T>(b - a));
+}
+
 // ---- Escritura
 
 Escritura::Escritura(const std::filesystem::path& archivo, bool crear) {
@@ -264,6 +272,10 @@ void borrar_durable(const std::filesystem::path& archivo) {
     fallar("unlink", archivo, e);
   }
 }
+
+// Windows has no request to back memory without touching it: the first
+// writes fault it in as usual.
+void anticipar_memoria(void*, size_t) noexcept {}
 
 uint64_t espacio_libre(const std::filesystem::path& ruta) {
   std::filesystem::path p = ruta.empty() ? std::filesystem::path(".") : ruta;

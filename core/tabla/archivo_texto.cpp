@@ -2,7 +2,9 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <memory>
 
+#include "core/comun/paralelo.h"
 #include "core/comun/texto.h"
 #include "core/tabla/interno.h"
 
@@ -48,11 +50,113 @@ const char* fin_de_linea(const char* p, const char* fin, size_t cerca) {
   return nullptr;
 }
 
+// The first line start at or after `a` in [datos, datos + n) (n when none):
+// a line begins at 0, after an LF, and after a CR not followed by an LF.
+size_t inicio_de_linea(const char* datos, size_t n, size_t a) {
+  if (a == 0 || a >= n) return std::min(a, n);
+  if (datos[a - 1] == '\n' || (datos[a - 1] == '\r' && datos[a] != '\n')) return a;
+  const char* e = datos[a - 1] == '\r' ? datos + a : fin_de_linea(datos + a, datos + n, n - a);
+  if (!e) return n;
+  const size_t s = static_cast<size_t>(e - datos) + 1;
+  return (*e == '\r' && s < n && datos[s] == '\n') ? s + 1 : s;
+}
+
+// Calls una(columnas) for each line that starts in [desde, hasta) (line
+// starts, as inicio_de_linea gives them), with the line's record columns: the
+// line end removed, cut to `ancho`. A line may end past `hasta`.
+template <class F>
+void lineas_de(const char* datos, size_t n, size_t desde, size_t hasta, size_t ancho, const F& una) {
+  const char* fin = datos + n;
+  const char* p = datos + desde;
+  const char* tope = datos + hasta;
+  while (p < tope) {
+    const char* e = fin_de_linea(p, fin, ancho + 2);
+    const char* cierre = e ? e : fin;
+    una(std::string_view(p, std::min(static_cast<size_t>(cierre - p), ancho)));
+    if (!e) break;
+    p = e + 1;
+    if (*e == '\r' && p < fin && *p == '\n') ++p;
+  }
+}
+
+// From this size a work table's file is read on several threads, in parts
+// of kParte bytes, each let go once read, so that the mapped file does not
+// stay resident beside the table.
+constexpr uint64_t kParaHilos = 8u << 20;
+constexpr size_t kParte = 4u << 20;
+
 }  // namespace
 
 uint32_t Tabla::agregar_desde_texto(const fs::path& origen,
-                                    const std::function<bool(std::string_view linea)>& admitir) {
+                                    const std::function<bool(std::string_view linea)>& admitir, size_t parte) {
   const Impl& d = *d_;
+  if (!d.persistente() && d.largo_registro > 1) {
+    std::error_code ec;
+    const auto largo = fs::file_size(origen, ec);
+    const unsigned hilos = paralelo::hilos(16);
+    if (!ec && (parte > 0 || (hilos > 1 && largo >= kParaHilos))) {
+      std::unique_ptr<plataforma::Mapa> mapa;
+      try {
+        mapa = std::make_unique<plataforma::Mapa>(origen);
+      } catch (const std::system_error&) {
+        // Not mappable (a device, a pipe): read below as a stream.
+      }
+      if (mapa) {
+        // The file cut into parts that find their own lines: a first pass
+        // counts each part's records, which places every part's first record,
+        // and a second writes them into room reserved for all, the parts
+        // shared among the threads. The room is blank already, so a short
+        // line leaves the rest of its record as it is.
+        const char* datos = mapa->datos();
+        const size_t n = static_cast<size_t>(mapa->tamanio());
+        if (parte == 0) parte = kParte;
+        const size_t partes = std::max<size_t>(1, (n + parte - 1) / parte);
+        const size_t lr = d.largo_registro, ancho = lr - 1;
+        std::vector<size_t> inicio(partes + 1);
+        for (size_t k = 0; k <= partes; ++k) inicio[k] = inicio_de_linea(datos, n, std::min(n, k * parte));
+        const unsigned cuantos = static_cast<unsigned>(std::min<size_t>(hilos, partes));
+        auto por_hilo = [&](const auto& hacer) {
+          paralelo::en_hilos(cuantos, [&](unsigned h) {
+            for (size_t k = paralelo::corte(partes, h, cuantos); k < paralelo::corte(partes, h + 1, cuantos); ++k)
+              hacer(k);
+          });
+        };
+        Lote lote(*this);
+        std::vector<uint64_t> primero(partes + 1, 0);  // batch position of each part's first record
+        por_hilo([&](size_t k) {
+          uint64_t c = 0;
+          lineas_de(datos, n, inicio[k], inicio[k + 1], ancho, [&](std::string_view l) { c += !admitir || admitir(l); });
+          primero[k + 1] = c;
+          mapa->soltar(inicio[k], inicio[k + 1] - inicio[k]);
+        });
+        for (size_t k = 0; k < partes; ++k) primero[k + 1] += primero[k];
+        if (primero[partes] > UINT32_MAX) throw ErrorTabla("Demasiados registros para la tabla.");
+        const uint32_t total = static_cast<uint32_t>(primero[partes]);
+        // The new room's pages faulted in by all the threads: reservar()
+        // then only blanks them.
+        const size_t bytes = static_cast<size_t>(total) * lr;
+        d_->memoria.reserve(d.memoria.size() + bytes);
+        char* libre = d_->memoria.data() + d.memoria.size();
+        paralelo::en_hilos(hilos, [&](unsigned h) {
+          const size_t a = paralelo::corte(bytes, h, hilos);
+          plataforma::anticipar_memoria(libre + a, paralelo::corte(bytes, h + 1, hilos) - a);
+        });
+        lote.reservar(total);
+        char* base = d_->memoria.data() + d.memoria.size() - static_cast<size_t>(total) * lr;
+        por_hilo([&](size_t k) {
+          char* r = base + primero[k] * lr;
+          lineas_de(datos, n, inicio[k], inicio[k + 1], ancho, [&](std::string_view l) {
+            if (admitir && !admitir(l)) return;
+            std::memcpy(r + 1, l.data(), l.size());
+            r += lr;
+          });
+          mapa->soltar(inicio[k], inicio[k + 1] - inicio[k]);
+        });
+        lote.confirmar();
+        return total;
+      }
+    }
+  }
   std::ifstream in(origen, std::ios::binary);
   if (!in) throw ErrorTabla("No se puede leer el archivo " + texto::latin1(origen.string()) + ".");
   const size_t ancho = d.largo_registro - 1;

@@ -171,8 +171,14 @@ class Tabla {
   // ancho_registro()-1 characters, not padded). The file is read in large
   // chunks; any byte value is taken as it is.
   // The records reach the table all at once (as a Lote). Returns how many.
+  // A large file read into a work table is cut into parts read on several
+  // threads (paralelo::hilos), so `admitir` may be called from several
+  // threads at once and more than once for the same line: it must depend on
+  // the line alone. `parte` > 0 cuts any file for a work table into parts of
+  // that many bytes (for tests that put the part borders everywhere).
   uint32_t agregar_desde_texto(const std::filesystem::path& origen,
-                               const std::function<bool(std::string_view linea)>& admitir = nullptr);
+                               const std::function<bool(std::string_view linea)>& admitir = nullptr,
+                               size_t parte = 0);
 
   // Releases the file and its lock.
   void cerrar();

@@ -697,6 +697,88 @@ TEST(TablaTexto, LeeLineasDeCualquierFormaYEscribeConCrLf) {
   EXPECT_EQ(t->total(), esperados.size());
 }
 
+// A file cut into parts read on several threads gives the records of the
+// one-thread reading, in the same order, wherever the part borders fall.
+TEST(TablaTexto, LecturaEnPartesComoEnUnHilo) {
+  CarpetaTemporal tmp;
+  Estructura e{{C("a", 3), C("b", 4)}, {}};
+  std::string mezcla;  // many lines of every kind, each line end
+  std::mt19937 azar(11);
+  for (int i = 0; i < 3000; ++i) {
+    static const char* const lineas[] = {"", "ab", "abcdefg", "abcdefghijklmnop", "     ", "x\r", "\r\n\r", "\n"};
+    static const char* const fines[] = {"\n", "\r\n", "\r"};
+    mezcla += std::string(lineas[azar() % 8]) + fines[azar() % 3];
+  }
+  const struct {
+    const char* nombre;
+    std::string bytes;
+  } casos[] = {
+      {"vacio", ""},
+      {"una sin fin", "abc"},
+      {"solo LF", "\n"},
+      {"solo CR", "\r"},
+      {"CR al final", "abcdefg\rhij\r"},
+      {"CR LF", "uno\r\ndos\r\ntres\r\n"},
+      {"CR LF seguidos", "\r\n\r\n\r\nabc\r\n"},
+      {"CR sueltos", "a\rb\rc\r\rd"},
+      {"LF CR", "a\n\rb\n\rc"},
+      {"NUL y bytes altos", std::string("a\0c\0\xff\x01z\n\0\0\0\0\0\0\0\0\r\n\x80\xfe", 21)},
+      {"cortas y largas", "a\n" + std::string(100, 'q') + "\r\nbb\n" + std::string(33, 'w')},
+      {"blancas", "   \n\n       \r\nabc\n  \r"},
+      {"largas sin fin", std::string(5000, 'z') + "\r" + std::string(5000, 'y')},
+      {"mezcla", mezcla},
+  };
+  const std::function<bool(std::string_view)> filtros[] = {nullptr,
+                                                           [](std::string_view l) { return !texto::en_blanco(l); }};
+  auto registros = [](const Tabla& t) {
+    std::vector<std::string> r;
+    for (uint32_t k = 1; k <= t.total(); ++k) r.push_back(std::string(t.valor(k, 0)) + std::string(t.valor(k, 1)));
+    return r;
+  };
+  const char* fijado = std::getenv("QUELVARA_HILOS");
+  const std::string antes = fijado ? fijado : "";
+  for (const char* hilos : {"1", "3", "8"}) {
+    prueba::fijar_variable("QUELVARA_HILOS", hilos);
+    for (const auto& c : casos) {
+      escribir_bytes(tmp / "lote.txt", c.bytes);
+      for (size_t f = 0; f < 2; ++f) {
+        auto uno = Tabla::en_memoria(e);
+        const uint32_t n = uno->agregar_desde_texto(tmp / "lote.txt", filtros[f]);
+        const auto esperados = registros(*uno);
+        for (size_t parte : {size_t{1}, size_t{2}, size_t{3}, size_t{5}, size_t{8}, size_t{13}, size_t{4099},
+                             c.bytes.size() + 1}) {
+          auto t = Tabla::en_memoria(e);
+          t->agregar({"pre", "via"});  // records already there stay first
+          ASSERT_EQ(t->agregar_desde_texto(tmp / "lote.txt", filtros[f], parte), n)
+              << c.nombre << ", partes de " << parte << ", " << hilos << " hilos";
+          auto r = registros(*t);
+          ASSERT_EQ(r.front(), "previa ");
+          r.erase(r.begin());
+          ASSERT_EQ(r, esperados) << c.nombre << ", partes de " << parte << ", " << hilos << " hilos";
+        }
+      }
+    }
+  }
+  if (fijado) prueba::fijar_variable("QUELVARA_HILOS", antes);
+  else prueba::quitar_variable("QUELVARA_HILOS");
+
+  // A failure in `admitir` on some thread leaves the table as it was.
+  escribir_bytes(tmp / "lote.txt", mezcla);
+  auto t = Tabla::en_memoria(e);
+  t->agregar({"pre", "via"});
+  EXPECT_THROW(t->agregar_desde_texto(
+                   tmp / "lote.txt",
+                   [](std::string_view l) {
+                     if (l == "abcdefg") throw ErrorTabla("mala");
+                     return true;
+                   },
+                   7),
+               ErrorTabla);
+  EXPECT_EQ(t->total(), 1u);
+  t->agregar({"otr", "a"});
+  EXPECT_EQ(std::string(t->valor(2, 0)), "otr");
+}
+
 TEST(TablaTexto, FiltroDeRecorrido) {
   auto t = Tabla::en_memoria(chica());
   for (const char* r : {"003", "001", "002", "001"}) t->agregar({r, "", ""});
