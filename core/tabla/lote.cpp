@@ -14,6 +14,9 @@ namespace quelvara::tabla {
 namespace {
 // Bytes of a batch written past the end between two flushes aside.
 constexpr uint64_t kCadaVolcado = 4 * kBloque;
+// Bytes written during one flush aside beyond which the disk is taken to
+// fall behind the batch.
+constexpr uint64_t kAtraso = 4 * kCadaVolcado;
 }  // namespace
 
 // A batch's records are flushed while the rest of the batch is still being
@@ -21,6 +24,10 @@ constexpr uint64_t kCadaVolcado = 4 * kBloque;
 // flushes the file. A disk that writes its cache out only when told to (a
 // virtual one above all) otherwise takes the whole batch in the final flush,
 // after the scan; this way the final flush has only the last part left.
+// Only while the disk keeps up: when the batch is written faster than it is
+// flushed (many threads), the flushes aside stop and the final flush does
+// the rest, so that a batch then discarded has not kept the disk busy
+// with records thrown away (other files' flushes would wait behind them).
 // Records past the header's count are no part of the table whoever flushes
 // them, so what a reader or a crash finds is unchanged. A failed flush is
 // kept for the final step: the next fsync need not report it again.
@@ -55,6 +62,10 @@ void Tabla::Impl::volcar_aparte(plataforma::Escritura& w) {
       return;
     }
     l.lock();
+    if (sin_volcar > kAtraso) {
+      volcado_fin = true;
+      return;
+    }
   }
 }
 
