@@ -78,6 +78,7 @@ struct Tabla::Impl {
   std::mutex volcado_m;
   std::condition_variable volcado_cv;
   uint64_t sin_volcar = 0;  // bytes written past the end since the last flush began
+  uint64_t volcados = 0;    // bytes that the flushes aside so far began with
   bool volcado_fin = false;
   std::exception_ptr falla_volcado;
   // The records of a discarded batch that were flushed already, cut away on

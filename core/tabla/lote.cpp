@@ -14,8 +14,8 @@ namespace quelvara::tabla {
 namespace {
 // Bytes of a batch written past the end between two flushes aside.
 constexpr uint64_t kCadaVolcado = 4 * kBloque;
-// Bytes written during one flush aside beyond which the disk is taken to
-// fall behind the batch.
+// Bytes written during one flush aside beyond which, when they are also more
+// than every flush aside so far has covered, the disk falls behind the batch.
 constexpr uint64_t kAtraso = 4 * kCadaVolcado;
 }  // namespace
 
@@ -24,9 +24,9 @@ constexpr uint64_t kAtraso = 4 * kCadaVolcado;
 // flushes the file. A disk that writes its cache out only when told to (a
 // virtual one above all) otherwise takes the whole batch in the final flush,
 // after the scan; this way the final flush has only the last part left.
-// Only while the disk keeps up: when the batch is written faster than it is
-// flushed (many threads), the flushes aside stop and the final flush does
-// the rest, so that a batch then discarded has not kept the disk busy
+// Only while the disk keeps up: when the batch is written much faster than
+// it is flushed (many threads), the flushes aside stop and the final flush
+// does the rest, so that a batch then discarded has not kept the disk busy
 // with records thrown away (other files' flushes would wait behind them).
 // Records past the header's count are no part of the table whoever flushes
 // them, so what a reader or a crash finds is unchanged. A failed flush is
@@ -51,6 +51,7 @@ void Tabla::Impl::volcar_aparte(plataforma::Escritura& w) {
   for (;;) {
     volcado_cv.wait(l, [this] { return volcado_fin || sin_volcar >= kCadaVolcado; });
     if (volcado_fin) return;
+    volcados += sin_volcar;
     sin_volcar = 0;
     l.unlock();
     try {
@@ -62,7 +63,7 @@ void Tabla::Impl::volcar_aparte(plataforma::Escritura& w) {
       return;
     }
     l.lock();
-    if (sin_volcar > kAtraso) {
+    if (sin_volcar > kAtraso && sin_volcar > volcados) {
       volcado_fin = true;
       return;
     }
@@ -79,6 +80,7 @@ void Tabla::Impl::parar_volcador() {
   std::lock_guard<std::mutex> l(volcado_m);
   volcado_fin = false;
   sin_volcar = 0;
+  volcados = 0;
   if (falla_volcado) std::rethrow_exception(std::exchange(falla_volcado, nullptr));
 }
 
