@@ -4,11 +4,12 @@
 // The parts: tabla.cpp (opening, creating, reading, one-record appends),
 // ordenes.cpp (orders), cambios.cpp (durable changes: in place under the
 // journal of diario.h, or whole rewrites), lote.cpp (the all-or-nothing
-// append and its writer thread), archivo_texto.cpp (text import and export);
+// append, its writer and flush threads), archivo_texto.cpp (text import and export);
 // dbf.h (the file header), claves.h (keys and sorting), vaciado.h (several
 // tables emptied as one step).
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -71,6 +72,23 @@ struct Tabla::Impl {
   std::thread escritor;
   std::string enviado;
   std::exception_ptr falla_escritor;
+  // A batch's records flushed on a thread of their own while the batch is
+  // still being written (lote.cpp); the flag and count under the mutex.
+  std::thread volcador;
+  std::mutex volcado_m;
+  std::condition_variable volcado_cv;
+  uint64_t sin_volcar = 0;  // bytes written past the end since the last flush began
+  uint64_t volcados = 0;    // bytes that the flushes aside so far began with
+  bool volcado_fin = false;
+  std::exception_ptr falla_volcado;
+  // The records of a discarded batch that were flushed already, cut away on
+  // a thread of its own through the write handle it takes over; waited for
+  // before the file is touched again.
+  std::thread recortador;
+  std::unique_ptr<plataforma::Escritura> a_recortar;
+  void esperar_recorte() {
+    if (recortador.joinable()) recortador.join();
+  }
   // The file a rewrite replaced, freed on a thread of its own.
   std::thread liberador;
   void esperar_liberador() {
@@ -144,6 +162,13 @@ struct Tabla::Impl {
   // ---- Appends (lote.cpp)
   void esperar_escritor();
   void escribir_aparte(uint64_t posicion, std::string& bloque);
+  // `bytes` more of the batch are in the file: past a threshold, flushed aside.
+  void escrito_aparte(plataforma::Escritura& w, uint64_t bytes);
+  void volcar_aparte(plataforma::Escritura& w);
+  // Waits for the flush in flight, if any; rethrows what a flush raised.
+  void parar_volcador();
+  // Stops the flushes aside and cuts the file to `tamanio`, aside (see lote.cpp).
+  void recortar_aparte(uint64_t tamanio);
   // Records appended past the end reach the table (see lote.cpp).
   void sellar(uint32_t nuevos, uint64_t fin);
 };

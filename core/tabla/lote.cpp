@@ -3,12 +3,86 @@
 // the table by one header update.
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <utility>
 
 #include "core/tabla/dbf.h"
 #include "core/tabla/interno.h"
 
 namespace quelvara::tabla {
+
+namespace {
+// Bytes of a batch written past the end between two flushes aside.
+constexpr uint64_t kCadaVolcado = 4 * kBloque;
+// Bytes written during one flush aside beyond which, when they are also more
+// than every flush aside so far has covered, the disk falls behind the batch.
+constexpr uint64_t kAtraso = 4 * kCadaVolcado;
+}  // namespace
+
+// A batch's records are flushed while the rest of the batch is still being
+// formed: every kCadaVolcado bytes written past the end, a thread of its own
+// flushes the file. A disk that writes its cache out only when told to (a
+// virtual one above all) otherwise takes the whole batch in the final flush,
+// after the scan; this way the final flush has only the last part left.
+// Only while the disk keeps up: when the batch is written much faster than
+// it is flushed (many threads), the flushes aside stop and the final flush
+// does the rest, so that a batch then discarded has not kept the disk busy
+// with records thrown away (other files' flushes would wait behind them).
+// Records past the header's count are no part of the table whoever flushes
+// them, so what a reader or a crash finds is unchanged. A failed flush is
+// kept for the final step: the next fsync need not report it again.
+void Tabla::Impl::escrito_aparte(plataforma::Escritura& w, uint64_t bytes) {
+  std::lock_guard<std::mutex> l(volcado_m);
+  sin_volcar += bytes;
+  if (volcado_fin || sin_volcar < kCadaVolcado) return;
+  if (volcador.joinable()) {
+    volcado_cv.notify_one();
+    return;
+  }
+  try {
+    volcador = std::thread([this, &w] { volcar_aparte(w); });
+  } catch (const std::system_error&) {
+    volcado_fin = true;  // no thread to be had: the final flush does it all
+  }
+}
+
+void Tabla::Impl::volcar_aparte(plataforma::Escritura& w) {
+  std::unique_lock<std::mutex> l(volcado_m);
+  for (;;) {
+    volcado_cv.wait(l, [this] { return volcado_fin || sin_volcar >= kCadaVolcado; });
+    if (volcado_fin) return;
+    volcados += sin_volcar;
+    sin_volcar = 0;
+    l.unlock();
+    try {
+      w.sincronizar();
+    } catch (...) {
+      l.lock();
+      falla_volcado = std::current_exception();
+      volcado_fin = true;
+      return;
+    }
+    l.lock();
+    if (sin_volcar > kAtraso && sin_volcar > volcados) {
+      volcado_fin = true;
+      return;
+    }
+  }
+}
+
+void Tabla::Impl::parar_volcador() {
+  {
+    std::lock_guard<std::mutex> l(volcado_m);
+    volcado_fin = true;
+  }
+  volcado_cv.notify_one();
+  if (volcador.joinable()) volcador.join();
+  std::lock_guard<std::mutex> l(volcado_m);
+  volcado_fin = false;
+  sin_volcar = 0;
+  volcados = 0;
+  if (falla_volcado) std::rethrow_exception(std::exchange(falla_volcado, nullptr));
+}
 
 // Waits for the block in flight; rethrows what its write raised.
 void Tabla::Impl::esperar_escritor() {
@@ -28,6 +102,7 @@ void Tabla::Impl::escribir_aparte(uint64_t posicion, std::string& bloque) {
     try {
       w.escribir_en(posicion, enviado);
       w.adelantar(posicion, enviado.size());
+      escrito_aparte(w, enviado.size());
     } catch (...) {
       falla_escritor = std::current_exception();
     }
@@ -73,6 +148,7 @@ Tabla::Lote::Lote(Tabla& t) : t_(t), e_(std::make_unique<Estado>()) {
   d.exigir_abierta();
   if (d.con_lote) throw ErrorTabla("La tabla ya tiene un lote de altas en curso.");
   d.con_lote = true;
+  d.esperar_recorte();
   e_->inicio = d.fin_datos();
   e_->largo_memoria = d.memoria.size();
   if (d.persistente()) e_->bufer.reserve(kBloque + d.largo_registro);
@@ -160,9 +236,8 @@ void Tabla::Lote::escribir_reservados(uint32_t desde, std::string_view registros
   const uint64_t desplazamiento = static_cast<uint64_t>(desde) * lr;
   if (d.persistente()) {
     try {
-      // No early write-back here: a batch that is then discarded is cut away
-      // before it costs the disk anything.
       d.esc->escribir_en(e_->inicio + desplazamiento, registros);
+      d.escrito_aparte(*d.esc, registros.size());
     } catch (const std::system_error& x) {
       fallo_disco(x, "agregar a la tabla " + nombre_de(d.archivo));
     }
@@ -180,6 +255,7 @@ void Tabla::Lote::confirmar() {
   if (d.persistente()) {
     try {
       d.esperar_escritor();
+      d.parar_volcador();
       auto& w = d.escritura();
       if (!e_->bufer.empty()) w.escribir_en(e_->inicio + e_->escrito, e_->bufer);
       e_->escrito += e_->bufer.size();
@@ -227,6 +303,36 @@ void Tabla::Lote::descartar() {
     d.memoria.resize(std::min(e_->largo_memoria, d.memoria.size()));
     return;
   }
+  bool volcado;
+  {
+    std::lock_guard<std::mutex> l(d.volcado_m);
+    volcado = d.volcador.joinable();
+  }
+  if (volcado && e_->escrito > 0 && d.cerrojo) {
+    // Records already flushed take the system a while to cut away (it frees,
+    // and may discard, their blocks): the end mark goes back in place now and
+    // the cut is done aside, while the caller reads the table through its
+    // mapping, which covers the records before the batch and is kept. The
+    // header never counted the batch, so the table is as it was meanwhile,
+    // and a crash before the cut leaves bytes that the next open cuts away.
+    try {
+      d.escritura().escribir_en(e_->inicio, std::string_view(&dbf::kFinArchivo, 1));
+    } catch (const std::system_error& x) {
+      try {
+        d.parar_volcador();
+      } catch (...) {
+      }
+      d.remapear_o_cerrar();
+      fallo_disco(x, "escribir la tabla " + nombre_de(d.archivo));
+    }
+    d.recortar_aparte(e_->inicio + 1);
+    return;
+  }
+  try {
+    d.parar_volcador();
+  } catch (...) {
+    // A flush that failed goes with the records discarded.
+  }
   if (e_->escrito > 0 && d.cerrojo) {  // never touch a table already closed
     // Not needed for a consistent table (the header never counted them); it
     // just gives the disk space back.
@@ -240,6 +346,30 @@ void Tabla::Lote::descartar() {
       fallo_disco(x, "escribir la tabla " + nombre_de(d.archivo));
     }
     d.remapear_o_cerrar();
+  }
+}
+
+// The flushes aside stopped, then the cut, on a thread that takes the write
+// handle over. A cut that fails leaves bytes past the end mark, which the
+// next open or the next batch's end cuts away.
+void Tabla::Impl::recortar_aparte(uint64_t tamanio) {
+  esperar_recorte();
+  a_recortar = std::move(esc);
+  auto tarea = [this, tamanio] {
+    try {
+      parar_volcador();
+    } catch (...) {
+    }
+    try {
+      a_recortar->truncar(tamanio);
+    } catch (...) {
+    }
+    a_recortar.reset();
+  };
+  try {
+    recortador = std::thread(tarea);
+  } catch (const std::system_error&) {
+    tarea();
   }
 }
 

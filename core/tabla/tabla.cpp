@@ -75,6 +75,12 @@ std::unique_ptr<plataforma::Cerrojo> tomar_cerrojo(const fs::path& archivo) {
 
 Tabla::Impl::~Impl() {
   if (escritor.joinable()) escritor.join();
+  esperar_recorte();
+  try {
+    parar_volcador();
+  } catch (...) {
+    // A batch never confirmed: what its flush met does not matter.
+  }
   esperar_liberador();
 }
 
@@ -129,6 +135,7 @@ void Tabla::Impl::formatear(const std::vector<std::string>& valores, char* d) co
 }
 
 void Tabla::Impl::remapear() {
+  esperar_recorte();
   mapa.reset();
   try {
     mapa = std::make_unique<plataforma::Mapa>(archivo);
@@ -139,6 +146,7 @@ void Tabla::Impl::remapear() {
 }
 
 void Tabla::Impl::soltar_archivo() {
+  esperar_recorte();
   esc.reset();
   mapa.reset();
 }
@@ -163,6 +171,7 @@ bool Tabla::Impl::alta_contada(uint32_t nuevos) noexcept {
 }
 
 plataforma::Escritura& Tabla::Impl::escritura() {
+  esperar_recorte();
   if (!esc) esc = std::make_unique<plataforma::Escritura>(archivo, false);
   return *esc;
 }
@@ -331,6 +340,12 @@ void Tabla::cerrar() {
   Impl& d = *d_;
   if (d.escritor.joinable()) d.escritor.join();
   d.falla_escritor = nullptr;
+  d.esperar_recorte();
+  try {
+    d.parar_volcador();
+  } catch (...) {
+    // As for the writer: the batch is not confirmed once the table is closed.
+  }
   d.esperar_liberador();
   d.soltar_archivo();
   d.cerrojo.reset();

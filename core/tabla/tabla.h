@@ -92,6 +92,9 @@ class Tabla {
   // all: records are written past the end as they come, and confirmar() makes
   // them part of the table with one durable header update. Destroying an
   // unconfirmed Lote (or a crash before confirmar) leaves the table as it was.
+  // A large batch is flushed while it is written; discarded, its records are
+  // then cut from the file on a thread of their own, which every later use
+  // of the file and closing the table wait for.
   class Lote {
    public:
     explicit Lote(Tabla& t);

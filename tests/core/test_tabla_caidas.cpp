@@ -8,6 +8,7 @@
 #include <functional>
 #include <random>
 #include <sstream>
+#include <thread>
 
 #include "apoyo/carpeta_temporal.h"
 #include "apoyo/hijo.h"
@@ -387,4 +388,121 @@ TEST(TablaCaidas, RestosDeUnaAltaODeUnaReescrituraSeQuitanAlAbrir) {
     EXPECT_EQ(t->valor(3, 1).substr(0, 5), "uno 3");
   }
   EXPECT_EQ(leer_bytes(archivo), otra);
+}
+
+// A batch of tens of megabytes, written from two threads into reserved room
+// as the import writes it, is flushed while it is still being written. Cut
+// by a power failure at any step, the table opened again holds the records
+// before or every record of the batch; discarded, the file is byte for byte
+// as it was, and the table takes its next record at once.
+TEST(TablaCaidas, LoteGrandeVolcadoMientrasSeEscribe) {
+#ifdef _WIN32
+  GTEST_SKIP() << "solo el lado POSIX de la plataforma simula un corte de luz";
+#endif
+  constexpr uint32_t kPorBloque = 22000, kBloques = 48;  // records of 47 bytes: about 48 MB
+  auto bloque = [](uint32_t b) {
+    std::string s;
+    for (uint32_t i = 0; i < kPorBloque; ++i)
+      s += " " + texto::ceros(static_cast<int>(b), 6) + texto::ajustar("lote " + std::to_string(i), 40);
+    return s;
+  };
+  // Fills a batch on `t`, confirmed or not; a failure (of either thread) goes on as an exception.
+  auto llenar = [&](Tabla& t, bool confirmar) {
+    Tabla::Lote lote(t);
+    const uint32_t base = lote.reservar(kPorBloque * kBloques);
+    std::exception_ptr falla[2];
+    std::vector<std::thread> hilos;
+    for (unsigned h = 0; h < 2; ++h)
+      hilos.emplace_back([&, h] {
+        try {
+          for (uint32_t b = h; b < kBloques; b += 2) lote.escribir_reservados(base + b * kPorBloque, bloque(b));
+        } catch (...) {
+          falla[h] = std::current_exception();
+        }
+      });
+    for (auto& x : hilos) x.join();
+    for (auto& f : falla) {
+      if (f) std::rethrow_exception(f);
+    }
+    if (confirmar) lote.confirmar();
+  };
+  CarpetaTemporal tmp;
+  const fs::path archivo = tmp / "t.dbf";
+  const std::string antes = tabla_chica(archivo, 5);
+  const std::string etiquetas = leer_bytes(tmp / "t.tags");
+  auto reponer = [&] {
+    escribir_bytes(archivo, antes);
+    escribir_bytes(tmp / "t.tags", etiquetas);
+  };
+  const prueba::VolcadosSimulados sin_volcados(0);
+  // The file's bytes but the date of the last change (bytes 1 to 3).
+  auto sin_fecha = [&] {
+    std::string b = leer_bytes(archivo);
+    if (b.size() > 4) b.replace(1, 3, "fff");
+    return b;
+  };
+
+  // Discarded: the table as it was, also while the records are cut away.
+  {
+    auto t = Tabla::abrir(archivo);
+    llenar(*t, false);
+    EXPECT_EQ(t->total(), 5u);
+    EXPECT_EQ(t->valor(5, 1).substr(0, 5), "uno 5");
+  }
+  EXPECT_EQ(leer_bytes(archivo), antes);
+  {
+    auto t = Tabla::abrir(archivo);
+    llenar(*t, false);
+    t->agregar(registro(6, "tras descartar"));
+  }
+  {
+    auto t = Tabla::abrir(archivo);
+    ASSERT_EQ(t->total(), 6u);
+    EXPECT_EQ(t->valor(6, 1).substr(0, 16), "tras descartar 6");
+  }
+  bien_formada(archivo, 6, "descartado y uno agregado");
+
+  // Confirmed: the bytes of a run left alone.
+  reponer();
+  const std::string antes_sin_fecha = sin_fecha();
+  {
+    auto t = Tabla::abrir(archivo);
+    llenar(*t, true);
+  }
+  const std::string despues = sin_fecha();
+  ASSERT_EQ(despues.size(), antes.size() + size_t{kPorBloque} * kBloques * 47);
+
+  bool hecho = false;
+  int vistos_antes = 0, vistos_despues = 0;
+  for (long n = 0; n < 400 && !hecho; ++n) {
+    const std::string paso = "corte en la operacion " + std::to_string(n);
+    reponer();
+    {
+      auto t = Tabla::abrir(archivo);
+      plataforma::simular_corte_de_luz(n, static_cast<unsigned>(n) + 1);
+      try {
+        llenar(*t, true);
+      } catch (const std::exception&) {
+      }
+      hecho = !plataforma::hubo_corte_de_luz();
+      plataforma::simular_corte_de_luz(-1);
+    }
+    uint32_t total = 0;
+    {
+      auto t = Tabla::abrir(archivo);
+      total = t->total();
+    }
+    const std::string visto = sin_fecha();
+    ASSERT_TRUE(visto == antes_sin_fecha || visto == despues) << paso << ": " << total << " registros";
+    (visto == antes_sin_fecha ? vistos_antes : vistos_despues)++;
+    if (hecho) {
+      EXPECT_EQ(visto, despues) << paso;
+    }
+    bien_formada(archivo, total, paso);
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_TRUE(hecho);
+  EXPECT_GT(vistos_antes, 0);
+  EXPECT_GT(vistos_despues, 0);
+  std::printf("lote grande: %d antes, %d despues\n", vistos_antes, vistos_despues);
 }
