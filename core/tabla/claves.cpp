@@ -1,6 +1,7 @@
 #include "core/tabla/claves.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -66,6 +67,8 @@ Expresion::Expresion(std::string_view expr, const Estructura& e) {
     ancho_ += static_cast<size_t>(p.ancho);
     inicio = fin + 1;
   }
+  if (std::all_of(partes_.begin(), partes_.end(), [](const Parte& p) { return p.clase == Clase::Campo; }))
+    for (const Parte& p : partes_) tramos_.push_back({p.desplazamiento, p.ancho});
 }
 
 void Expresion::clave(const char* registro, char* destino) const {
@@ -101,70 +104,151 @@ void Expresion::clave(const char* registro, char* destino) const {
 
 namespace {
 
-
-constexpr size_t kParaHilos = 100000;  // records from which a sort runs on several threads
-
 unsigned hilos_de_orden(size_t m) {
-  if (m < kParaHilos) return 1;
+  if (m < kOrdenEnHilos) return 1;
   return paralelo::hilos(8);
 }
 
-}  // namespace
+// A record's place in the sort: the first key bytes as big-endian numbers
+// (blank-filled), which settle most comparisons, and its position. Keys of up
+// to 12 bytes fit in 16 bytes an item, up to 16 in 24.
+struct Item12 {
+  uint64_t alto;
+  uint32_t bajo;
+  uint32_t i;
+};
+struct Item16 {
+  uint64_t alto, bajo;
+  uint32_t i;
+};
 
-std::vector<uint32_t> ordenar(const char* base, size_t largo_registro, const Expresion& x, uint32_t desde,
-                              uint32_t hasta) {
-  std::vector<uint32_t> r;
-  if (hasta < desde) return r;
-  const size_t m = hasta - desde + 1;
+// Byte b (0 the first) of an item's key, b < 8 + sizeof bajo.
+template <class Item>
+inline unsigned byte_de(const Item& x, size_t b) {
+  constexpr size_t bits_bajo = sizeof(x.bajo) * 8;
+  if (b < 8) return static_cast<unsigned>(x.alto >> (56 - 8 * b)) & 0xff;
+  return static_cast<unsigned>(x.bajo >> (bits_bajo - 8 - 8 * (b - 8))) & 0xff;
+}
+
+template <class Item>
+std::vector<uint32_t> ordenar_items(const char* base, size_t largo_registro, const Expresion& x, uint32_t desde,
+                                    size_t m) {
   const size_t kw = x.ancho();
-  // Whole keys are kept only when they are longer than the prefixes.
-  std::vector<char> claves(kw > 16 ? m * kw : 0);
-  // The first 16 key bytes as two big-endian numbers settle most comparisons
-  // without touching the key buffer.
-  struct Item {
-    uint64_t alto, bajo;
-    uint32_t i;
-  };
+  constexpr size_t prefijo = 8 + sizeof(Item::bajo);
+  // Keys short enough for the prefix and many records go by bytes; the rest by
+  // comparisons.
+  const bool por_bytes = kw <= prefijo && m >= kOrdenPorBytes;
+  // Whole keys are kept only when they are longer than the prefix.
+  std::vector<char> claves(kw > prefijo ? m * kw : 0);
   std::vector<Item> items(m);
   const char* cl = claves.data();
-  const size_t resto = kw > 16 ? kw - 16 : 0;
+  const size_t resto = kw > prefijo ? kw - prefijo : 0;
   // A total order (equal keys by position), so that stretches sorted apart
   // and merged give exactly what one sort gives.
   auto menor = [cl, kw, resto](const Item& a, const Item& b) {
     if (a.alto != b.alto) return a.alto < b.alto;
     if (a.bajo != b.bajo) return a.bajo < b.bajo;
     if (resto) {
-      int c = std::memcmp(cl + a.i * kw + 16, cl + b.i * kw + 16, resto);
+      int c = std::memcmp(cl + a.i * kw + prefijo, cl + b.i * kw + prefijo, resto);
       if (c != 0) return c < 0;
     }
     return a.i < b.i;
   };
-  // Stretches of the records: their keys taken and sorted, each on a thread.
+  // Stretches of the records, each on a thread: their keys taken and, for the
+  // passes by bytes, each key byte's values counted.
   const unsigned h = hilos_de_orden(m);
   std::vector<size_t> limites(h + 1);
-  for (unsigned k = 0; k <= h; ++k) limites[k] = m * k / h;
+  for (unsigned k = 0; k <= h; ++k) limites[k] = paralelo::corte(m, k, h);
+  using Cuentas = std::vector<uint32_t>;  // [byte * 256 + value]
+  std::vector<Cuentas> cuentas(por_bytes ? h : 0);
+  std::vector<char> ordenado(h, 0);
+  const std::vector<Expresion::Tramo>& tramos = x.tramos();
+  [[maybe_unused]] const size_t primero = tramos.empty() ? 0 : static_cast<size_t>(tramos[0].desplazamiento);
   paralelo::en_hilos(h, [&](unsigned k) {
-    std::vector<char> una(kw);
+    // The key blank-filled to the prefix's width, so that its bytes past the
+    // key's read as blanks.
+    std::vector<char> una(std::max(kw, prefijo), ' ');
+    if (por_bytes) cuentas[k].assign(kw * 256, 0);
+    uint32_t* cu = por_bytes ? cuentas[k].data() : nullptr;
     for (size_t i = limites[k]; i < limites[k + 1]; ++i) {
-      char* c = kw > 16 ? &claves[i * kw] : una.data();
-      x.clave(base + (desde - 1 + i) * largo_registro, c);
-      uint64_t p[2] = {0, 0};
-      for (size_t b = 0; b < 16; ++b)
-        p[b / 8] = (p[b / 8] << 8) | static_cast<unsigned char>(b < kw ? c[b] : ' ');
-      items[i] = {p[0], p[1], static_cast<uint32_t>(i)};
+      const char* registro = base + (desde - 1 + i) * largo_registro;
+#if defined(__GNUC__)
+      // The records are far apart: the one a few ahead is asked for now.
+      constexpr size_t kAdelanto = 8;
+      if (i + kAdelanto < limites[k + 1]) __builtin_prefetch(registro + kAdelanto * largo_registro + primero);
+#endif
+      char* c = kw > prefijo ? &claves[i * kw] : una.data();
+      if (kw <= prefijo && !tramos.empty()) {
+        // Plain fields copied byte by byte: a few bytes each, not worth a call.
+        char* d = c;
+        for (const Expresion::Tramo& t : tramos)
+          for (int j = 0; j < t.ancho; ++j) *d++ = registro[t.desplazamiento + j];
+      } else {
+        x.clave(registro, c);
+      }
+      uint64_t alto = 0, bajo = 0;
+      for (size_t b = 0; b < 8; ++b) alto = (alto << 8) | static_cast<unsigned char>(c[b]);
+      for (size_t b = 8; b < prefijo; ++b) bajo = (bajo << 8) | static_cast<unsigned char>(c[b]);
+      items[i].alto = alto;
+      items[i].bajo = static_cast<decltype(Item::bajo)>(bajo);
+      items[i].i = static_cast<uint32_t>(i);
+      if (cu)
+        for (size_t b = 0; b < kw; ++b) ++cu[b * 256 + static_cast<unsigned char>(c[b])];
     }
     // A stretch already in key order (records appended in that order) is
     // left as it is: under a total order there is only one sorted sequence.
     const auto ini = items.begin() + static_cast<std::ptrdiff_t>(limites[k]);
     const auto fin = items.begin() + static_cast<std::ptrdiff_t>(limites[k + 1]);
-    if (!std::is_sorted(ini, fin, menor)) std::sort(ini, fin, menor);
+    ordenado[k] = std::is_sorted(ini, fin, menor);
+    if (!ordenado[k] && !por_bytes) std::sort(ini, fin, menor);
   });
   // Stretches that follow each other in order need no merging.
-  bool en_orden = true;
+  bool en_orden = !por_bytes || std::all_of(ordenado.begin(), ordenado.end(), [](char o) { return o != 0; });
   for (size_t j = 1; en_orden && j + 1 < limites.size(); ++j)
     if (limites[j] > 0 && limites[j] < m) en_orden = menor(items[limites[j] - 1], items[limites[j]]);
-  // Sorted stretches merged two by two until one is left.
-  if (!en_orden && limites.size() > 2) {
+  if (!en_orden && por_bytes) {
+    // Stable passes by one key byte each, from the last to the first: the
+    // records of equal keys stay in position order, the same total order as
+    // above. A byte of one value throughout changes nothing and is skipped.
+    std::vector<size_t> pasos;
+    for (size_t b = kw; b-- > 0;) {
+      size_t distintos = 0;
+      for (unsigned v = 0; v < 256 && distintos < 2; ++v) {
+        uint64_t n = 0;
+        for (unsigned k = 0; k < h; ++k) n += cuentas[k][b * 256 + v];
+        distintos += n != 0;
+      }
+      if (distintos > 1) pasos.push_back(b);
+    }
+    std::vector<Item> otro(m);
+    // Each thread moves its own stretch; a value's records go, stretch by
+    // stretch, to consecutive places, which keeps the pass stable.
+    std::vector<std::array<size_t, 256>> lugar(h);
+    for (size_t p = 0; p < pasos.size(); ++p) {
+      const size_t b = pasos[p];
+      // The counts of the first pass hold for the stretches as read; after a
+      // pass the stretches hold other records and are counted again, unless
+      // there is only one.
+      if (p > 0 && h > 1)
+        paralelo::en_hilos(h, [&](unsigned k) {
+          uint32_t* cu = &cuentas[k][b * 256];
+          std::fill(cu, cu + 256, 0);
+          for (size_t i = limites[k]; i < limites[k + 1]; ++i) ++cu[byte_de(items[i], b)];
+        });
+      size_t suma = 0;
+      for (unsigned v = 0; v < 256; ++v)
+        for (unsigned k = 0; k < h; ++k) {
+          lugar[k][v] = suma;
+          suma += cuentas[k][b * 256 + v];
+        }
+      paralelo::en_hilos(h, [&](unsigned k) {
+        std::array<size_t, 256>& l = lugar[k];
+        for (size_t i = limites[k]; i < limites[k + 1]; ++i) otro[l[byte_de(items[i], b)]++] = items[i];
+      });
+      items.swap(otro);
+    }
+  } else if (!en_orden && limites.size() > 2) {
+    // Sorted stretches merged two by two until one is left.
     std::vector<Item> otro(m);
     while (limites.size() > 2) {
       const unsigned pares = static_cast<unsigned>((limites.size() - 1) / 2);
@@ -184,9 +268,19 @@ std::vector<uint32_t> ordenar(const char* base, size_t largo_registro, const Exp
       limites.swap(nuevos);
     }
   }
-  r.resize(m);
+  std::vector<uint32_t> r(m);
   for (size_t i = 0; i < m; ++i) r[i] = desde + items[i].i;
   return r;
+}
+
+}  // namespace
+
+std::vector<uint32_t> ordenar(const char* base, size_t largo_registro, const Expresion& x, uint32_t desde,
+                              uint32_t hasta) {
+  if (hasta < desde) return {};
+  const size_t m = hasta - desde + 1;
+  if (x.ancho() <= 12) return ordenar_items<Item12>(base, largo_registro, x, desde, m);
+  return ordenar_items<Item16>(base, largo_registro, x, desde, m);
 }
 
 }  // namespace quelvara::tabla

@@ -24,6 +24,13 @@ class Expresion {
   // Writes the key of the record (pointing at its deletion mark) into
   // destino[0..ancho()).
   void clave(const char* registro, char* destino) const;
+  // When every part is a plain field, where each lies in the record (offset
+  // and width, in key order); otherwise empty.
+  struct Tramo {
+    int desplazamiento;
+    int ancho;
+  };
+  const std::vector<Tramo>& tramos() const { return tramos_; }
 
  private:
   enum class Clase { Campo, Recortado, Numero };
@@ -34,11 +41,16 @@ class Expresion {
     int ancho;  // width in the key
   };
   std::vector<Parte> partes_;
+  std::vector<Tramo> tramos_;
   size_t ancho_ = 0;
 };
 
 // The recnos desde..hasta (1-based, record 1 at `base`) sorted by key and then
-// by recno.
+// by recno. Keys of up to 16 bytes over at least kOrdenPorBytes records are
+// sorted by stable passes over their bytes, others by comparisons; from
+// kOrdenEnHilos records the work is shared among threads.
+inline constexpr size_t kOrdenPorBytes = 2048;
+inline constexpr size_t kOrdenEnHilos = 100000;
 std::vector<uint32_t> ordenar(const char* base, size_t largo_registro, const Expresion& x, uint32_t desde,
                               uint32_t hasta);
 
