@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/comun/memoria.h"
 #include "core/comun/texto.h"
 #include "core/validacion/campos.h"
 
@@ -25,10 +26,8 @@ a9999::a9999(tabla::Tabla& f9999) : t_(f9999) {
   // The records are read in key order, all over the file: each one is asked
   // of the memory a few steps ahead, so that the waits overlap.
   for (size_t i = 0; i < orden_.size(); ++i) {
-#if defined(__GNUC__)
     constexpr size_t kAdelanto = 16;
-    if (i + kAdelanto < orden_.size()) __builtin_prefetch(t_.valor(orden_[i + kAdelanto], kRefer).data());
-#endif
+    if (i + kAdelanto < orden_.size()) memoria::anticipar(t_.valor(orden_[i + kAdelanto], kRefer).data());
     const std::string_view r = t_.valor(orden_[i], kRefer), m = t_.valor(orden_[i], kMoneda);
     if (i == 0 || r != refer_ant || m != moneda_ant) inicio_.push_back(static_cast<uint32_t>(i));
     refer_ant = r;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/carga/importacion_interna.h"
+#include "core/comun/memoria.h"
 #include "core/comun/paralelo.h"
 #include "core/comun/texto.h"
 #include "core/validacion/formularios.h"
@@ -21,14 +22,6 @@ namespace interna {
 namespace {
 constexpr uint64_t kCadaProgreso = 4096;  // records between two reports of progress
 }  // namespace
-
-void anticipar(const char* p, size_t bytes) {
-#if defined(__GNUC__)
-  for (size_t i = 0; i < bytes; i += 64) __builtin_prefetch(p + i);
-#else
-  (void)p, (void)bytes;
-#endif
-}
 
 bool Escaneo::avisar(uint64_t hecho) {
   if (progreso && hecho % kCadaProgreso == 0 && !progreso(hecho, orden.size())) cancelado = true;
@@ -59,7 +52,7 @@ void escanear(Escaneo& e) {
   uint64_t hecho = 0;
   size_t i = 0;
   for (; i < n; ++i) {
-    if (i + kRegistrosAnticipados < n) anticipar(e.registro(i + kRegistrosAnticipados), e.de_trabajo.ancho());
+    if (i + kRegistrosAnticipados < n) memoria::anticipar(e.registro(i + kRegistrosAnticipados), e.de_trabajo.ancho());
     const char* p = e.registro(i);
     e.de_trabajo.vistas(p, r);
     e.c.nroreg = e.orden[i];

@@ -60,10 +60,9 @@ class Formador {
   std::array<double, 256> coeficientes_{};
 };
 
-// Asks the memory for a work-table record a few steps ahead of the scan,
-// which visits the records in tag order rather than where they lie.
+// The scan visits the work records in tag order rather than where they lie:
+// each is asked of the memory this many records ahead.
 constexpr size_t kRegistrosAnticipados = 8;
-void anticipar(const char* registro, size_t bytes);
 
 // What both ways of scanning share.
 struct Escaneo {

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "core/carga/importacion_interna.h"
+#include "core/comun/memoria.h"
 #include "core/comun/paralelo.h"
 #include "core/validacion/formularios.h"
 
@@ -73,7 +74,7 @@ void validar_parte(const Escaneo& e, const Almacenaje& a, Parte& t) {
   std::vector<validacion::Falla> fallas;
   t.pasa.assign(t.hasta - t.desde, 0);
   for (size_t i = t.desde; i < t.hasta; ++i) {
-    if (i + kRegistrosAnticipados < t.hasta) anticipar(e.registro(i + kRegistrosAnticipados), e.de_trabajo.ancho());
+    if (i + kRegistrosAnticipados < t.hasta) memoria::anticipar(e.registro(i + kRegistrosAnticipados), e.de_trabajo.ancho());
     const char* p = e.registro(i);
     e.de_trabajo.vistas(p, r);
     fallas.clear();

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/comun/memoria.h"
 #include "core/comun/paralelo.h"
 #include "core/comun/texto.h"
 #include "core/tabla/tabla.h"
@@ -163,7 +164,7 @@ std::vector<uint32_t> ordenar_items(const char* base, size_t largo_registro, con
   std::vector<Cuentas> cuentas(por_bytes ? h : 0);
   std::vector<char> ordenado(h, 0);
   const std::vector<Expresion::Tramo>& tramos = x.tramos();
-  [[maybe_unused]] const size_t primero = tramos.empty() ? 0 : static_cast<size_t>(tramos[0].desplazamiento);
+  const size_t primero = tramos.empty() ? 0 : static_cast<size_t>(tramos[0].desplazamiento);
   paralelo::en_hilos(h, [&](unsigned k) {
     // The key blank-filled to the prefix's width, so that its bytes past the
     // key's read as blanks.
@@ -172,11 +173,9 @@ std::vector<uint32_t> ordenar_items(const char* base, size_t largo_registro, con
     uint32_t* cu = por_bytes ? cuentas[k].data() : nullptr;
     for (size_t i = limites[k]; i < limites[k + 1]; ++i) {
       const char* registro = base + (desde - 1 + i) * largo_registro;
-#if defined(__GNUC__)
       // The records are far apart: the one a few ahead is asked for now.
       constexpr size_t kAdelanto = 8;
-      if (i + kAdelanto < limites[k + 1]) __builtin_prefetch(registro + kAdelanto * largo_registro + primero);
-#endif
+      if (i + kAdelanto < limites[k + 1]) memoria::anticipar(registro + kAdelanto * largo_registro + primero);
       char* c = kw > prefijo ? &claves[i * kw] : una.data();
       if (kw <= prefijo && !tramos.empty()) {
         // Plain fields copied byte by byte: a few bytes each, not worth a call.

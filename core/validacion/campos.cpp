@@ -59,7 +59,7 @@ bool valida_codpos(std::string_view texto_cp) {
   const std::string_view t = texto::recortar(texto_cp);
   if (t.size() != 4 && t.size() != 8) return false;
   // The new form: a letter, four digits that make at least 1000, and three
-  // characters between "AAA" and "ZZZ" in upper case, no Ñ anywhere (a
+  // characters between "AAA" and "ZZZ" in upper case, no Ã‘ anywhere (a
   // four-character text has only three digits for it, below 1000).
   if (t.size() == 8) {
     const auto M = [&](size_t i) { return static_cast<unsigned char>(texto::mayuscula(t[i])); };

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/comun/memoria.h"
 #include "core/comun/paralelo.h"
 #include "core/comun/texto.h"
 #include "core/datos/esquemas.h"
@@ -92,16 +93,7 @@ void anotar(const Contexto& c, std::string_view referencia, const std::vector<Fa
 namespace {
 
 constexpr size_t kParaHilos = 32768;         // records from which the check runs on several threads
-constexpr size_t kRegistrosAnticipados = 8;  // records asked of the memory ahead of the check
-
-// The table visits its records in tag order, not where they lie.
-inline void anticipar(const char* p, size_t bytes) {
-#if defined(__GNUC__)
-  for (size_t i = 0; i < bytes; i += 64) __builtin_prefetch(p + i);
-#else
-  (void)p, (void)bytes;
-#endif
-}
+constexpr size_t kRegistrosAnticipados = 8;  // records asked of the memory ahead of the check, which visits them in tag order
 
 // The share of the order that one thread checks, and what it found.
 struct Parte {
@@ -123,7 +115,7 @@ void verificar_parte(const Contexto& c, const tabla::Tabla& t, const std::vector
   if (x.desde == 0) ant = inicial;
   else d.vistas(bytes(x.desde - 1), ant);
   for (size_t i = x.desde; i < x.hasta; ++i) {
-    if (i + kRegistrosAnticipados < x.hasta) anticipar(bytes(i + kRegistrosAnticipados), d.ancho());
+    if (i + kRegistrosAnticipados < x.hasta) memoria::anticipar(bytes(i + kRegistrosAnticipados), d.ancho());
     d.vistas(bytes(i), r);
     fallas.clear();
     double ncoef = std::numeric_limits<double>::quiet_NaN();

@@ -459,7 +459,9 @@ TEST(TablaCambios, OrdenDeRegistrosYaOrdenados) {
     for (uint32_t r = 1; r <= static_cast<uint32_t>(n); ++r) esperado[r - 1] = r;
     std::stable_sort(esperado.begin(), esperado.end(),
                      [&](uint32_t a, uint32_t b) { return t->clave("refer", a) < t->clave("refer", b); });
-    if (!partidos) EXPECT_EQ(esperado[0], 1u);
+    if (!partidos) {
+      EXPECT_EQ(esperado[0], 1u);
+    }
     t->fijar_orden("refer");
     EXPECT_EQ(t->recorrido(), esperado);
   }
@@ -506,7 +508,9 @@ TEST(TablaCambios, LoteConLugarReservado) {
       EXPECT_THROW(lote.escribir_reservados(1, "*" + registro(1).substr(1)), ErrorTabla);   // a deletion mark
     }
     EXPECT_EQ(t->total(), 1u);
-    if (persistente) EXPECT_EQ(leer_bytes(tmp / "t.dbf"), antes);
+    if (persistente) {
+      EXPECT_EQ(leer_bytes(tmp / "t.dbf"), antes);
+    }
     {
       Tabla::Lote lote(*t);
       llenar(lote);
