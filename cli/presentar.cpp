@@ -15,6 +15,7 @@
 
 #include "cli/comandos.h"
 #include "cli/filas.h"
+#include "platform/errores.h"
 #include "platform/rutas.h"
 #include "core/app/pramel.h"
 #include "core/app/sin_instalacion.h"
@@ -36,6 +37,13 @@ struct Pedido {
   std::map<Formula, fs::path> archivos;
   fs::path salida;
 };
+
+// Why something failed, in Spanish: the system's errors through the platform
+// layer's texts, never the system's English.
+std::string motivo(const std::exception& e) {
+  if (const auto* s = dynamic_cast<const std::system_error*>(&e)) return texto::utf8(plataforma::describir(*s));
+  return e.what();
+}
 
 class ErrorDeUso : public std::runtime_error {
  public:
@@ -126,7 +134,7 @@ int presentar_pedido(const std::vector<std::string>& args) {
       try {
         fs::create_directories(p.salida);
       } catch (const std::exception& e) {
-        sin_carpeta = e.what();
+        sin_carpeta = motivo(e);
       }
       // Every batch file given is imported, as the application imports it
       // into an empty form table; the errors of all of them are listed
@@ -180,7 +188,7 @@ int presentar_pedido(const std::vector<std::string>& args) {
     if (!escritos && sin_carpeta && !falla && estado == 0) throw std::runtime_error(*sin_carpeta);
   } catch (const std::exception& e) {
     std::cerr << "quelvara-cli presentar: no se pudieron escribir los archivos en " << plataforma::texto_utf8(p.salida) << ": "
-              << e.what() << "\n";
+              << motivo(e) << "\n";
     estado = 2;
   }
   if (escritos) return 0;

@@ -1,6 +1,7 @@
 // quelvara-cli presentar end to end: the files it writes compared byte for
 // byte with lines laid out by hand and with what the application writes from
 // the same batch files; the error rows of failed imports; wrong calls.
+#include <fstream>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -155,6 +156,20 @@ TEST_F(CliPresentar, ConErroresDePresentacionMuestraLasFilasYNoEscribeNada) {
   EXPECT_EQ(r.estado, 1) << r.salida << r.errores;
   EXPECT_EQ(r.salida.rfind("9999\t2\t7\tDescripción no informado.", 0), 0u) << r.salida;
   EXPECT_FALSE(fs::exists(dir / "nueva"));
+}
+
+// An output folder that cannot be made (a file stands where a folder goes):
+// status 2, the reason in Spanish with the path, and the file untouched.
+TEST_F(CliPresentar, CarpetaDeSalidaImposibleLoDiceEnCastellano) {
+  const fs::path la = lote("a.txt", {mayusculas(prueba::registro_2929(1))});
+  std::ofstream(dir / "ocupado", std::ios::binary) << "no es una carpeta";
+  Corrida r = correr(pedido(dir / "ocupado" / "salida", {"--f2929", la.string()}), dir.ruta());
+  EXPECT_EQ(r.estado, 2) << r.errores;
+  EXPECT_EQ(r.errores.rfind("quelvara-cli presentar: no se pudieron escribir los archivos en ", 0), 0u) << r.errores;
+  EXPECT_NE(r.errores.find("ocupado"), std::string::npos) << r.errores;
+  for (const char* ingles : {"filesystem error", "Not a directory", "cannot create"})
+    EXPECT_EQ(r.errores.find(ingles), std::string::npos) << r.errores;
+  EXPECT_EQ(prueba::leer_archivo(dir / "ocupado"), "no es una carpeta");
 }
 
 TEST_F(CliPresentar, LlamadasErroneas) {
