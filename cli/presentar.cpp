@@ -209,7 +209,7 @@ int presentar(const std::vector<std::string>& args) {
   } catch (const std::bad_alloc&) {
     std::cerr << "quelvara-cli presentar: no hay memoria suficiente para los lotes; no se escribió nada\n";
   } catch (const std::exception& e) {
-    std::cerr << "quelvara-cli presentar: error inesperado: " << e.what() << "\n";
+    std::cerr << "quelvara-cli presentar: error inesperado: " << motivo(e) << "\n";
   }
   return 2;
 }
