@@ -1,5 +1,7 @@
 // POSIX implementation of the platform layer.
 #include "platform/plataforma.h"
+
+#include "platform/costuras.h"
 #include "platform/simulacion.h"
 
 #include <fcntl.h>
@@ -19,17 +21,6 @@ namespace quelvara::plataforma {
 
 namespace {
 
-std::atomic<long> g_crecer_permitidas{-1};  // simular_disco_lleno(): -1 when off
-std::atomic<long> g_pausa_volcado{-1};      // simular_volcados(): -1 for real flushes
-
-// True when a flush is only simulated (after the pause).
-bool volcado_simulado() {
-  const long p = g_pausa_volcado.load();
-  if (p < 0) return false;
-  if (p > 0) ::usleep(static_cast<useconds_t>(p));
-  return true;
-}
-
 [[noreturn]] void fallar(const std::string& que, const std::filesystem::path& archivo) {
   throw std::system_error(errno, std::generic_category(), que + " " + archivo.string());
 }
@@ -48,7 +39,7 @@ int abrir_fd(const std::filesystem::path& archivo, int flags, mode_t modo = 0644
 
 void sincronizar_fd(int fd, const std::filesystem::path& archivo) {
   simulacion::operar();
-  if (!volcado_simulado()) {
+  if (!costura::volcado_simulado()) {
     while (::fsync(fd) != 0) {
       if (errno != EINTR) fallar("fsync", archivo);
     }
@@ -57,22 +48,13 @@ void sincronizar_fd(int fd, const std::filesystem::path& archivo) {
 }
 
 
-// Whether a write of `largo` bytes at `posicion` may go on under simular_disco_lleno().
-bool cabe(int fd, uint64_t posicion, size_t largo) {
-  if (g_crecer_permitidas.load() < 0) return true;
+// The size of an open file, 0 when it cannot be told.
+uint64_t tamanio_fd(int fd) {
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && posicion + largo <= static_cast<uint64_t>(st.st_size)) return true;
-  long quedan = g_crecer_permitidas.load();
-  while (quedan > 0 && !g_crecer_permitidas.compare_exchange_weak(quedan, quedan - 1)) {
-  }
-  return quedan > 0 || quedan < 0;
+  return ::fstat(fd, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
 }
 
 }  // namespace
-
-void simular_volcados(long pausa_us) { g_pausa_volcado = pausa_us < 0 ? -1 : pausa_us; }
-
-void simular_disco_lleno(long escrituras) { g_crecer_permitidas = escrituras < 0 ? -1 : escrituras; }
 
 // ---- Cerrojo: flock on a lock file. flock locks belong to the open file
 // description, so a second open in this same process is refused too.
@@ -182,7 +164,7 @@ void Escritura::escribir(std::string_view datos) {
 }
 
 void Escritura::escribir_en(uint64_t posicion, std::string_view datos) {
-  if (!cabe(static_cast<int>(h_), posicion, datos.size())) {
+  if (!costura::cabe(posicion, datos.size(), [this] { return tamanio_fd(static_cast<int>(h_)); })) {
     errno = ENOSPC;
     fallar("write");
   }
@@ -258,7 +240,7 @@ void reemplazar(const std::filesystem::path& temporal, const std::filesystem::pa
 
 void sincronizar_carpeta(const std::filesystem::path& carpeta) {
   simulacion::operar();
-  if (volcado_simulado()) {
+  if (costura::volcado_simulado()) {
     simulacion::volcado_carpeta(carpeta);
     return;
   }

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "platform/costuras.h"
 #include "platform/plataforma.h"
 
 namespace quelvara::plataforma {
@@ -72,33 +73,13 @@ HANDLE abrir(const std::filesystem::path& archivo, DWORD acceso, DWORD disposici
 
 HANDLE h(intptr_t v) { return reinterpret_cast<HANDLE>(v); }
 
-std::atomic<long> g_crecer_permitidas{-1};  // simular_disco_lleno(): -1 when off
-std::atomic<long> g_pausa_volcado{-1};      // simular_volcados(): -1 for real flushes
-
-// True when a flush is only simulated (after the pause).
-bool volcado_simulado() {
-  const long p = g_pausa_volcado.load();
-  if (p < 0) return false;
-  if (p > 0) Sleep(static_cast<DWORD>((p + 999) / 1000));
-  return true;
-}
-
-// Whether a write of `largo` bytes at `posicion` may go on under simular_disco_lleno().
-bool cabe(HANDLE f, uint64_t posicion, size_t largo) {
-  if (g_crecer_permitidas.load() < 0) return true;
+// The size of an open file, 0 when it cannot be told.
+uint64_t tamanio_de(HANDLE f) {
   LARGE_INTEGER t{};
-  if (GetFileSizeEx(f, &t) && posicion + largo <= static_cast<uint64_t>(t.QuadPart)) return true;
-  long quedan = g_crecer_permitidas.load();
-  while (quedan > 0 && !g_crecer_permitidas.compare_exchange_weak(quedan, quedan - 1)) {
-  }
-  return quedan > 0 || quedan < 0;
+  return GetFileSizeEx(f, &t) ? static_cast<uint64_t>(t.QuadPart) : 0;
 }
 
 }  // namespace
-
-void simular_volcados(long pausa_us) { g_pausa_volcado = pausa_us < 0 ? -1 : pausa_us; }
-
-void simular_disco_lleno(long escrituras) { g_crecer_permitidas = escrituras < 0 ? -1 : escrituras; }
 
 // The power-cut simulation needs the POSIX side's record of every file
 // operation; on Windows it never cuts.
@@ -198,7 +179,7 @@ void Escritura::escribir(std::string_view datos) {
 }
 
 void Escritura::escribir_en(uint64_t posicion, std::string_view datos) {
-  if (!cabe(h(h_), posicion, datos.size())) fallar("write", ERROR_DISK_FULL);
+  if (!costura::cabe(posicion, datos.size(), [this] { return tamanio_de(h(h_)); })) fallar("write", ERROR_DISK_FULL);
   const char* p = datos.data();
   size_t resto = datos.size();
   while (resto > 0) {
@@ -229,7 +210,7 @@ uint64_t Escritura::tamanio() const {
 }
 
 void Escritura::sincronizar() {
-  if (volcado_simulado()) return;
+  if (costura::volcado_simulado()) return;
   if (!FlushFileBuffers(h(h_))) fallar("flush");
 }
 

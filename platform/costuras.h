@@ -1,0 +1,28 @@
+// The test seams of simular_disco_lleno() and simular_volcados() (plataforma.h),
+// shared by both systems' sides of the platform layer. Private to platform/.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace quelvara::plataforma::costura {
+
+// True when a flush is only simulated (after the pause it asks for).
+bool volcado_simulado();
+
+// Whether the full-disk simulation is on.
+bool disco_lleno_simulado();
+// One more write that grows a file: false once the simulated disk is full.
+bool crecer();
+
+// Whether a write of `largo` bytes at `posicion` may go on; `tamanio()` gives
+// the file's size, asked only while the simulation is on (overwriting bytes
+// already in the file always may).
+template <class Tamanio>
+bool cabe(uint64_t posicion, size_t largo, Tamanio tamanio) {
+  if (!disco_lleno_simulado()) return true;
+  if (posicion + largo <= tamanio()) return true;
+  return crecer();
+}
+
+}  // namespace quelvara::plataforma::costura
