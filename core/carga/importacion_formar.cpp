@@ -69,6 +69,23 @@ Formador::Formador(Formula f, const tabla::Estructura& trabajo, const tabla::Est
     const Tramo t = tramo(n);
     std::fill_n(mayusculas_.begin() + static_cast<std::ptrdiff_t>(t.desde), t.ancho, 1);
   }
+  // The runs of the record that hold marked bytes, taken sixteen bytes at a
+  // time: runs closer than that are joined and a shorter run is widened
+  // within the record (the marks keep the bytes around it as they are), so
+  // that the fields left as read are not looked at.
+  constexpr size_t kPaso = 16;
+  for (size_t i = 0; i < ancho_almacen_; ++i) {
+    if (!mayusculas_[i]) continue;
+    if (!tramos_mayusculas_.empty() && i < tramos_mayusculas_.back().desde + tramos_mayusculas_.back().ancho + kPaso)
+      tramos_mayusculas_.back().ancho = i + 1 - tramos_mayusculas_.back().desde;
+    else
+      tramos_mayusculas_.push_back({i, 1});
+  }
+  for (Tramo& t : tramos_mayusculas_) {
+    if (t.ancho >= kPaso || ancho_almacen_ < kPaso) continue;
+    t.desde = std::min(t.desde, ancho_almacen_ - kPaso);
+    t.ancho = kPaso;
+  }
   if (fm.importe != 0) {
     con_aforo_ = true;
     instrumento_ = tramo(5);
@@ -87,7 +104,7 @@ void Formador::formar(const char* trabajo, char* d, double* ncoef) const {
   std::memset(d + 1 + ancho_trabajo_, ' ', ancho_almacen_ - 1 - ancho_trabajo_);
   if (limpia_ && !texto::en_blanco(std::string_view(d + descripcion_.desde, descripcion_.ancho)))
     validacion::limpiar_descripcion(d + descripcion_.desde, descripcion_.ancho);
-  texto::a_mayusculas_marcadas(d, mayusculas_.data(), ancho_almacen_);
+  for (const Tramo& t : tramos_mayusculas_) texto::a_mayusculas_marcadas(d + t.desde, mayusculas_.data() + t.desde, t.ancho);
   if (con_aforo_) {
     const double coef = coeficientes_[static_cast<unsigned char>(d[instrumento_.desde])];
     if (ncoef) *ncoef = coef;

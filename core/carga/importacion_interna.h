@@ -57,6 +57,7 @@ class Formador {
   bool limpia_ = false, con_aforo_ = false;
   Tramo descripcion_, instrumento_, importe_, aforo_;
   std::vector<unsigned char> mayusculas_;  // per byte of the record: 1 where it is turned to upper case
+  std::vector<Tramo> tramos_mayusculas_;   // the runs that hold such bytes
   std::array<double, 256> coeficientes_{};
 };
 

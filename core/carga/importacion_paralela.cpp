@@ -26,6 +26,7 @@
 //  4. The rules called by the threads write nothing shared: the look-ups
 //     taken from the catalogues are read-only, the work table is only read,
 //     and each thread keeps its rows and outcomes apart until step 2.
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -71,12 +72,15 @@ void validar_parte(const Escaneo& e, const Almacenaje& a, Parte& t) {
   std::vector<std::string_view> r, ant, de_actual;
   e.de_almacen.vistas(previo.data() + 1, ant);
   e.de_almacen.vistas(actual.data() + 1, de_actual);
+  // Each record is copied where the views of its fields are already built.
+  std::vector<char> leido(e.de_trabajo.ancho());
+  e.de_trabajo.vistas(leido.data(), r);
+  const char* p = leido.data();
   std::vector<validacion::Falla> fallas;
   t.pasa.assign(t.hasta - t.desde, 0);
   for (size_t i = t.desde; i < t.hasta; ++i) {
     if (i + kRegistrosAnticipados < t.hasta) memoria::anticipar(e.registro(i + kRegistrosAnticipados), e.de_trabajo.ancho());
-    const char* p = e.registro(i);
-    e.de_trabajo.vistas(p, r);
+    std::memcpy(leido.data(), e.registro(i), leido.size());
     fallas.clear();
     t.pasa[i - t.desde] = validacion::aplicar_reglas(e.c, r, ant, validacion::Modo::lote, fallas, nullptr);
     for (const auto& x : fallas) t.fallas.emplace_back(i, x);

@@ -132,15 +132,6 @@ uint32_t Tabla::agregar_desde_texto(const fs::path& origen,
         for (size_t k = 0; k < partes; ++k) primero[k + 1] += primero[k];
         if (primero[partes] > UINT32_MAX) throw ErrorTabla("Demasiados registros para la tabla.");
         const uint32_t total = static_cast<uint32_t>(primero[partes]);
-        // The new room's pages faulted in by all the threads: reservar()
-        // then only blanks them.
-        const size_t bytes = static_cast<size_t>(total) * lr;
-        d_->memoria.reserve(d.memoria.size() + bytes);
-        char* libre = d_->memoria.data() + d.memoria.size();
-        paralelo::en_hilos(hilos, [&](unsigned h) {
-          const size_t a = paralelo::corte(bytes, h, hilos);
-          plataforma::anticipar_memoria(libre + a, paralelo::corte(bytes, h + 1, hilos) - a);
-        });
         lote.reservar(total);
         char* base = d_->memoria.data() + d.memoria.size() - static_cast<size_t>(total) * lr;
         por_hilo([&](size_t k) {

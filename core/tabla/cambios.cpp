@@ -244,7 +244,7 @@ std::vector<uint32_t> Tabla::sustituir(const std::vector<uint32_t>& quitar,
         w.escribir(altas);
       });
     } else if (!d.persistente()) {
-      std::string mem;
+      Bufer mem;
       mem.reserve(static_cast<size_t>(k + m) * lr);
       for (uint32_t r = 1; r <= d.n; ++r)
         if (nuevo[r]) mem.append(d.registro(r), lr);
@@ -291,7 +291,7 @@ void Tabla::depurar() {
   if (d.persistente()) {
     d.reescribir(k, [&](plataforma::Escritura& w) { d.escribir_conservados(w, nuevo); });
   } else {
-    std::string m;
+    Bufer m;
     m.reserve(static_cast<size_t>(k) * d.largo_registro);
     for (uint32_t r = 1; r <= d.n; ++r)
       if (nuevo[r]) m.append(d.registro(r), d.largo_registro);

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/tabla/bufer.h"
 #include "core/tabla/claves.h"
 #include "core/tabla/diario.h"
 #include "core/tabla/tabla.h"
@@ -57,7 +58,7 @@ struct Tabla::Impl {
   std::unique_ptr<plataforma::Cerrojo> cerrojo;
   std::unique_ptr<plataforma::Mapa> mapa;
   std::unique_ptr<plataforma::Escritura> esc;
-  std::string memoria;  // records of a work table, record 1 at offset 0
+  Bufer memoria;  // records of a work table, record 1 at offset 0
   uint32_t largo_cabecera = 0;
   uint32_t largo_registro = 0;
   std::vector<uint32_t> despl;  // offset of each field within a record

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <utility>
 
+#include "core/comun/paralelo.h"
 #include "core/tabla/dbf.h"
 #include "core/tabla/interno.h"
 
@@ -133,6 +134,31 @@ void Tabla::Impl::sellar(uint32_t nuevos, uint64_t fin) {
 }
 
 
+namespace {
+
+constexpr size_t kBlanqueoEnHilos = size_t{8} << 20;  // bytes of new room from which it is blanked on several threads
+constexpr size_t kTramoBlanqueo = size_t{256} << 10;  // bytes asked of the system and blanked at a time
+
+// Grows a work table's buffer by `bytes` blanks. Large room is blanked on
+// several threads, each asking the system for its pages a stretch at a time
+// and blanking them while they are still in the cache.
+void blanquear_en_hilos(Bufer& memoria, size_t bytes) {
+  const size_t antes = memoria.size();
+  memoria.agrandar_sin_escribir(antes + bytes);
+  char* nuevo = memoria.data() + antes;
+  const unsigned hilos = bytes >= kBlanqueoEnHilos ? paralelo::hilos(16) : 1;
+  paralelo::en_hilos(hilos, [&](unsigned h) {
+    const size_t hasta = paralelo::corte(bytes, h + 1, hilos);
+    for (size_t a = paralelo::corte(bytes, h, hilos); a < hasta; a += kTramoBlanqueo) {
+      const size_t k = std::min(kTramoBlanqueo, hasta - a);
+      plataforma::anticipar_memoria(nuevo + a, k);
+      std::memset(nuevo + a, ' ', k);
+    }
+  });
+}
+
+}  // namespace
+
 struct Tabla::Lote::Estado {
   std::string bufer;
   uint64_t inicio = 0;    // file offset where the batch begins
@@ -165,10 +191,13 @@ Tabla::Lote::~Lote() {
 void Tabla::Lote::agregar(const std::vector<std::string>& valores) {
   Impl& d = *t_.d_;
   if (!e_->abierto) throw ErrorTabla("Lote de altas ya cerrado.");
-  std::string& destino = d.persistente() ? e_->bufer : d.memoria;
-  size_t p = destino.size();
-  destino.resize(p + d.largo_registro);
-  d.formatear(valores, destino.data() + p);
+  auto formar = [&](auto& destino) {
+    const size_t p = destino.size();
+    destino.resize(p + d.largo_registro, ' ');
+    d.formatear(valores, destino.data() + p);
+  };
+  if (d.persistente()) formar(e_->bufer);
+  else formar(d.memoria);
   ++e_->cantidad;
   if (d.persistente() && e_->bufer.size() >= kBloque) volcar();
 }
@@ -177,9 +206,12 @@ void Tabla::Lote::agregar_crudo(std::string_view registro) {
   Impl& d = *t_.d_;
   if (!e_->abierto) throw ErrorTabla("Lote de altas ya cerrado.");
   if (registro.size() + 1 != d.largo_registro) throw ErrorTabla("Registro de largo distinto al de la tabla.");
-  std::string& destino = d.persistente() ? e_->bufer : d.memoria;
-  destino.push_back(' ');
-  destino.append(registro);
+  auto anexar = [&](auto& destino) {
+    destino.push_back(' ');
+    destino.append(registro.data(), registro.size());
+  };
+  if (d.persistente()) anexar(e_->bufer);
+  else anexar(d.memoria);
   ++e_->cantidad;
   if (d.persistente() && e_->bufer.size() >= kBloque) volcar();
 }
@@ -216,7 +248,7 @@ uint32_t Tabla::Lote::reservar(uint32_t cantidad) {
     }
     e_->escrito += bytes;
   } else {
-    d.memoria.resize(d.memoria.size() + bytes, ' ');
+    blanquear_en_hilos(d.memoria, bytes);
   }
   e_->cantidad += cantidad;
   e_->reservas.emplace_back(primera, primera + cantidad);

@@ -3,6 +3,7 @@
 #include "core/validacion/formularios.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <utility>
@@ -109,14 +110,22 @@ struct Parte {
 void verificar_parte(const Contexto& c, const tabla::Tabla& t, const std::vector<uint32_t>& orden,
                      const std::vector<std::string_view>& inicial, Parte& x) {
   const Disposicion d(t.estructura());
+  // Each record is copied into one of two buffers whose field views are
+  // built once; the buffers trade places as the records go by.
+  std::vector<char> leido(d.ancho()), previo(d.ancho());
   std::vector<std::string_view> r, ant;
+  d.vistas(leido.data(), r);
   std::vector<Falla> fallas;
   auto bytes = [&](size_t i) { return t.valor(orden[i], 0).data(); };
-  if (x.desde == 0) ant = inicial;
-  else d.vistas(bytes(x.desde - 1), ant);
+  if (x.desde == 0) {
+    ant = inicial;
+  } else {
+    std::memcpy(previo.data(), bytes(x.desde - 1), previo.size());
+    d.vistas(previo.data(), ant);
+  }
   for (size_t i = x.desde; i < x.hasta; ++i) {
     if (i + kRegistrosAnticipados < x.hasta) memoria::anticipar(bytes(i + kRegistrosAnticipados), d.ancho());
-    d.vistas(bytes(i), r);
+    std::memcpy(leido.data(), bytes(i), leido.size());
     fallas.clear();
     double ncoef = std::numeric_limits<double>::quiet_NaN();
     aplicar_reglas(c, r, ant, Modo::presentacion, fallas, &ncoef);
@@ -125,6 +134,8 @@ void verificar_parte(const Contexto& c, const tabla::Tabla& t, const std::vector
       x.con_coeficiente = true;
       x.coeficiente = ncoef;
     }
+    if (i == x.desde && x.desde == 0) d.vistas(previo.data(), ant);  // from now on the records' own buffers
+    leido.swap(previo);
     r.swap(ant);
   }
 }

@@ -62,6 +62,37 @@ inline bool aplica(const Aplica& a, bool hay_instrumento, char ins) {
   return esta != a.excepto;
 }
 
+// The test of a Directa row on its field (the rows' functions of these
+// tests call it too).
+inline bool directa(Reglamento::Directa d, std::string_view v, std::string_view arg) {
+  using D = Reglamento::Directa;
+  switch (d) {
+    case D::Blanco: return texto::en_blanco(v);
+    case D::NoBlanco: return !texto::en_blanco(v);
+    case D::NoNumerico: return !valida_numero(v);
+    case D::Cero: return valor_cero(v);
+    case D::Distinto: return !mismo(v, arg);
+    case D::Igual: return mismo(v, arg);
+    case D::NingunoDe: return v.size() != 1 || !una_de(v[0], arg);
+    case D::FechaErronea: return !fecha_valida(v);
+    case D::Otra: break;
+  }
+  return false;
+}
+
+// Which of the frame's own tests a row's function is.
+Reglamento::Directa directa_de(Prueba p) {
+  using D = Reglamento::Directa;
+  static const std::pair<Prueba, D> tabla[] = {
+      {prueba::blanco, D::Blanco},         {prueba::no_blanco, D::NoBlanco}, {prueba::no_numerico, D::NoNumerico},
+      {prueba::cero, D::Cero},             {prueba::distinto, D::Distinto},  {prueba::igual, D::Igual},
+      {prueba::ninguno_de, D::NingunoDe},  {prueba::fecha_erronea, D::FechaErronea},
+  };
+  for (const auto& [f, d] : tabla)
+    if (f == p) return d;
+  return D::Otra;
+}
+
 bool duplicado(const Caso& c) {
   if (c.r.empty() || c.ant.size() < c.r.size()) return false;
   for (size_t i = 0; i < c.r.size(); ++i)
@@ -81,7 +112,9 @@ Reglamento::Reglamento(std::string_view cod, int campo_ins, std::span<const Regl
     for (const Regla& r : reglas) {
       nueva = nueva || r.enlace == Enlace::Nueva;
       if (campo_instrumento != 0 && !aplica(r.aplica, hay_instrumento, ins)) continue;
-      p.push_back({&r, r.prueba, nueva});
+      Directa d = r.campo >= 1 ? directa_de(r.prueba) : Directa::Otra;
+      if (d != Directa::Otra) campos_directos_ = std::max(campos_directos_, static_cast<size_t>(r.campo));
+      p.push_back({&r, r.prueba, nueva, d, static_cast<uint16_t>(d != Directa::Otra ? r.campo - 1 : 0)});
       nueva = false;
     }
     return p;
@@ -106,11 +139,14 @@ bool aplicar(const Reglamento& rg, const Caso& c, std::vector<Falla>& fallas) {
   const char ins = hay_instrumento ? instrumento(rg, c) : '\0';
   // A chain stops at its first failed test.
   bool cadena_fallida = false;
+  const bool directas = c.r.size() >= rg.campos_directos();
   for (const Reglamento::Paso& p : rg.pasos(hay_instrumento, ins)) {
     if (p.nueva) cadena_fallida = false;
     else if (cadena_fallida) continue;
     const Regla& r = *p.regla;
-    if (p.prueba(c, r)) {
+    const bool falla = directas && p.directa != Reglamento::Directa::Otra ? directa(p.directa, c.r[p.indice], r.arg)
+                                                                            : p.prueba(c, r);
+    if (falla) {
       fallas.push_back({r.campo, &r.mensaje});
       cadena_fallida = true;
     }
@@ -120,17 +156,19 @@ bool aplicar(const Reglamento& rg, const Caso& c, std::vector<Falla>& fallas) {
 
 namespace prueba {
 
-bool blanco(const Caso& c, const Regla& r) { return texto::en_blanco(c.campo(r.campo)); }
-bool no_blanco(const Caso& c, const Regla& r) { return !blanco(c, r); }
-bool no_numerico(const Caso& c, const Regla& r) { return !valida_numero(c.campo(r.campo)); }
-bool cero(const Caso& c, const Regla& r) { return valor_cero(c.campo(r.campo)); }
-bool distinto(const Caso& c, const Regla& r) { return !mismo(c.campo(r.campo), r.arg); }
-bool igual(const Caso& c, const Regla& r) { return mismo(c.campo(r.campo), r.arg); }
+// The rows' functions of the frame's own tests: the same test on the field
+// the row names.
+namespace {
+inline bool en_su_campo(Reglamento::Directa d, const Caso& c, const Regla& r) { return directa(d, c.campo(r.campo), r.arg); }
+}  // namespace
 
-bool ninguno_de(const Caso& c, const Regla& r) {
-  const std::string_view v = c.campo(r.campo);
-  return v.size() != 1 || !una_de(v[0], r.arg);
-}
+bool blanco(const Caso& c, const Regla& r) { return en_su_campo(Reglamento::Directa::Blanco, c, r); }
+bool no_blanco(const Caso& c, const Regla& r) { return en_su_campo(Reglamento::Directa::NoBlanco, c, r); }
+bool no_numerico(const Caso& c, const Regla& r) { return en_su_campo(Reglamento::Directa::NoNumerico, c, r); }
+bool cero(const Caso& c, const Regla& r) { return en_su_campo(Reglamento::Directa::Cero, c, r); }
+bool distinto(const Caso& c, const Regla& r) { return en_su_campo(Reglamento::Directa::Distinto, c, r); }
+bool igual(const Caso& c, const Regla& r) { return en_su_campo(Reglamento::Directa::Igual, c, r); }
+bool ninguno_de(const Caso& c, const Regla& r) { return en_su_campo(Reglamento::Directa::NingunoDe, c, r); }
 
 bool ni_arg_ni_blanco(const Caso& c, const Regla& r) { return !igual(c, r) && !blanco(c, r); }
 bool cuit_erroneo(const Caso& c, const Regla& r) { return !valida_cuit(c.campo(r.campo)); }
@@ -138,7 +176,7 @@ bool codpos_erroneo(const Caso& c, const Regla& r) { return !valida_codpos(c.cam
 
 bool provincia_erronea(const Caso& c, const Regla& r) { return !c.e.busquedas.provincia(c.campo(r.campo)); }
 
-bool fecha_erronea(const Caso& c, const Regla& r) { return !fecha_valida(c.campo(r.campo)); }
+bool fecha_erronea(const Caso& c, const Regla& r) { return en_su_campo(Reglamento::Directa::FechaErronea, c, r); }
 bool no_posterior(const Caso& c, const Regla& r) { return !(c.campo(r.campo) > c.e.c_redhas); }
 
 bool referencia_repetida(const Caso& c, const Regla&) {

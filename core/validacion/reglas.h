@@ -77,12 +77,19 @@ class Reglamento {
   int campo_instrumento;    // field tested by Aplica, 0 when every row applies to all
   std::span<const Regla> reglas;
 
+  // The tests of one field that the frame runs itself, without a call, when
+  // the record has every field that such rows name; Otra: through the
+  // row's function.
+  enum class Directa : uint8_t { Otra, Blanco, NoBlanco, NoNumerico, Cero, Distinto, Igual, NingunoDe, FechaErronea };
+
   // A row that applies, and whether a chain begins with it (it, or a row
   // left out since the row kept before, is Nueva).
   struct Paso {
     const Regla* regla;
     Prueba prueba;  // the row's, at hand without reading the row
     bool nueva;
+    Directa directa;
+    uint16_t indice;  // the field of a Directa row, 0-based
   };
   // The rows that apply to a record whose instrument field is the one
   // character `ins`, or is not one character wide (hay_instrumento false).
@@ -90,10 +97,13 @@ class Reglamento {
     const size_t i = hay_instrumento ? static_cast<unsigned char>(ins) : 256;
     return planes_[clase_[i]];
   }
+  // The fields a record must have for the frame to run the Directa rows itself.
+  size_t campos_directos() const { return campos_directos_; }
 
  private:
   std::vector<std::vector<Paso>> planes_;  // the distinct row lists
   std::array<uint8_t, 257> clase_{};       // per instrument (256: none), its list
+  size_t campos_directos_ = 0;
 };
 
 // A failed rule: its field and its message.

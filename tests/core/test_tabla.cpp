@@ -468,6 +468,38 @@ TEST(TablaCambios, OrdenDeRegistrosYaOrdenados) {
   prueba::quitar_variable("QUELVARA_HILOS");
 }
 
+// Room for a large batch in a work table is blanked on several threads: the
+// records that no one writes read blank, those written read as written, the
+// records before the batch are kept, and a discarded batch leaves nothing.
+TEST(TablaCambios, LugarReservadoGrandeEnMemoriaQuedaEnBlanco) {
+  prueba::fijar_variable("QUELVARA_HILOS", "3");
+  Estructura e{{C("refer", 6), C("texto", 250)}, {}};
+  auto t = Tabla::en_memoria(e);
+  t->agregar({"000001", "antes"});
+  const uint32_t cuantos = 70000;  // about 18 MB of room
+  {
+    Tabla::Lote lote(*t);
+    lote.reservar(cuantos);
+  }
+  EXPECT_EQ(t->total(), 1u);
+  {
+    Tabla::Lote lote(*t);
+    const uint32_t base = lote.reservar(cuantos);
+    const std::string escrito = " 000777" + std::string(250, 'x');
+    for (uint32_t i : {0u, 12345u, cuantos - 1}) lote.escribir_reservados(base + i, escrito);
+    lote.confirmar();
+  }
+  prueba::quitar_variable("QUELVARA_HILOS");
+  ASSERT_EQ(t->total(), cuantos + 1);
+  EXPECT_EQ(t->valor(1, 1), texto::ajustar("antes", 250));
+  for (uint32_t n = 2; n <= t->total(); ++n) {
+    const bool escrito = n == 2 || n == 12347 || n == cuantos + 1;
+    ASSERT_FALSE(t->borrado(n)) << n;
+    ASSERT_EQ(t->valor(n, 0), escrito ? "000777" : "      ") << n;
+    ASSERT_EQ(t->valor(n, 1), std::string(250, escrito ? 'x' : ' ')) << n;
+  }
+}
+
 // Room reserved in a batch and written by several threads, between records
 // appended one by one: the same table as appending them in order, confirmed
 // all at once; discarded, the table as it was.
