@@ -105,8 +105,8 @@ uint32_t Tabla::agregar_desde_texto(const fs::path& origen,
         // The file cut into parts that find their own lines: a first pass
         // counts each part's records, which places every part's first record,
         // and a second writes them into room reserved for all, the parts
-        // shared among the threads. The room is blank already, so a short
-        // line leaves the rest of its record as it is.
+        // shared among the threads, every byte of each record: the blank
+        // deletion mark, the line, blanks after a short line.
         const char* datos = mapa->datos();
         const size_t n = static_cast<size_t>(mapa->tamanio());
         if (parte == 0) parte = kParte;
@@ -132,13 +132,15 @@ uint32_t Tabla::agregar_desde_texto(const fs::path& origen,
         for (size_t k = 0; k < partes; ++k) primero[k + 1] += primero[k];
         if (primero[partes] > UINT32_MAX) throw ErrorTabla("Demasiados registros para la tabla.");
         const uint32_t total = static_cast<uint32_t>(primero[partes]);
-        lote.reservar(total);
+        lote.reservar(total, false);
         char* base = d_->memoria.data() + d.memoria.size() - static_cast<size_t>(total) * lr;
         por_hilo([&](size_t k) {
           char* r = base + primero[k] * lr;
           lineas_de(datos, n, inicio[k], inicio[k + 1], ancho, [&](std::string_view l) {
             if (admitir && !admitir(l)) return;
+            r[0] = ' ';
             std::memcpy(r + 1, l.data(), l.size());
+            std::memset(r + 1 + l.size(), ' ', ancho - l.size());
             r += lr;
           });
           mapa->soltar(inicio[k], inicio[k + 1] - inicio[k]);

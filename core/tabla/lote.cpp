@@ -139,10 +139,10 @@ namespace {
 constexpr size_t kBlanqueoEnHilos = size_t{8} << 20;  // bytes of new room from which it is blanked on several threads
 constexpr size_t kTramoBlanqueo = size_t{256} << 10;  // bytes asked of the system and blanked at a time
 
-// Grows a work table's buffer by `bytes` blanks. Large room is blanked on
-// several threads, each asking the system for its pages a stretch at a time
-// and blanking them while they are still in the cache.
-void blanquear_en_hilos(Bufer& memoria, size_t bytes) {
+// Grows a work table's buffer by `bytes`, blanks when `blanquear`. Large
+// room is taken on several threads, each asking the system for its pages a
+// stretch at a time (and blanking them while they are still in the cache).
+void agrandar_en_hilos(Bufer& memoria, size_t bytes, bool blanquear) {
   const size_t antes = memoria.size();
   memoria.agrandar_sin_escribir(antes + bytes);
   char* nuevo = memoria.data() + antes;
@@ -152,7 +152,7 @@ void blanquear_en_hilos(Bufer& memoria, size_t bytes) {
     for (size_t a = paralelo::corte(bytes, h, hilos); a < hasta; a += kTramoBlanqueo) {
       const size_t k = std::min(kTramoBlanqueo, hasta - a);
       plataforma::anticipar_memoria(nuevo + a, k);
-      std::memset(nuevo + a, ' ', k);
+      if (blanquear) std::memset(nuevo + a, ' ', k);
     }
   });
 }
@@ -229,7 +229,9 @@ void Tabla::Lote::volcar() {
   e_->escrito += largo;
 }
 
-uint32_t Tabla::Lote::reservar(uint32_t cantidad) {
+uint32_t Tabla::Lote::reservar(uint32_t cantidad) { return reservar(cantidad, true); }
+
+uint32_t Tabla::Lote::reservar(uint32_t cantidad, bool blanquear) {
   Impl& d = *t_.d_;
   if (!e_->abierto) throw ErrorTabla("Lote de altas ya cerrado.");
   const uint32_t primera = e_->cantidad;
@@ -248,7 +250,7 @@ uint32_t Tabla::Lote::reservar(uint32_t cantidad) {
     }
     e_->escrito += bytes;
   } else {
-    blanquear_en_hilos(d.memoria, bytes);
+    agrandar_en_hilos(d.memoria, bytes, blanquear);
   }
   e_->cantidad += cantidad;
   e_->reservas.emplace_back(primera, primera + cantidad);

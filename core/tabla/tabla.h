@@ -120,6 +120,10 @@ class Tabla {
     void descartar();
 
    private:
+    friend class Tabla;
+    // reservar() for the table's own reading, which writes every byte of the
+    // room itself: in a work table the room is not blanked first.
+    uint32_t reservar(uint32_t cantidad, bool blanquear);
     void volcar();
     Tabla& t_;
     struct Estado;
