@@ -206,43 +206,71 @@ std::vector<uint32_t> ordenar_items(const char* base, size_t largo_registro, con
   for (size_t j = 1; en_orden && j + 1 < limites.size(); ++j)
     if (limites[j] > 0 && limites[j] < m) en_orden = menor(items[limites[j] - 1], items[limites[j]]);
   if (!en_orden && por_bytes) {
-    // Stable passes by one key byte each, from the last to the first: the
-    // records of equal keys stay in position order, the same total order as
-    // above. A byte of one value throughout changes nothing and is skipped.
-    std::vector<size_t> pasos;
-    for (size_t b = kw; b-- > 0;) {
-      size_t distintos = 0;
-      for (unsigned v = 0; v < 256 && distintos < 2; ++v) {
+    // Stable passes from the last key bytes to the first: the records of
+    // equal keys stay in position order, the same total order as above. A
+    // byte takes only the values it has somewhere (a digit ten, a byte of one
+    // value throughout none, and is skipped), so that one pass can go by
+    // several neighbouring bytes at once, as one digit of up to kCubetas
+    // values.
+    constexpr size_t kCubetas = 2048;
+    std::vector<uint32_t> valores(kw, 0);  // distinct values of each byte
+    std::vector<std::array<uint32_t, 256>> codigo(kw);  // the value's rank among them
+    for (size_t b = 0; b < kw; ++b)
+      for (unsigned v = 0; v < 256; ++v) {
         uint64_t n = 0;
         for (unsigned k = 0; k < h; ++k) n += cuentas[k][b * 256 + v];
-        distintos += n != 0;
+        codigo[b][v] = valores[b];
+        valores[b] += n != 0;
       }
-      if (distintos > 1) pasos.push_back(b);
+    // The passes, each the bytes [desde, hasta) read as one digit (the
+    // first the most significant) and its number of values.
+    struct Pasada {
+      size_t desde, hasta;
+      size_t cubetas;
+    };
+    std::vector<Pasada> pasadas;
+    for (size_t b = kw; b-- > 0;) {
+      if (valores[b] < 2) continue;
+      if (!pasadas.empty() && pasadas.back().cubetas * valores[b] <= kCubetas) {
+        pasadas.back().desde = b;
+        pasadas.back().cubetas *= valores[b];
+      } else {
+        pasadas.push_back({b, b + 1, valores[b]});
+      }
     }
     std::vector<Item> otro(m);
-    // Each thread moves its own stretch; a value's records go, stretch by
-    // stretch, to consecutive places, which keeps the pass stable.
-    std::vector<std::array<size_t, 256>> lugar(h);
-    for (size_t p = 0; p < pasos.size(); ++p) {
-      const size_t b = pasos[p];
-      // The counts of the first pass hold for the stretches as read; after a
-      // pass the stretches hold other records and are counted again, unless
-      // there is only one.
-      if (p > 0 && h > 1)
-        paralelo::en_hilos(h, [&](unsigned k) {
-          uint32_t* cu = &cuentas[k][b * 256];
-          std::fill(cu, cu + 256, 0);
-          for (size_t i = limites[k]; i < limites[k + 1]; ++i) ++cu[byte_de(items[i], b)];
-        });
+    std::vector<std::vector<uint32_t>> por_cubeta(h, std::vector<uint32_t>(kCubetas));
+    std::vector<std::vector<size_t>> lugar(h, std::vector<size_t>(kCubetas));
+    for (const Pasada& pa : pasadas) {
+      // What each byte of the pass adds to the digit: its rank times the
+      // values of the bytes after it in the pass; bytes of one value add 0.
+      std::vector<std::array<uint32_t, 256>> suma_de(pa.hasta - pa.desde);
+      uint32_t peso = 1;
+      for (size_t b = pa.hasta; b-- > pa.desde;) {
+        for (unsigned v = 0; v < 256; ++v) suma_de[b - pa.desde][v] = valores[b] < 2 ? 0 : codigo[b][v] * peso;
+        if (valores[b] >= 2) peso *= valores[b];
+      }
+      auto cifra = [&](const Item& it) {
+        uint32_t c = 0;
+        for (size_t b = pa.desde; b < pa.hasta; ++b) c += suma_de[b - pa.desde][byte_de(it, b)];
+        return c;
+      };
+      paralelo::en_hilos(h, [&](unsigned k) {
+        std::vector<uint32_t>& cu = por_cubeta[k];
+        std::fill(cu.begin(), cu.begin() + static_cast<std::ptrdiff_t>(pa.cubetas), 0);
+        for (size_t i = limites[k]; i < limites[k + 1]; ++i) ++cu[cifra(items[i])];
+      });
       size_t suma = 0;
-      for (unsigned v = 0; v < 256; ++v)
+      for (size_t v = 0; v < pa.cubetas; ++v)
         for (unsigned k = 0; k < h; ++k) {
           lugar[k][v] = suma;
-          suma += cuentas[k][b * 256 + v];
+          suma += por_cubeta[k][v];
         }
+      // Each thread moves its own stretch; a digit's records go, stretch by
+      // stretch, to consecutive places, which keeps the pass stable.
       paralelo::en_hilos(h, [&](unsigned k) {
-        std::array<size_t, 256>& l = lugar[k];
-        for (size_t i = limites[k]; i < limites[k + 1]; ++i) otro[l[byte_de(items[i], b)]++] = items[i];
+        size_t* l = lugar[k].data();
+        for (size_t i = limites[k]; i < limites[k + 1]; ++i) otro[l[cifra(items[i])]++] = items[i];
       });
       items.swap(otro);
     }
