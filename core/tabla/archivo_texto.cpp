@@ -3,6 +3,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <optional>
 
 #include "core/comun/paralelo.h"
 #include "core/comun/texto.h"
@@ -79,6 +80,23 @@ void lineas_de(const char* datos, size_t n, size_t desde, size_t hasta, size_t a
   }
 }
 
+// The bytes from one line's start to the next in a file whose lines all
+// take exactly `ancho` bytes and end alike, CR LF or LF, as the first line
+// does; nothing when the first line is not so.
+std::optional<size_t> paso_fijo(const char* datos, size_t n, size_t ancho) {
+  if (n < ancho + 1 || std::memchr(datos, '\n', ancho) || std::memchr(datos, '\r', ancho)) return std::nullopt;
+  if (datos[ancho] == '\n') return ancho + 1;
+  if (n >= ancho + 2 && datos[ancho] == '\r' && datos[ancho + 1] == '\n') return ancho + 2;
+  return std::nullopt;
+}
+
+// Whether the line at `l` is one of such a file: `ancho` bytes without a
+// line end among them, then the same end as the first line.
+inline bool linea_fija(const char* l, size_t ancho, size_t paso) {
+  if (std::memchr(l, '\n', ancho) || std::memchr(l, '\r', ancho)) return false;
+  return paso == ancho + 1 ? l[ancho] == '\n' : l[ancho] == '\r' && l[ancho + 1] == '\n';
+}
+
 // From this size a work table's file is read on several threads, in parts
 // of kParte bytes, each let go once read, so that the mapped file does not
 // stay resident beside the table.
@@ -121,6 +139,41 @@ uint32_t Tabla::agregar_desde_texto(const fs::path& origen,
               hacer(k);
           });
         };
+        // The usual batch file has lines of exactly the record's width, all
+        // ended alike: each record's place is then its line's offset over
+        // the line's length, and one pass reads and places every record.
+        // When any line (or a part's first) breaks the pattern, or the
+        // filter refuses one, the batch is discarded and the two passes
+        // below read the file.
+        const std::optional<size_t> paso = paso_fijo(datos, n, ancho);
+        if (paso && n % *paso == 0 && n / *paso <= UINT32_MAX) {
+          const uint32_t total = static_cast<uint32_t>(n / *paso);
+          Lote lote(*this);
+          lote.reservar(total, false);
+          char* base = d_->memoria.data() + d.memoria.size() - static_cast<size_t>(total) * lr;
+          std::vector<char> regular(partes, 1);
+          por_hilo([&](size_t k) {
+            if (inicio[k] % *paso != 0) {
+              regular[k] = 0;
+              return;
+            }
+            for (size_t p = inicio[k]; p < inicio[k + 1]; p += *paso) {
+              const char* l = datos + p;
+              if (!linea_fija(l, ancho, *paso) || (admitir && !admitir(std::string_view(l, ancho)))) {
+                regular[k] = 0;
+                return;
+              }
+              char* r = base + p / *paso * lr;
+              r[0] = ' ';
+              std::memcpy(r + 1, l, ancho);
+            }
+            mapa->soltar(inicio[k], inicio[k + 1] - inicio[k]);
+          });
+          if (std::all_of(regular.begin(), regular.end(), [](char c) { return c != 0; })) {
+            lote.confirmar();
+            return total;
+          }
+        }
         Lote lote(*this);
         std::vector<uint64_t> primero(partes + 1, 0);  // batch position of each part's first record
         por_hilo([&](size_t k) {

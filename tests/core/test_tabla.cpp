@@ -745,6 +745,8 @@ TEST(TablaTexto, LecturaEnPartesComoEnUnHilo) {
     static const char* const fines[] = {"\n", "\r\n", "\r"};
     mezcla += std::string(lineas[azar() % 8]) + fines[azar() % 3];
   }
+  std::string fijas;  // many lines of exactly the width, a few of them blank
+  for (int i = 0; i < 3000; ++i) fijas += (i % 1000 == 999 ? std::string(7, ' ') : texto::ceros(i, 7)) + "\r\n";
   const struct {
     const char* nombre;
     std::string bytes;
@@ -763,12 +765,25 @@ TEST(TablaTexto, LecturaEnPartesComoEnUnHilo) {
       {"blancas", "   \n\n       \r\nabc\n  \r"},
       {"largas sin fin", std::string(5000, 'z') + "\r" + std::string(5000, 'y')},
       {"mezcla", mezcla},
+      // Lines of exactly the width (7), as batch files come, and each way of
+      // breaking the pattern: a blank one, a short one, a long one, another
+      // line end, the last without its end, a line end within a line.
+      {"ancho fijo CR LF", "abcdefg\r\nhijklmn\r\nopqrstu\r\n"},
+      {"ancho fijo LF", "abcdefg\nhijklmn\nopqrstu\n"},
+      {"ancho fijo con una blanca", "abcdefg\r\n       \r\nopqrstu\r\n"},
+      {"ancho fijo con una corta", "abcdefg\r\nhijk\r\nopqrstu\r\nvwxyz12\r\n"},
+      {"ancho fijo con una larga", "abcdefg\r\nhijklmnop\r\nqrstuvw\r\n"},
+      {"ancho fijo con otro fin", "abcdefg\r\nhijklmn\nopqrstu\r\n"},
+      {"ancho fijo sin el ultimo fin", "abcdefg\r\nhijklmn\r\nopqrstu"},
+      {"ancho fijo con un CR dentro", "abcdefg\r\nhij\rlmn\r\nopqrstu\r\n"},
+      {"ancho fijo largo", fijas},
   };
   const std::function<bool(std::string_view)> filtros[] = {nullptr,
                                                            [](std::string_view l) { return !texto::en_blanco(l); }};
   auto registros = [](const Tabla& t) {
     std::vector<std::string> r;
-    for (uint32_t k = 1; k <= t.total(); ++k) r.push_back(std::string(t.valor(k, 0)) + std::string(t.valor(k, 1)));
+    for (uint32_t k = 1; k <= t.total(); ++k)
+      r.push_back((t.borrado(k) ? "*" : "") + std::string(t.valor(k, 0)) + std::string(t.valor(k, 1)));
     return r;
   };
   const char* fijado = std::getenv("QUELVARA_HILOS");
