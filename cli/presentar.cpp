@@ -157,7 +157,12 @@ int presentar_pedido(const std::vector<std::string>& args) {
             return false;
           }
           validacion::Contexto c = oapp.contexto_validacion(formula);
-          carga::importar(c, *lote, oapp.tabla_formulario(formula).get());
+          // The table is empty: the import's records are laid out in their
+          // places, and their lines can go to the file as they come.
+          carga::AlGuardar al_guardar;
+          if (!sin_carpeta && oapp.tabla_formulario(formula)->total() == 0)
+            al_guardar = entrega.anticipar(static_cast<size_t>(f - datos::formularios()));
+          carga::importar(c, *lote, oapp.tabla_formulario(formula).get(), nullptr, al_guardar);
         }
         // From here on the table is only read (the check sets its order,
         // which the writer does not look at).

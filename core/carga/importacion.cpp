@@ -92,7 +92,7 @@ std::unique_ptr<tabla::Tabla> leer_lote(datos::Formula f, const std::filesystem:
 }
 
 Resultado importar(validacion::Contexto& c, const tabla::Tabla& trabajo, tabla::Tabla* destino,
-                   const std::function<bool(uint64_t, uint64_t)>& progreso) {
+                   const std::function<bool(uint64_t, uint64_t)>& progreso, const AlGuardar& al_guardar) {
   if (!c.errores.berror) throw std::logic_error("berror no está abierta");
   const datos::Formulario& form = datos::formulario(c.formula);
 
@@ -103,7 +103,7 @@ Resultado importar(validacion::Contexto& c, const tabla::Tabla& trabajo, tabla::
   const std::vector<uint32_t> orden = trabajo.recorrido();
   const interna::Formador formador(c.formula, trabajo.estructura(), form.esquema(), c.busquedas);
   const validacion::Disposicion de_trabajo(trabajo.estructura()), de_almacen(form.esquema());
-  interna::Escaneo e{c, trabajo, orden, altas, progreso, formador, de_trabajo, de_almacen};
+  interna::Escaneo e{c, trabajo, orden, altas, progreso, formador, de_trabajo, de_almacen, al_guardar};
   const unsigned hilos = paralelo::hilos(16);
   if (orden.size() >= kParaHilos && hilos > 1) interna::escanear_en_paralelo(e, hilos);
   else interna::escanear(e);

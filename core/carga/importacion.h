@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 #include "core/datos/esquemas.h"
 #include "core/tabla/tabla.h"
@@ -22,6 +23,14 @@ std::unique_ptr<tabla::Tabla> leer_lote(datos::Formula f, const std::filesystem:
 
 enum class Resultado { Valido, ConErrores, Cancelado };
 
+// What the import may show of the stored records while it lays them out, for
+// a caller that starts on them before the batch is confirmed: whole stored
+// records (deletion mark included) from batch position `desde`. Called from
+// several threads at once, each position at most once, in no set order, and
+// not necessarily for every record (the one-at-a-time scan does not call it).
+// The bytes are the table's records only when importar returns Valido.
+using AlGuardar = std::function<void(uint32_t desde, std::string_view registros)>;
+
 // The batch-mode scan of the context's form over the work table, in its
 // order: each record is validated (Modo::lote) with the previous-record rule;
 // one that passes becomes a stored record (upper-cased fields, cleaned
@@ -33,6 +42,7 @@ enum class Resultado { Valido, ConErrores, Cancelado };
 // returning false cancels. When `destino` is null the stored records are only
 // formed (the previous-record rule still sees them) and nothing is written.
 Resultado importar(validacion::Contexto& c, const tabla::Tabla& trabajo, tabla::Tabla* destino,
-                   const std::function<bool(uint64_t, uint64_t)>& progreso = nullptr);
+                   const std::function<bool(uint64_t, uint64_t)>& progreso = nullptr,
+                   const AlGuardar& al_guardar = nullptr);
 
 }  // namespace quelvara::carga

@@ -75,6 +75,7 @@ struct Escaneo {
   const Formador& formador;
   const validacion::Disposicion& de_trabajo;  // the fields of a work record
   const validacion::Disposicion& de_almacen;  // the fields of a stored record
+  const AlGuardar& al_guardar;                // told of the stored records laid out, when set
   bool con_errores = false;
   bool cancelado = false;
 

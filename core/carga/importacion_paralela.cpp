@@ -25,7 +25,10 @@
 //     discarded whole otherwise.
 //  4. The rules called by the threads write nothing shared: the look-ups
 //     taken from the catalogues are read-only, the work table is only read,
-//     and each thread keeps its rows and outcomes apart until step 2.
+//     and each thread keeps its rows and outcomes apart until step 2. The
+//     caller's al_guardar, told of each block laid out, is the caller's to
+//     make safe from several threads; like the layout it is right only for a
+//     batch without errors.
 #include <cstring>
 #include <string>
 #include <utility>
@@ -60,7 +63,11 @@ void validar_parte(const Escaneo& e, const Almacenaje& a, Parte& t) {
   std::string bloque;
   size_t bloque_desde = t.desde;
   auto volcar = [&](size_t hasta) {
-    if (!bloque.empty()) a.altas->escribir_reservados(a.base + static_cast<uint32_t>(bloque_desde), bloque);
+    if (!bloque.empty()) {
+      const uint32_t desde = a.base + static_cast<uint32_t>(bloque_desde);
+      a.altas->escribir_reservados(desde, bloque);
+      if (e.al_guardar) e.al_guardar(desde, bloque);
+    }
     bloque.clear();
     bloque_desde = hasta;
   };

@@ -66,10 +66,10 @@ class Molde {
   size_t ancho() const { return molde_.size(); }
 
   // Lays out record n of the form table at `destino` (ancho() bytes).
-  void formar(const tabla::Tabla& form, uint32_t n, char* destino) const {
+  void formar(const tabla::Tabla& form, uint32_t n, char* destino) const { formar(form.valor(n, 0).data(), destino); }
+  // The same from a stored record's bytes, field 0 at `registro`.
+  void formar(const char* registro, char* destino) const {
     std::memcpy(destino, molde_.data(), molde_.size());
-    if (campos_.empty()) return;
-    const char* registro = form.valor(n, 0).data();
     for (const Tramo& t : tramos_) std::memcpy(destino + t.destino, registro + t.desde, t.largo);
   }
 
@@ -109,6 +109,22 @@ uint32_t llenar_presentacion(const tabla::Tabla& formulario, const Sello& sello,
 }
 
 std::string nombre_archivo(const datos::Formulario& f) { return std::string(f.presentacion) + ".txt"; }
+
+// Lines formed ahead of form i's table (Entrega::anticipar): its file, open
+// from the first lines on, and the batch positions written.
+struct Entrega::Adelanto {
+  Adelanto(const datos::Formulario& f, const Sello& s, const std::filesystem::path& temporal)
+      : molde(f.esquema(), f.esquema_present(), s),
+        largo_registro(static_cast<size_t>(f.esquema().ancho_registro())),
+        largo_linea(molde.ancho() + 2),
+        w(temporal, true) {}
+  const Molde molde;
+  const size_t largo_registro, largo_linea;
+  plataforma::Escritura w;
+  std::mutex m;
+  std::vector<std::pair<uint64_t, uint64_t>> tramos;  // batch positions [desde, hasta) written
+};
+
 
 namespace {
 
@@ -180,21 +196,96 @@ void escribir_lineas(const tabla::Tabla& formulario, const datos::Formulario& f,
 bool escribir_temporales(Entrega& entrega, const Sello& sello, const std::array<std::filesystem::path, 3>& temporales) {
   const datos::Formulario* const* forms = datos::formularios();
   std::array<std::unique_ptr<plataforma::Escritura>, 3> w;
+  std::array<plataforma::Escritura*, 3> archivo{};
   for (size_t i = 0; i < 3; ++i) {
     const tabla::Tabla* t = entrega.esperar(i);
     if (!t) return false;
-    w[i] = std::make_unique<plataforma::Escritura>(temporales[i], true);
-    escribir_lineas(*t, *forms[i], sello, *w[i], entrega.abandonada());
+    // Lines formed ahead stay when they are the table's; otherwise the file
+    // is formed anew over them.
+    if (Entrega::Adelanto* a = entrega.adelanto(i)) {
+      archivo[i] = &a->w;
+      if (Entrega::completo(*a, *t)) continue;
+      a->w.truncar(0);
+    } else {
+      w[i] = std::make_unique<plataforma::Escritura>(temporales[i], true);
+      archivo[i] = w[i].get();
+    }
+    escribir_lineas(*t, *forms[i], sello, *archivo[i], entrega.abandonada());
   }
   for (size_t i = 0; i < 3; ++i) {
     if (entrega.abandonada().load()) return false;
-    w[i]->sincronizar();
-    w[i]->cerrar();
+    archivo[i]->sincronizar();
+    archivo[i]->cerrar();
   }
   return true;
 }
 
 }  // namespace
+
+Entrega::Entrega(const Sello& sello, const std::array<std::filesystem::path, 3>& temporales)
+    : sello_(sello), temporales_(temporales) {}
+
+Entrega::~Entrega() = default;
+
+void Entrega::cerrar_adelantos() noexcept {
+  for (auto& a : adelantos_) {
+    if (!a) continue;
+    try {
+      a->w.cerrar();
+    } catch (...) {
+      // The file goes anyway.
+    }
+  }
+}
+
+std::function<void(uint32_t, std::string_view)> Entrega::anticipar(size_t i) {
+  std::lock_guard<std::mutex> l(m_);
+  if (i >= 3 || tablas_.size() > i) throw std::logic_error("las líneas de esa tabla ya no se pueden adelantar");
+  if (!adelantos_[i]) adelantos_[i] = std::make_unique<Adelanto>(*datos::formularios()[i], sello_, temporales_[i]);
+  Adelanto* a = adelantos_[i].get();
+  return [a, i, this](uint32_t desde, std::string_view registros) {
+    {
+      std::lock_guard<std::mutex> e(m_);
+      if (tablas_.size() > i) throw std::logic_error("líneas adelantadas de una tabla ya entregada");
+    }
+    if (abandonada_.load(std::memory_order_relaxed) || registros.size() % a->largo_registro != 0) return;
+    const uint64_t cuantos = registros.size() / a->largo_registro;
+    std::string lineas(cuantos * a->largo_linea, ' ');
+    for (uint64_t k = 0; k < cuantos; ++k) {
+      char* d = lineas.data() + k * a->largo_linea;
+      a->molde.formar(registros.data() + k * a->largo_registro + 1, d);
+      d[a->largo_linea - 2] = '\r';
+      d[a->largo_linea - 1] = '\n';
+    }
+    {
+      std::lock_guard<std::mutex> g(a->m);
+      a->tramos.emplace_back(desde, desde + cuantos);
+    }
+    const uint64_t posicion = uint64_t{desde} * a->largo_linea;
+    a->w.escribir_en(posicion, lineas);
+    a->w.adelantar(posicion, lineas.size());
+  };
+}
+
+Entrega::Adelanto* Entrega::adelanto(size_t i) {
+  std::lock_guard<std::mutex> l(m_);
+  return adelantos_[i].get();
+}
+
+bool Entrega::completo(Adelanto& a, const tabla::Tabla& formulario) {
+  std::lock_guard<std::mutex> g(a.m);
+  if (formulario.cantidad() != formulario.total() ||
+      static_cast<size_t>(formulario.estructura().ancho_registro()) != a.largo_registro)
+    return false;
+  // Every record from the first to the last, each once.
+  std::sort(a.tramos.begin(), a.tramos.end());
+  uint64_t hasta = 0;
+  for (const auto& [d, h] : a.tramos) {
+    if (d != hasta) return false;
+    hasta = h;
+  }
+  return hasta == formulario.total();
+}
 
 void Entrega::entregar(const tabla::Tabla& formulario) {
   std::lock_guard<std::mutex> l(m_);
@@ -248,7 +339,7 @@ std::optional<std::array<std::filesystem::path, 3>> escribir_archivos(const Sell
   // The caller's work runs here while another thread writes; when it fails
   // (or the writing does) the other stops at its next block. A failed work
   // outweighs a failed write, as it would have come first.
-  Entrega entrega;
+  Entrega entrega(sello, temporales);
   bool hecho = true, escritos = false;
   std::exception_ptr falla_trabajo, falla_escribir;
   paralelo::en_hilos(2, [&](unsigned k) {
@@ -272,6 +363,7 @@ std::optional<std::array<std::filesystem::path, 3>> escribir_archivos(const Sell
   });
   if (!hecho || !escritos) {
     // Every temporary file begun goes; the folder keeps what it had.
+    entrega.cerrar_adelantos();
     quitar_temporales();
     if (falla_trabajo) std::rethrow_exception(falla_trabajo);
     if (!hecho) return std::nullopt;

@@ -7,9 +7,11 @@
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/datos/esquemas.h"
@@ -55,8 +57,20 @@ std::array<std::filesystem::path, 3> escribir_archivos(const std::array<const ta
 // the writing ends. Safe between the caller's thread and the writer's.
 class Entrega {
  public:
+  ~Entrega();
   void entregar(const tabla::Tabla& formulario);
   bool completa() const;
+
+  // Lines formed ahead, for a caller about to import form i (0: 2929) into
+  // an empty table: given the stored records as the import lays them out
+  // (whole records with their deletion mark, from batch position `desde`),
+  // the returned function forms their lines and writes them to the file at
+  // once, from several threads if need be, so that the disk starts on them
+  // before the table is complete. It is not to be called once table i is
+  // handed over. When that table then holds exactly the records told, in
+  // their places and none deleted, the writer keeps the lines; otherwise it
+  // forms the file anew from the table.
+  std::function<void(uint32_t desde, std::string_view registros)> anticipar(size_t i);
 
   // The writer's side: table i once handed over, or null once abandoned;
   // abandoning wakes a writer that waits.
@@ -64,7 +78,22 @@ class Entrega {
   void abandonar();
   const std::atomic<bool>& abandonada() const { return abandonada_; }
 
+  // The writer's side: the file of form i as lines formed ahead left it
+  // (null when none were), and whether they are all of the table's lines.
+  struct Adelanto;
+  Adelanto* adelanto(size_t i);
+  static bool completo(Adelanto& a, const tabla::Tabla& formulario);
+
  private:
+  friend std::optional<std::array<std::filesystem::path, 3>> escribir_archivos(
+      const Sello& sello, const std::filesystem::path& carpeta, const std::function<bool(Entrega&)>& trabajo);
+  Entrega(const Sello& sello, const std::array<std::filesystem::path, 3>& temporales);
+  // Closes the files of lines formed ahead, so that they can be removed.
+  void cerrar_adelantos() noexcept;
+
+  const Sello& sello_;
+  std::array<std::filesystem::path, 3> temporales_;
+  std::array<std::unique_ptr<Adelanto>, 3> adelantos_;
   mutable std::mutex m_;
   std::condition_variable cv_;
   std::vector<const tabla::Tabla*> tablas_;

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <functional>
 #include <fstream>
+#include <mutex>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "apoyo/entorno.h"
@@ -377,6 +379,32 @@ TEST_F(LoteGrande, Formula3055ValidaConCadaInstrumento) {
     lineas.push_back(r.linea());
   }
   comparar(Formula::F3055, lineas, false);
+}
+
+// What the parallel scan shows of the stored records as it lays them out:
+// every record once, at its batch position, the bytes the table then holds.
+TEST_F(LoteGrande, LosRegistrosGuardadosSeAvisanEnSuLugar) {
+  std::string bytes;
+  for (int i = 1; i <= 40000; ++i)
+    bytes += prueba::registro_3055(40001 - i).con(7, "nombre " + std::to_string(i)).linea() + "\r\n";
+  auto t = leer(Formula::F3055, bytes);
+  auto destino = tabla::Tabla::en_memoria(datos::esquema_f3055());
+  const size_t lr = static_cast<size_t>(datos::esquema_f3055().ancho_registro());
+  std::mutex m;
+  std::string visto(40000 * lr, '?');
+  std::vector<int> veces(40000, 0);
+  const carga::AlGuardar al_guardar = [&](uint32_t desde, std::string_view registros) {
+    ASSERT_EQ(registros.size() % lr, 0u);
+    std::lock_guard<std::mutex> l(m);
+    ASSERT_LE(desde + registros.size() / lr, 40000u);
+    visto.replace(desde * lr, registros.size(), registros);
+    for (size_t k = 0; k < registros.size() / lr; ++k) ++veces[desde + k];
+  };
+  validacion::Contexto c = oapp.contexto_validacion(Formula::F3055);
+  ASSERT_EQ(carga::importar(c, *t, destino.get(), nullptr, al_guardar), carga::Resultado::Valido);
+  ASSERT_EQ(destino->total(), 40000u);
+  EXPECT_EQ(std::count(veces.begin(), veces.end(), 1), 40000);
+  EXPECT_TRUE(visto == std::string_view(destino->valor(1, 0).data() - 1, 40000 * lr));
 }
 
 TEST_F(LoteGrande, Formula9999ValidaYConErrores) {

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "apoyo/entorno.h"
@@ -234,6 +235,84 @@ TEST_F(LineasPresentacion, TrabajoSolapadoTodoONada) {
   EXPECT_EQ(prueba::leer_archivo((*rutas)[0]), "");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(salida), {}), 3);
   prueba::quitar_variable("QUELVARA_HILOS");
+}
+
+// Lines formed ahead, from the stored records told in blocks from two
+// threads in no order: kept when they are all of the table's records (a
+// record told with other bytes shows it), the file formed anew from the
+// table when one block is missing, one is told twice, a record of the table
+// is deleted or the table has records before those told; a failed work
+// leaves no file; a block told after its table was handed over is refused.
+TEST_F(LineasPresentacion, LineasAdelantadas) {
+  const std::filesystem::path salida = dir / "salida";
+  std::filesystem::create_directories(salida);
+  auto vacia2929 = tabla::Tabla::en_memoria(datos::esquema_f2929());
+  auto vacia9999 = tabla::Tabla::en_memoria(datos::esquema_f9999());
+  auto nueva = [&](int desde) {
+    auto t = tabla::Tabla::en_memoria(datos::esquema_f3055());
+    for (int i = desde; i <= 5000; ++i) t->agregar(guardado(prueba::registro_3055(i), texto::ceros(i, 11)));
+    return t;
+  };
+  auto form = nueva(1);
+  const std::string esperado = escribir_archivos(*form, Formula::F3055, dir / "plano");
+  const size_t lr = static_cast<size_t>(datos::esquema_f3055().ancho_registro());
+  const std::string_view todos(form->valor(1, 0).data() - 1, form->total() * lr);
+  std::string otro(todos);
+  otro[4321 * lr + 30] = 'Z';  // record 4322, its name
+
+  enum class Forma { Completo, Otro, Falta, Doble, Borrado, Previos, Falla };
+  for (Forma forma : {Forma::Completo, Forma::Otro, Forma::Falta, Forma::Doble, Forma::Borrado, Forma::Previos,
+                      Forma::Falla}) {
+    SCOPED_TRACE(static_cast<int>(forma));
+    std::unique_ptr<tabla::Tabla> t = forma == Forma::Previos ? nueva(1) : nullptr;
+    if (forma == Forma::Previos) t->agregar(guardado(prueba::registro_3055(9), texto::ceros(9, 11)));
+    tabla::Tabla& entregada = t ? *t : *form;
+    if (forma == Forma::Borrado) form->marcar_borrado(77);
+    const std::string_view registros = forma == Forma::Otro ? std::string_view(otro) : todos;
+    auto trabajo = [&](presentacion::Entrega& e) {
+      const auto al_guardar = e.anticipar(1);
+      constexpr uint32_t kBloque = 700;  // records a block
+      std::vector<std::thread> hilos;
+      for (uint32_t h = 0; h < 2; ++h)
+        hilos.emplace_back([&, h] {
+          for (uint32_t b = h; b * kBloque < 5000; b += 2) {
+            if (forma == Forma::Falta && b == 3) continue;
+            const uint32_t cuantos = std::min<uint32_t>(kBloque, 5000 - b * kBloque);
+            al_guardar(b * kBloque, registros.substr(b * kBloque * lr, cuantos * lr));
+            if (forma == Forma::Doble && b == 4) al_guardar(b * kBloque, registros.substr(b * kBloque * lr, lr));
+          }
+        });
+      for (auto& h : hilos) h.join();
+      e.entregar(*vacia2929);
+      e.entregar(entregada);
+      EXPECT_THROW(al_guardar(0, registros.substr(0, lr)), std::logic_error);
+      e.entregar(*vacia9999);
+      return forma != Forma::Falla;
+    };
+    const std::string antes = forma == Forma::Falla ? prueba::leer_archivo(salida / "p3055.txt") : "";
+    const auto rutas = presentacion::escribir_archivos(sello, salida, trabajo);
+    if (forma == Forma::Falla) {
+      // The files of the run before stay, and no temporary one is left.
+      EXPECT_FALSE(rutas.has_value());
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(salida), {}), 3);
+      EXPECT_TRUE(prueba::leer_archivo(salida / "p3055.txt") == antes);
+      continue;
+    }
+    ASSERT_TRUE(rutas.has_value());
+    const std::string escrito = prueba::leer_archivo((*rutas)[1]);
+    if (forma == Forma::Otro) {
+      ASSERT_EQ(escrito.size(), esperado.size());
+      EXPECT_NE(escrito, esperado);
+      EXPECT_EQ(escrito.substr(0, 4321 * 363), esperado.substr(0, 4321 * 363));
+    } else if (forma == Forma::Borrado || forma == Forma::Previos) {
+      EXPECT_TRUE(escrito == escribir_archivos(entregada, Formula::F3055, dir / "plano2"));
+      EXPECT_EQ(escrito.size(), esperado.size() + (forma == Forma::Borrado ? -363 : 363));
+      if (forma == Forma::Borrado) form->marcar_borrado(77, false);
+    } else {
+      EXPECT_TRUE(escrito == esperado);
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(salida), {}), 3);
+  }
 }
 
 // A failure while the files are written (here the third cannot be created)
