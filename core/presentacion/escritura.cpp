@@ -123,8 +123,8 @@ struct Entrega::Adelanto {
   plataforma::Escritura w;
   std::mutex m;
   std::vector<std::pair<uint64_t, uint64_t>> tramos;  // batch positions [desde, hasta) written
+  bool fallida = false;                               // a write failed: the file is formed anew
 };
-
 
 namespace {
 
@@ -257,13 +257,19 @@ std::function<void(uint32_t, std::string_view)> Entrega::anticipar(size_t i) {
       d[a->largo_linea - 2] = '\r';
       d[a->largo_linea - 1] = '\n';
     }
-    {
-      std::lock_guard<std::mutex> g(a->m);
-      a->tramos.emplace_back(desde, desde + cuantos);
-    }
     const uint64_t posicion = uint64_t{desde} * a->largo_linea;
-    a->w.escribir_en(posicion, lineas);
-    a->w.adelantar(posicion, lineas.size());
+    bool escritas = true;
+    try {
+      a->w.escribir_en(posicion, lineas);
+      a->w.adelantar(posicion, lineas.size());
+    } catch (const std::system_error&) {
+      // Not the import's failure: the writer forms the file again from the
+      // table, meets it itself and reports it as the writing's.
+      escritas = false;
+    }
+    std::lock_guard<std::mutex> g(a->m);
+    if (escritas) a->tramos.emplace_back(desde, desde + cuantos);
+    else a->fallida = true;
   };
 }
 
@@ -274,7 +280,7 @@ Entrega::Adelanto* Entrega::adelanto(size_t i) {
 
 bool Entrega::completo(Adelanto& a, const tabla::Tabla& formulario) {
   std::lock_guard<std::mutex> g(a.m);
-  if (formulario.cantidad() != formulario.total() ||
+  if (a.fallida || formulario.cantidad() != formulario.total() ||
       static_cast<size_t>(formulario.estructura().ancho_registro()) != a.largo_registro)
     return false;
   // Every record from the first to the last, each once.

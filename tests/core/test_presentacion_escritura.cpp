@@ -19,6 +19,7 @@
 #include "core/comun/texto.h"
 #include "core/presentacion/escritura.h"
 #include "core/presentacion/espacio.h"
+#include "platform/plataforma.h"
 
 namespace quelvara {
 namespace {
@@ -260,9 +261,9 @@ TEST_F(LineasPresentacion, LineasAdelantadas) {
   std::string otro(todos);
   otro[4321 * lr + 30] = 'Z';  // record 4322, its name
 
-  enum class Forma { Completo, Otro, Falta, Doble, Borrado, Previos, Falla };
+  enum class Forma { Completo, Otro, Falta, Doble, Borrado, Previos, Falla, DiscoLleno };
   for (Forma forma : {Forma::Completo, Forma::Otro, Forma::Falta, Forma::Doble, Forma::Borrado, Forma::Previos,
-                      Forma::Falla}) {
+                      Forma::Falla, Forma::DiscoLleno}) {
     SCOPED_TRACE(static_cast<int>(forma));
     std::unique_ptr<tabla::Tabla> t = forma == Forma::Previos ? nueva(1) : nullptr;
     if (forma == Forma::Previos) t->agregar(guardado(prueba::registro_3055(9), texto::ceros(9, 11)));
@@ -289,7 +290,17 @@ TEST_F(LineasPresentacion, LineasAdelantadas) {
       e.entregar(*vacia9999);
       return forma != Forma::Falla;
     };
-    const std::string antes = forma == Forma::Falla ? prueba::leer_archivo(salida / "p3055.txt") : "";
+    const std::string antes = prueba::leer_archivo(salida / "p3055.txt");
+    if (forma == Forma::DiscoLleno) {
+      // Room for a few blocks of lines: the failure is the writing's, and
+      // the folder stays as it was.
+      plataforma::simular_disco_lleno(3);
+      EXPECT_THROW(presentacion::escribir_archivos(sello, salida, trabajo), std::system_error);
+      plataforma::simular_disco_lleno(-1);
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(salida), {}), 3);
+      EXPECT_TRUE(prueba::leer_archivo(salida / "p3055.txt") == antes);
+      continue;
+    }
     const auto rutas = presentacion::escribir_archivos(sello, salida, trabajo);
     if (forma == Forma::Falla) {
       // The files of the run before stay, and no temporary one is left.
