@@ -148,6 +148,11 @@ uint32_t Tabla::agregar_desde_texto(const fs::path& origen,
         const std::optional<size_t> paso = paso_fijo(datos, n, ancho);
         if (paso && n % *paso == 0 && n / *paso <= UINT32_MAX) {
           const uint32_t total = static_cast<uint32_t>(n / *paso);
+          // What finding the parts' first lines mapped goes before the room
+          // is taken (a file cached in large pages maps a large page for
+          // each), so that the file's pages and the table's are not resident
+          // together.
+          mapa->soltar(0, n);
           Lote lote(*this);
           lote.reservar(total, false);
           char* base = d_->memoria.data() + d.memoria.size() - static_cast<size_t>(total) * lr;
