@@ -14,6 +14,7 @@
 #include "core/comun/paralelo.h"
 #include "core/comun/texto.h"
 #include "platform/plataforma.h"
+#include "platform/volcado.h"
 
 namespace quelvara::presentacion {
 
@@ -88,6 +89,9 @@ class Molde {
 
 constexpr size_t kBloque = size_t{1} << 20;
 constexpr uint64_t kBytesAdelantados = uint64_t{8} << 20;  // written bytes handed to the disk at a time
+// Written bytes between two flushes of a file aside, while the rest of it is
+// formed: the final flushes then have little left (see VolcadoAparte).
+constexpr uint64_t kCadaVolcado = uint64_t{16} << 20;
 constexpr uint32_t kParaHilos = 32768;  // records from which a file is formed on several threads
 
 
@@ -121,6 +125,7 @@ struct Entrega::Adelanto {
   const Molde molde;
   const size_t largo_registro, largo_linea;
   plataforma::Escritura w;
+  plataforma::VolcadoAparte volcado{kCadaVolcado};  // before w goes
   std::mutex m;
   std::vector<std::pair<uint64_t, uint64_t>> tramos;  // batch positions [desde, hasta) written
   bool fallida = false;                               // a write failed: the file is formed anew
@@ -139,7 +144,7 @@ std::filesystem::path temporal_de(const std::filesystem::path& destino) {
 // them to the disk as they go (not flushed yet). Stops early, leaving the
 // file short, once `abandonar` is set.
 void escribir_lineas(const tabla::Tabla& formulario, const datos::Formulario& f, const Sello& sello,
-                     plataforma::Escritura& w, const std::atomic<bool>& abandonar) {
+                     plataforma::Escritura& w, plataforma::VolcadoAparte& volcado, const std::atomic<bool>& abandonar) {
   const Molde molde(formulario.estructura(), f.esquema_present(), sello);
   const size_t largo = molde.ancho() + 2;
   // Stretches of the records, each formed and written by a thread of its
@@ -164,6 +169,7 @@ void escribir_lineas(const tabla::Tabla& formulario, const datos::Formulario& f,
     uint64_t escrito = posicion[h], adelantado = posicion[h];
     auto volcar = [&]() {
       w.escribir_en(escrito, bufer);
+      volcado.escrito(w, bufer.size());
       escrito += bufer.size();
       bufer.clear();
       // The disk starts on what is written while the rest is formed.
@@ -196,7 +202,9 @@ void escribir_lineas(const tabla::Tabla& formulario, const datos::Formulario& f,
 bool escribir_temporales(Entrega& entrega, const Sello& sello, const std::array<std::filesystem::path, 3>& temporales) {
   const datos::Formulario* const* forms = datos::formularios();
   std::array<std::unique_ptr<plataforma::Escritura>, 3> w;
+  std::array<std::unique_ptr<plataforma::VolcadoAparte>, 3> v;  // go before the files
   std::array<plataforma::Escritura*, 3> archivo{};
+  std::array<plataforma::VolcadoAparte*, 3> volcado{};
   for (size_t i = 0; i < 3; ++i) {
     const tabla::Tabla* t = entrega.esperar(i);
     if (!t) return false;
@@ -204,16 +212,21 @@ bool escribir_temporales(Entrega& entrega, const Sello& sello, const std::array<
     // is formed anew over them.
     if (Entrega::Adelanto* a = entrega.adelanto(i)) {
       archivo[i] = &a->w;
+      volcado[i] = &a->volcado;
       if (Entrega::completo(*a, *t)) continue;
+      a->volcado.parar();
       a->w.truncar(0);
     } else {
       w[i] = std::make_unique<plataforma::Escritura>(temporales[i], true);
+      v[i] = std::make_unique<plataforma::VolcadoAparte>(kCadaVolcado);
       archivo[i] = w[i].get();
+      volcado[i] = v[i].get();
     }
-    escribir_lineas(*t, *forms[i], sello, *archivo[i], entrega.abandonada());
+    escribir_lineas(*t, *forms[i], sello, *archivo[i], *volcado[i], entrega.abandonada());
   }
   for (size_t i = 0; i < 3; ++i) {
     if (entrega.abandonada().load()) return false;
+    volcado[i]->parar();
     archivo[i]->sincronizar();
     archivo[i]->cerrar();
   }
@@ -231,9 +244,13 @@ void Entrega::cerrar_adelantos() noexcept {
   for (auto& a : adelantos_) {
     if (!a) continue;
     try {
-      a->w.cerrar();
+      a->volcado.parar();
     } catch (...) {
       // The file goes anyway.
+    }
+    try {
+      a->w.cerrar();
+    } catch (...) {
     }
   }
 }
@@ -262,6 +279,7 @@ std::function<void(uint32_t, std::string_view)> Entrega::anticipar(size_t i) {
     try {
       a->w.escribir_en(posicion, lineas);
       a->w.adelantar(posicion, lineas.size());
+      a->volcado.escrito(a->w, lineas.size());
     } catch (const std::system_error&) {
       // Not the import's failure: the writer forms the file again from the
       // table, meets it itself and reports it as the writing's.

@@ -48,7 +48,9 @@ std::string nombre_archivo(const datos::Formulario& f);
 // folder as it was, without temporary files. Throws std::system_error when a
 // file cannot be written. Returns the three paths. The lines of all three
 // are written before the flushes are waited for, so that the disk works on
-// one file while the next is formed.
+// one file while the next is formed, and each file is flushed aside while it
+// is written (plataforma::VolcadoAparte), so that the final flushes have
+// little left.
 std::array<std::filesystem::path, 3> escribir_archivos(const std::array<const tabla::Tabla*, 3>& formularios,
                                                        const Sello& sello, const std::filesystem::path& carpeta);
 

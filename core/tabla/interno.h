@@ -27,10 +27,17 @@
 #include "core/tabla/diario.h"
 #include "core/tabla/tabla.h"
 #include "platform/plataforma.h"
+#include "platform/volcado.h"
 
 namespace quelvara::tabla {
 
 constexpr size_t kBloque = 4u << 20;  // bytes per write of an append, a rewrite or an export
+// Bytes of a batch written past the end between two flushes aside: a batch's
+// records are flushed while the rest of it is still being formed (the flush
+// aside stops when the disk falls behind). Records past the header's count
+// are no part of the table whoever flushes them, so what a reader or a crash
+// finds is unchanged; a failed flush is kept for the final step.
+constexpr uint64_t kCadaVolcado = 4 * kBloque;
 
 std::string nombre_de(const std::filesystem::path& archivo);
 // Turns a failed file operation into an ErrorTabla (sin_espacio when the disk is full).
@@ -75,13 +82,7 @@ struct Tabla::Impl {
   std::exception_ptr falla_escritor;
   // A batch's records flushed on a thread of their own while the batch is
   // still being written (lote.cpp); the flag and count under the mutex.
-  std::thread volcador;
-  std::mutex volcado_m;
-  std::condition_variable volcado_cv;
-  uint64_t sin_volcar = 0;  // bytes written past the end since the last flush began
-  uint64_t volcados = 0;    // bytes that the flushes aside so far began with
-  bool volcado_fin = false;
-  std::exception_ptr falla_volcado;
+  plataforma::VolcadoAparte volcado{kCadaVolcado};
   // The records of a discarded batch that were flushed already, cut away on
   // a thread of its own through the write handle it takes over; waited for
   // before the file is touched again.
@@ -164,10 +165,9 @@ struct Tabla::Impl {
   void esperar_escritor();
   void escribir_aparte(uint64_t posicion, std::string& bloque);
   // `bytes` more of the batch are in the file: past a threshold, flushed aside.
-  void escrito_aparte(plataforma::Escritura& w, uint64_t bytes);
-  void volcar_aparte(plataforma::Escritura& w);
+  void escrito_aparte(plataforma::Escritura& w, uint64_t bytes) { volcado.escrito(w, bytes); }
   // Waits for the flush in flight, if any; rethrows what a flush raised.
-  void parar_volcador();
+  void parar_volcador() { volcado.parar(); }
   // Stops the flushes aside and cuts the file to `tamanio`, aside (see lote.cpp).
   void recortar_aparte(uint64_t tamanio);
   // Records appended past the end reach the table (see lote.cpp).

@@ -12,79 +12,6 @@
 
 namespace quelvara::tabla {
 
-namespace {
-// Bytes of a batch written past the end between two flushes aside.
-constexpr uint64_t kCadaVolcado = 4 * kBloque;
-// Bytes written during one flush aside beyond which, when they are also more
-// than every flush aside so far has covered, the disk falls behind the batch.
-constexpr uint64_t kAtraso = 4 * kCadaVolcado;
-}  // namespace
-
-// A batch's records are flushed while the rest of the batch is still being
-// formed: every kCadaVolcado bytes written past the end, a thread of its own
-// flushes the file. A disk that writes its cache out only when told to (a
-// virtual one above all) otherwise takes the whole batch in the final flush,
-// after the scan; this way the final flush has only the last part left.
-// Only while the disk keeps up: when the batch is written much faster than
-// it is flushed (many threads), the flushes aside stop and the final flush
-// does the rest, so that a batch then discarded has not kept the disk busy
-// with records thrown away (other files' flushes would wait behind them).
-// Records past the header's count are no part of the table whoever flushes
-// them, so what a reader or a crash finds is unchanged. A failed flush is
-// kept for the final step: the next fsync need not report it again.
-void Tabla::Impl::escrito_aparte(plataforma::Escritura& w, uint64_t bytes) {
-  std::lock_guard<std::mutex> l(volcado_m);
-  sin_volcar += bytes;
-  if (volcado_fin || sin_volcar < kCadaVolcado) return;
-  if (volcador.joinable()) {
-    volcado_cv.notify_one();
-    return;
-  }
-  try {
-    volcador = std::thread([this, &w] { volcar_aparte(w); });
-  } catch (const std::system_error&) {
-    volcado_fin = true;  // no thread to be had: the final flush does it all
-  }
-}
-
-void Tabla::Impl::volcar_aparte(plataforma::Escritura& w) {
-  std::unique_lock<std::mutex> l(volcado_m);
-  for (;;) {
-    volcado_cv.wait(l, [this] { return volcado_fin || sin_volcar >= kCadaVolcado; });
-    if (volcado_fin) return;
-    volcados += sin_volcar;
-    sin_volcar = 0;
-    l.unlock();
-    try {
-      w.sincronizar();
-    } catch (...) {
-      l.lock();
-      falla_volcado = std::current_exception();
-      volcado_fin = true;
-      return;
-    }
-    l.lock();
-    if (sin_volcar > kAtraso && sin_volcar > volcados) {
-      volcado_fin = true;
-      return;
-    }
-  }
-}
-
-void Tabla::Impl::parar_volcador() {
-  {
-    std::lock_guard<std::mutex> l(volcado_m);
-    volcado_fin = true;
-  }
-  volcado_cv.notify_one();
-  if (volcador.joinable()) volcador.join();
-  std::lock_guard<std::mutex> l(volcado_m);
-  volcado_fin = false;
-  sin_volcar = 0;
-  volcados = 0;
-  if (falla_volcado) std::rethrow_exception(std::exchange(falla_volcado, nullptr));
-}
-
 // Waits for the block in flight; rethrows what its write raised.
 void Tabla::Impl::esperar_escritor() {
   if (escritor.joinable()) escritor.join();
@@ -337,12 +264,7 @@ void Tabla::Lote::descartar() {
     d.memoria.resize(std::min(e_->largo_memoria, d.memoria.size()));
     return;
   }
-  bool volcado;
-  {
-    std::lock_guard<std::mutex> l(d.volcado_m);
-    volcado = d.volcador.joinable();
-  }
-  if (volcado && e_->escrito > 0 && d.cerrojo) {
+  if (d.volcado.en_curso() && e_->escrito > 0 && d.cerrojo) {
     // Records already flushed take the system a while to cut away (it frees,
     // and may discard, their blocks): the end mark goes back in place now and
     // the cut is done aside, while the caller reads the table through its

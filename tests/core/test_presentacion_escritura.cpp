@@ -245,13 +245,15 @@ TEST_F(LineasPresentacion, TrabajoSolapadoTodoONada) {
 // is deleted or the table has records before those told; a failed work
 // leaves no file; a block told after its table was handed over is refused.
 TEST_F(LineasPresentacion, LineasAdelantadas) {
+  // About 18 MB of lines: past the bytes from which a file is flushed aside.
+  constexpr uint32_t kRegistros = 50000;
   const std::filesystem::path salida = dir / "salida";
   std::filesystem::create_directories(salida);
   auto vacia2929 = tabla::Tabla::en_memoria(datos::esquema_f2929());
   auto vacia9999 = tabla::Tabla::en_memoria(datos::esquema_f9999());
   auto nueva = [&](int desde) {
     auto t = tabla::Tabla::en_memoria(datos::esquema_f3055());
-    for (int i = desde; i <= 5000; ++i) t->agregar(guardado(prueba::registro_3055(i), texto::ceros(i, 11)));
+    for (int i = desde; i <= static_cast<int>(kRegistros); ++i) t->agregar(guardado(prueba::registro_3055(i), texto::ceros(i, 11)));
     return t;
   };
   auto form = nueva(1);
@@ -272,13 +274,13 @@ TEST_F(LineasPresentacion, LineasAdelantadas) {
     const std::string_view registros = forma == Forma::Otro ? std::string_view(otro) : todos;
     auto trabajo = [&](presentacion::Entrega& e) {
       const auto al_guardar = e.anticipar(1);
-      constexpr uint32_t kBloque = 700;  // records a block
+      constexpr uint32_t kBloque = 7000;  // records a block
       std::vector<std::thread> hilos;
       for (uint32_t h = 0; h < 2; ++h)
         hilos.emplace_back([&, h] {
-          for (uint32_t b = h; b * kBloque < 5000; b += 2) {
+          for (uint32_t b = h; b * kBloque < kRegistros; b += 2) {
             if (forma == Forma::Falta && b == 3) continue;
-            const uint32_t cuantos = std::min<uint32_t>(kBloque, 5000 - b * kBloque);
+            const uint32_t cuantos = std::min<uint32_t>(kBloque, kRegistros - b * kBloque);
             al_guardar(b * kBloque, registros.substr(b * kBloque * lr, cuantos * lr));
             if (forma == Forma::Doble && b == 4) al_guardar(b * kBloque, registros.substr(b * kBloque * lr, lr));
           }

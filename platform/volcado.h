@@ -1,0 +1,53 @@
+// Flushing a file aside while it is still being written. A disk that writes
+// its cache out only when told to (a virtual one above all) otherwise takes
+// everything in the final flush, after the writing; this way the final flush
+// has only the last part left.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+#include "platform/plataforma.h"
+
+namespace quelvara::plataforma {
+
+class VolcadoAparte {
+ public:
+  // Every `cada` bytes written, a thread of its own flushes the file. Only
+  // while the disk keeps up: when more than four times `cada` are written
+  // during one flush, and more than all the flushes so far began with, the
+  // flushes aside stop and the final flush does the rest, so that writing
+  // later thrown away has not kept the disk busy (other files' flushes would
+  // wait behind it).
+  explicit VolcadoAparte(uint64_t cada);
+  ~VolcadoAparte();  // stops; a failed flush no longer matters
+  VolcadoAparte(const VolcadoAparte&) = delete;
+  VolcadoAparte& operator=(const VolcadoAparte&) = delete;
+
+  // `bytes` more were written to `w`, always the same file until parar().
+  // Safe from several threads at once.
+  void escrito(Escritura& w, uint64_t bytes);
+  // Waits for the flush in course and stops, ready for another round;
+  // rethrows what a flush raised (the next flush of the file need not
+  // report it again).
+  void parar();
+  // Whether a flush aside began since the last parar().
+  bool en_curso();
+
+ private:
+  void volcar(Escritura& w);
+
+  const uint64_t cada_;
+  std::thread hilo_;
+  std::mutex m_;
+  std::condition_variable cv_;
+  uint64_t sin_volcar_ = 0;  // bytes written since the last flush began
+  uint64_t volcados_ = 0;    // bytes that the flushes so far began with
+  bool fin_ = false;
+  std::exception_ptr falla_;
+};
+
+}  // namespace quelvara::plataforma
