@@ -82,14 +82,20 @@ std::string_view recortar(std::string_view s) { return recortar_der(recortar_izq
 
 namespace {
 
+// Whether a byte has an upper case 0x20 below it: a-z and the accented lower
+// case (0xE0..0xFE but 0xF7). Without branches, so that loops over it turn
+// many bytes at once.
+inline bool sube(unsigned char c) {
+  return (static_cast<unsigned char>(c - 'a') < 26) | ((static_cast<unsigned char>(c - 0xE0) < 31) & (c != 0xF7));
+}
+
 // The upper case of every byte, computed once.
 const std::array<char, 256>& tabla_mayusculas() {
   static const std::array<char, 256> t = [] {
     std::array<char, 256> m{};
     for (int i = 0; i < 256; ++i) {
       const unsigned char c = static_cast<unsigned char>(i);
-      const bool sube = (c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7);
-      m[static_cast<size_t>(i)] = static_cast<char>(sube ? c - 0x20 : c);
+      m[static_cast<size_t>(i)] = static_cast<char>(sube(c) ? c - 0x20 : c);
     }
     return m;
   }();
@@ -117,13 +123,8 @@ char mayuscula(char ch) { return tabla_mayusculas()[static_cast<unsigned char>(c
 
 namespace {
 
-// The same as the table, written so that the compiler can turn many bytes at once.
-inline bool sube(unsigned char c) {
-  return static_cast<unsigned char>(c - 'a') < 26 || (static_cast<unsigned char>(c - 0xE0) < 31 && c != 0xF7);
-}
-
 #if defined(__SSE2__)
-// Sixteen bytes at once: the bytes that rise (a-z, and 0xE0..0xFE but 0xF7)
+// Sixteen bytes at once, as sube(): the bytes that rise (a-z, and 0xE0..0xFE but 0xF7)
 // where the mark is not 0 lose 0x20. Signed comparisons on the bytes with
 // their high bit flipped order them as unsigned bytes.
 inline __m128i mayusculas_16(__m128i v, __m128i marcas) {
@@ -162,13 +163,9 @@ void a_mayusculas_marcadas(char* s, const unsigned char* marcas, size_t largo) {
     return;
   }
 #endif
-  // Every test on every byte, without a branch, so that many bytes turn at once.
   for (; i < largo; ++i) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
-    const unsigned minuscula = static_cast<unsigned char>(c - 'a') < 26;
-    const unsigned acentuada = (static_cast<unsigned char>(c - 0xE0) < 31) & (c != 0xF7);
-    const unsigned marcada = marcas[i] != 0;
-    s[i] = static_cast<char>(c - ((marcada & (minuscula | acentuada)) << 5));
+    s[i] = static_cast<char>(c - (static_cast<unsigned>((marcas[i] != 0) & sube(c)) << 5));
   }
 }
 

@@ -73,6 +73,14 @@ class Molde {
     std::memcpy(destino, molde_.data(), molde_.size());
     for (const Tramo& t : tramos_) std::memcpy(destino + t.destino, registro + t.desde, t.largo);
   }
+  // A line of the presentation file: the record laid out, then CR LF
+  // (largo_linea() bytes).
+  size_t largo_linea() const { return molde_.size() + 2; }
+  void formar_linea(const char* registro, char* destino) const {
+    formar(registro, destino);
+    destino[molde_.size()] = '\r';
+    destino[molde_.size() + 1] = '\n';
+  }
 
  private:
   static void copiar(char* destino, int ancho, std::string_view valor) {
@@ -93,8 +101,6 @@ constexpr uint64_t kBytesAdelantados = uint64_t{8} << 20;  // written bytes hand
 // formed: the final flushes then have little left (see VolcadoAparte).
 constexpr uint64_t kCadaVolcado = uint64_t{16} << 20;
 constexpr uint32_t kParaHilos = 32768;  // records from which a file is formed on several threads
-
-
 
 }  // namespace
 
@@ -120,7 +126,7 @@ struct Entrega::Adelanto {
   Adelanto(const datos::Formulario& f, const Sello& s, const std::filesystem::path& temporal)
       : molde(f.esquema(), f.esquema_present(), s),
         largo_registro(static_cast<size_t>(f.esquema().ancho_registro())),
-        largo_linea(molde.ancho() + 2),
+        largo_linea(molde.largo_linea()),
         w(temporal, true) {}
   const Molde molde;
   const size_t largo_registro, largo_linea;
@@ -141,12 +147,12 @@ std::filesystem::path temporal_de(const std::filesystem::path& destino) {
 }
 
 // Forms the lines of one form's file and writes them through `w`, handing
-// them to the disk as they go (not flushed yet). Stops early, leaving the
-// file short, once `abandonar` is set.
+// them to the disk as they go and flushing aside through `volcado`. Stops
+// early, leaving the file short, once `abandonar` is set.
 void escribir_lineas(const tabla::Tabla& formulario, const datos::Formulario& f, const Sello& sello,
                      plataforma::Escritura& w, plataforma::VolcadoAparte& volcado, const std::atomic<bool>& abandonar) {
   const Molde molde(formulario.estructura(), f.esquema_present(), sello);
-  const size_t largo = molde.ancho() + 2;
+  const size_t largo = molde.largo_linea();
   // Stretches of the records, each formed and written by a thread of its
   // own at the place its lines take in the file (after the lines of the
   // records before it that are not deleted).
@@ -182,9 +188,7 @@ void escribir_lineas(const tabla::Tabla& formulario, const datos::Formulario& f,
       if (formulario.borrado(n)) continue;
       const size_t p = bufer.size();
       bufer.resize(p + largo);
-      molde.formar(formulario, n, bufer.data() + p);
-      bufer[p + largo - 2] = '\r';
-      bufer[p + largo - 1] = '\n';
+      molde.formar_linea(formulario.valor(n, 0).data(), bufer.data() + p);
       if (bufer.size() >= kBloque) {
         if (abandonar.load(std::memory_order_relaxed)) return;
         volcar();
@@ -255,7 +259,7 @@ void Entrega::cerrar_adelantos() noexcept {
   }
 }
 
-std::function<void(uint32_t, std::string_view)> Entrega::anticipar(size_t i) {
+carga::AlGuardar Entrega::anticipar(size_t i) {
   std::lock_guard<std::mutex> l(m_);
   if (i >= 3 || tablas_.size() > i) throw std::logic_error("las líneas de esa tabla ya no se pueden adelantar");
   if (!adelantos_[i]) adelantos_[i] = std::make_unique<Adelanto>(*datos::formularios()[i], sello_, temporales_[i]);
@@ -268,12 +272,8 @@ std::function<void(uint32_t, std::string_view)> Entrega::anticipar(size_t i) {
     if (abandonada_.load(std::memory_order_relaxed) || registros.size() % a->largo_registro != 0) return;
     const uint64_t cuantos = registros.size() / a->largo_registro;
     std::string lineas(cuantos * a->largo_linea, ' ');
-    for (uint64_t k = 0; k < cuantos; ++k) {
-      char* d = lineas.data() + k * a->largo_linea;
-      a->molde.formar(registros.data() + k * a->largo_registro + 1, d);
-      d[a->largo_linea - 2] = '\r';
-      d[a->largo_linea - 1] = '\n';
-    }
+    for (uint64_t k = 0; k < cuantos; ++k)
+      a->molde.formar_linea(registros.data() + k * a->largo_registro + 1, lineas.data() + k * a->largo_linea);
     const uint64_t posicion = uint64_t{desde} * a->largo_linea;
     bool escritas = true;
     try {

@@ -11,9 +11,9 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "core/carga/importacion.h"
 #include "core/datos/esquemas.h"
 #include "core/tabla/tabla.h"
 
@@ -72,7 +72,7 @@ class Entrega {
   // handed over. When that table then holds exactly the records told, in
   // their places and none deleted, the writer keeps the lines; otherwise it
   // forms the file anew from the table.
-  std::function<void(uint32_t desde, std::string_view registros)> anticipar(size_t i);
+  carga::AlGuardar anticipar(size_t i);
 
   // The writer's side: table i once handed over, or null once abandoned;
   // abandoning wakes a writer that waits.

@@ -9,7 +9,6 @@
 // tables emptied as one step).
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -81,7 +80,7 @@ struct Tabla::Impl {
   std::string enviado;
   std::exception_ptr falla_escritor;
   // A batch's records flushed on a thread of their own while the batch is
-  // still being written (lote.cpp); the flag and count under the mutex.
+  // still being written (lote.cpp).
   plataforma::VolcadoAparte volcado{kCadaVolcado};
   // The records of a discarded batch that were flushed already, cut away on
   // a thread of its own through the write handle it takes over; waited for

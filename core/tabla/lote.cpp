@@ -3,7 +3,6 @@
 // the table by one header update.
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 #include <utility>
 
 #include "core/comun/paralelo.h"
