@@ -2,8 +2,9 @@
 //
 // One record after the other (escanear) validates record i against the
 // record stored last; which record that is depends on every outcome before
-// i. This scan guesses it: each thread takes a part of the scan order and
-// validates record i against record i-1 as it would be stored. Invariants:
+// i. This scan guesses it: the scan order is cut into parts (several for
+// each thread, taken as the threads go), and each record i of a part is
+// validated against record i-1 as it would be stored. Invariants:
 //
 //  1. The guess for record i is right exactly when record i-1 passed (or i is
 //     the first record, whose previous record is blank): then record i-1 is
@@ -57,6 +58,7 @@ struct Almacenaje {
 };
 
 constexpr size_t kBloqueHilo = size_t{1} << 20;  // bytes of stored records a thread gathers per write
+constexpr size_t kMinimoParte = 4096;            // records of a part, at the least
 
 void validar_parte(const Escaneo& e, const Almacenaje& a, Parte& t) {
   const size_t ancho = e.formador.ancho();
@@ -106,17 +108,20 @@ void validar_parte(const Escaneo& e, const Almacenaje& a, Parte& t) {
 
 void escanear_en_paralelo(Escaneo& e, unsigned hilos) {
   const size_t n = e.orden.size();
-  std::vector<Parte> partes(hilos);
-  for (unsigned h = 0; h < hilos; ++h) {
-    partes[h].desde = paralelo::corte(n, h, hilos);
-    partes[h].hasta = paralelo::corte(n, h + 1, hilos);
+  // Several parts for each thread, taken as they go (each part begins from
+  // the record before it, so any cut gives the same result).
+  std::vector<Parte> partes(paralelo::partes_para(n, hilos, kMinimoParte));
+  const unsigned cuantas = static_cast<unsigned>(partes.size());
+  for (unsigned k = 0; k < cuantas; ++k) {
+    partes[k].desde = paralelo::corte(n, k, cuantas);
+    partes[k].hasta = paralelo::corte(n, k + 1, cuantas);
   }
   Almacenaje a;
   if (e.altas && n > 0) {
     a.altas = &*e.altas;
     a.base = e.altas->reservar(static_cast<uint32_t>(n));
   }
-  paralelo::en_hilos(hilos, [&](unsigned h) { validar_parte(e, a, partes[h]); });
+  paralelo::en_partes(hilos, partes.size(), [&](size_t k) { validar_parte(e, a, partes[k]); });
 
   // Invariant 2: the outcomes taken in order.
   std::string guardado(e.formador.ancho(), ' ');  // the record stored last, stored form

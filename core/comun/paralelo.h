@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdlib>
 #include <exception>
@@ -54,6 +55,36 @@ void en_hilos(unsigned cuantas, const F& una) {
   for (auto& h : hilos) h.join();
   for (auto& f : fallas)
     if (f) std::rethrow_exception(f);
+}
+
+// Runs una(0) .. una(partes-1) on `cuantas` threads (the first here), each
+// thread taking the next part that none has taken: a thread that shares its
+// core with others (a writer, the system's) then does fewer parts instead of
+// keeping the rest waiting for its share. After a failure no more parts are
+// begun; waits for all and rethrows the first failure.
+template <class F>
+void en_partes(unsigned cuantas, size_t partes, const F& una) {
+  std::atomic<size_t> siguiente{0};
+  std::atomic<bool> fallida{false};
+  en_hilos(static_cast<unsigned>(std::min<size_t>(cuantas, partes)), [&](unsigned) {
+    for (size_t k; !fallida.load(std::memory_order_relaxed) && (k = siguiente.fetch_add(1)) < partes;) {
+      try {
+        una(k);
+      } catch (...) {
+        fallida = true;
+        throw;
+      }
+    }
+  });
+}
+
+// How many parts to cut `n` items into for `hilos` threads taking them as
+// they go (en_partes): several for each thread (up to 32), none much below `minimo`
+// items, and one for a single thread.
+inline size_t partes_para(size_t n, unsigned hilos, size_t minimo) {
+  if (hilos <= 1) return 1;
+  const size_t por_tamanio = std::max<size_t>(1, n / std::max<size_t>(minimo, 1));
+  return std::clamp<size_t>(por_tamanio, hilos, size_t{32} * hilos);
 }
 
 }  // namespace quelvara::paralelo

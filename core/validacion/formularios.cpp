@@ -94,9 +94,10 @@ void anotar(const Contexto& c, std::string_view referencia, const std::vector<Fa
 namespace {
 
 constexpr size_t kParaHilos = 32768;         // records from which the check runs on several threads
+constexpr size_t kMinimoParte = 4096;        // records of a part of the check, at the least
 constexpr size_t kRegistrosAnticipados = 8;  // records asked of the memory ahead of the check, which visits them in tag order
 
-// The share of the order that one thread checks, and what it found.
+// A part of the order, checked by whichever thread takes it, and what it found.
 struct Parte {
   size_t desde = 0, hasta = 0;
   std::vector<std::pair<size_t, Falla>> fallas;  // order position, failure
@@ -147,14 +148,16 @@ void verificar_presentacion(Contexto& c, const tabla::Tabla& t) {
   const size_t n = orden.size();
   if (n == 0) return;
   const unsigned hilos = n < kParaHilos ? 1 : paralelo::hilos(16);
-  std::vector<Parte> partes(hilos);
-  for (unsigned h = 0; h < hilos; ++h) {
-    partes[h].desde = paralelo::corte(n, h, hilos);
-    partes[h].hasta = paralelo::corte(n, h + 1, hilos);
+  // Several parts for each thread, taken as they go.
+  std::vector<Parte> partes(paralelo::partes_para(n, hilos, kMinimoParte));
+  const unsigned cuantas = static_cast<unsigned>(partes.size());
+  for (unsigned k = 0; k < cuantas; ++k) {
+    partes[k].desde = paralelo::corte(n, k, cuantas);
+    partes[k].hasta = paralelo::corte(n, k + 1, cuantas);
   }
   std::vector<std::string_view> inicial;
   vistas(c.anterior, inicial);
-  paralelo::en_hilos(hilos, [&](unsigned h) { verificar_parte(c, t, orden, inicial, partes[h]); });
+  paralelo::en_partes(hilos, partes.size(), [&](size_t k) { verificar_parte(c, t, orden, inicial, partes[k]); });
 
   // The rows in order, each with its record's number.
   std::vector<Falla> fallas;

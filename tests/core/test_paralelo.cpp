@@ -56,5 +56,40 @@ TEST(Paralelo, EnHilosCorreCadaParteUnaVezYRelanzaLaFalla) {
   paralelo::en_hilos(0, [](unsigned) { FAIL(); });
 }
 
+TEST(Paralelo, EnPartesCorreCadaParteUnaVezYParaTrasUnaFalla) {
+  for (unsigned hilos : {1u, 3u, 8u}) {
+    std::vector<std::atomic<int>> vistas(50);
+    paralelo::en_partes(hilos, vistas.size(), [&](size_t k) { ++vistas[k]; });
+    for (auto& v : vistas) EXPECT_EQ(v.load(), 1) << hilos;
+  }
+  // On one thread the parts go in order: none is begun after the one that fails.
+  std::vector<size_t> corridas;
+  EXPECT_THROW(paralelo::en_partes(1, 10,
+                                   [&](size_t k) {
+                                     corridas.push_back(k);
+                                     if (k == 3) throw std::runtime_error("parte 3");
+                                   }),
+               std::runtime_error);
+  EXPECT_EQ(corridas, (std::vector<size_t>{0, 1, 2, 3}));
+  paralelo::en_partes(4, 0, [](size_t) { FAIL(); });
+}
+
+TEST(Paralelo, PartesParaHilos) {
+  struct Caso {
+    size_t n;
+    unsigned hilos;
+    size_t minimo, esperado;
+  } casos[] = {
+      {1000000, 1, 4096, 1},    // one thread: one part
+      {1000000, 2, 4096, 64},   // at most 32 a thread
+      {40000, 2, 4096, 9},      // none much below the least
+      {5000, 4, 4096, 4},       // at least one a thread
+      {0, 3, 4096, 3},          {1000000, 15, 4096, 244},
+      {100, 2, 0, 64},
+  };
+  for (const Caso& c : casos)
+    EXPECT_EQ(paralelo::partes_para(c.n, c.hilos, c.minimo), c.esperado) << c.n << ' ' << c.hilos << ' ' << c.minimo;
+}
+
 }  // namespace
 }  // namespace quelvara
