@@ -73,3 +73,88 @@ bool VolcadoAparte::en_curso() {
 }
 
 }  // namespace quelvara::plataforma
+
+namespace quelvara::plataforma {
+
+EscrituraAparte::EscrituraAparte(Escritura& w, VolcadoAparte& volcado, uint64_t tope)
+    : w_(w), volcado_(volcado), tope_(tope) {}
+
+EscrituraAparte::~EscrituraAparte() {
+  descartar();
+  {
+    std::lock_guard<std::mutex> l(m_);
+    fin_ = true;
+  }
+  hay_.notify_all();
+  if (hilo_.joinable()) hilo_.join();
+}
+
+bool EscrituraAparte::escribir(uint64_t posicion, const std::string& datos) {
+  try {
+    w_.escribir_en(posicion, datos);
+    w_.adelantar(posicion, datos.size());
+    volcado_.escrito(w_, datos.size());
+    return true;
+  } catch (...) {
+    // Whoever waits learns that the file is not whole, and forms it again.
+    return false;
+  }
+}
+
+void EscrituraAparte::encolar(uint64_t posicion, std::string datos) {
+  std::unique_lock<std::mutex> l(m_);
+  if (fallida_ || fin_) return;
+  if (!hilo_.joinable()) {
+    try {
+      hilo_ = std::thread([this] { trabajar(); });
+    } catch (const std::system_error&) {
+      // No thread to be had: written here, as it comes.
+      l.unlock();
+      const bool escrito = escribir(posicion, datos);
+      l.lock();
+      fallida_ = fallida_ || !escrito;
+      return;
+    }
+  }
+  cabe_.wait(l, [&] { return fin_ || fallida_ || en_cola_ == 0 || en_cola_ + datos.size() <= tope_; });
+  if (fallida_ || fin_) return;
+  en_cola_ += datos.size();
+  cola_.emplace_back(posicion, std::move(datos));
+  hay_.notify_one();
+}
+
+void EscrituraAparte::trabajar() {
+  std::unique_lock<std::mutex> l(m_);
+  for (;;) {
+    hay_.wait(l, [&] { return fin_ || !cola_.empty(); });
+    if (fin_) return;
+    const std::pair<uint64_t, std::string> x = std::move(cola_.front());
+    cola_.pop_front();
+    l.unlock();
+    const bool escrito = escribir(x.first, x.second);
+    l.lock();
+    en_cola_ -= x.second.size();
+    if (!escrito) {
+      fallida_ = true;
+      for (const auto& y : cola_) en_cola_ -= y.second.size();
+      cola_.clear();
+    }
+    cabe_.notify_all();
+  }
+}
+
+bool EscrituraAparte::esperar() {
+  std::unique_lock<std::mutex> l(m_);
+  cabe_.wait(l, [&] { return en_cola_ == 0; });
+  return !fallida_;
+}
+
+void EscrituraAparte::descartar() {
+  std::unique_lock<std::mutex> l(m_);
+  for (const auto& y : cola_) en_cola_ -= y.second.size();
+  cola_.clear();
+  cabe_.notify_all();
+  cabe_.wait(l, [&] { return en_cola_ == 0; });
+}
+
+}  // namespace quelvara::plataforma

@@ -6,9 +6,12 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <utility>
 
 #include "platform/plataforma.h"
 
@@ -48,6 +51,45 @@ class VolcadoAparte {
   uint64_t volcados_ = 0;    // bytes that the flushes so far began with
   bool fin_ = false;
   std::exception_ptr falla_;
+};
+
+// Writes handed to a thread of its own, so that the threads that form the
+// bytes never wait for the file system: a write can wait tens of
+// milliseconds behind a block allocation that reads the disk, or behind a
+// flush in course. Each range written is handed to the disk at once
+// (Escritura::adelantar) and told to the flush aside.
+class EscrituraAparte {
+ public:
+  // At most `tope` bytes wait to be written; beyond that encolar() waits.
+  EscrituraAparte(Escritura& w, VolcadoAparte& volcado, uint64_t tope);
+  ~EscrituraAparte();  // what still waits is dropped
+  EscrituraAparte(const EscrituraAparte&) = delete;
+  EscrituraAparte& operator=(const EscrituraAparte&) = delete;
+
+  // `datos` to be written at `posicion`. Safe from several threads at once.
+  // After a failed write nothing more is written.
+  void encolar(uint64_t posicion, std::string datos);
+  // Waits until everything handed over is written; false when a write
+  // failed. Ready for more afterwards.
+  bool esperar();
+  // Drops what still waits and waits for the write in course.
+  void descartar();
+
+ private:
+  bool escribir(uint64_t posicion, const std::string& datos);  // false: failed
+  void trabajar();
+
+  Escritura& w_;
+  VolcadoAparte& volcado_;
+  const uint64_t tope_;
+  std::thread hilo_;
+  std::mutex m_;
+  std::condition_variable hay_, cabe_;
+  std::deque<std::pair<uint64_t, std::string>> cola_;
+  uint64_t en_cola_ = 0;     // bytes queued, the write in course included
+  bool escribiendo_ = false;
+  bool fallida_ = false;
+  bool fin_ = false;
 };
 
 }  // namespace quelvara::plataforma

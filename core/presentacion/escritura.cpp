@@ -101,6 +101,10 @@ constexpr uint64_t kBytesAdelantados = uint64_t{8} << 20;  // written bytes hand
 // formed: the final flushes then have little left (see VolcadoAparte).
 constexpr uint64_t kCadaVolcado = uint64_t{16} << 20;
 constexpr uint32_t kParaHilos = 32768;  // records from which a file is formed on several threads
+// Bytes of lines formed ahead that may wait for the file at once: a write
+// that waits behind a flush or a block allocation (tens of milliseconds)
+// does not hold up the import.
+constexpr uint64_t kEnEspera = uint64_t{32} << 20;
 
 }  // namespace
 
@@ -132,9 +136,12 @@ struct Entrega::Adelanto {
   const size_t largo_registro, largo_linea;
   plataforma::Escritura w;
   plataforma::VolcadoAparte volcado{kCadaVolcado};  // before w goes
+  // The lines go to the file on a thread of their own, so that the import's
+  // threads that form them never wait for the file system (before the flush
+  // aside goes).
+  plataforma::EscrituraAparte aparte{w, volcado, kEnEspera};
   std::mutex m;
-  std::vector<std::pair<uint64_t, uint64_t>> tramos;  // batch positions [desde, hasta) written
-  bool fallida = false;                               // a write failed: the file is formed anew
+  std::vector<std::pair<uint64_t, uint64_t>> tramos;  // batch positions [desde, hasta) handed over
 };
 
 namespace {
@@ -247,6 +254,7 @@ Entrega::~Entrega() = default;
 void Entrega::cerrar_adelantos() noexcept {
   for (auto& a : adelantos_) {
     if (!a) continue;
+    a->aparte.descartar();
     try {
       a->volcado.parar();
     } catch (...) {
@@ -274,20 +282,9 @@ carga::AlGuardar Entrega::anticipar(size_t i) {
     std::string lineas(cuantos * a->largo_linea, ' ');
     for (uint64_t k = 0; k < cuantos; ++k)
       a->molde.formar_linea(registros.data() + k * a->largo_registro + 1, lineas.data() + k * a->largo_linea);
-    const uint64_t posicion = uint64_t{desde} * a->largo_linea;
-    bool escritas = true;
-    try {
-      a->w.escribir_en(posicion, lineas);
-      a->w.adelantar(posicion, lineas.size());
-      a->volcado.escrito(a->w, lineas.size());
-    } catch (const std::system_error&) {
-      // Not the import's failure: the writer forms the file again from the
-      // table, meets it itself and reports it as the writing's.
-      escritas = false;
-    }
+    a->aparte.encolar(uint64_t{desde} * a->largo_linea, std::move(lineas));
     std::lock_guard<std::mutex> g(a->m);
-    if (escritas) a->tramos.emplace_back(desde, desde + cuantos);
-    else a->fallida = true;
+    a->tramos.emplace_back(desde, desde + cuantos);
   };
 }
 
@@ -297,8 +294,11 @@ Entrega::Adelanto* Entrega::adelanto(size_t i) {
 }
 
 bool Entrega::completo(Adelanto& a, const tabla::Tabla& formulario) {
+  // A failed write is not the import's failure: the writer forms the file
+  // again from the table, meets it itself and reports it as the writing's.
+  const bool escritas = a.aparte.esperar();
   std::lock_guard<std::mutex> g(a.m);
-  if (a.fallida || formulario.cantidad() != formulario.total() ||
+  if (!escritas || formulario.cantidad() != formulario.total() ||
       static_cast<size_t>(formulario.estructura().ancho_registro()) != a.largo_registro)
     return false;
   // Every record from the first to the last, each once.

@@ -66,9 +66,10 @@ class Entrega {
   // Lines formed ahead, for a caller about to import form i (0: 2929) into
   // an empty table: given the stored records as the import lays them out
   // (whole records with their deletion mark, from batch position `desde`),
-  // the returned function forms their lines and writes them to the file at
-  // once, from several threads if need be, so that the disk starts on them
-  // before the table is complete. It is not to be called once table i is
+  // the returned function forms their lines, from several threads if need
+  // be, and hands them to a thread of their own that writes them to the file
+  // at once, so that the disk starts on them before the table is complete
+  // and the import never waits for the file system. It is not to be called once table i is
   // handed over. When that table then holds exactly the records told, in
   // their places and none deleted, the writer keeps the lines; otherwise it
   // forms the file anew from the table.

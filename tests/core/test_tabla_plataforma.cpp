@@ -4,9 +4,12 @@
 #include <functional>
 #include <stdexcept>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "apoyo/carpeta_temporal.h"
 #include "platform/plataforma.h"
+#include "platform/volcado.h"
 
 using namespace quelvara;
 using prueba::CarpetaTemporal;
@@ -137,4 +140,45 @@ TEST(Plataforma, EscrituraEnPartesTodaONada) {
   EXPECT_FALSE(std::filesystem::exists(tmp / "lista.csv.tmp"));
   EXPECT_THROW(plataforma::escribir_atomico(tmp / "no" / "hay" / "x.csv", [](plataforma::Escritura&) {}),
                std::system_error);
+}
+
+// Writes handed to a thread of their own: blocks from three threads at
+// scattered places, with room for only a few waiting at once, make the file
+// byte for byte; a failed write is told at the wait, and nothing is written
+// after it.
+TEST(Plataforma, EscrituraAparteEnteraYFallaAlEsperar) {
+  CarpetaTemporal tmp;
+  constexpr size_t kBloque = 4096, kBloques = 300;
+  std::string esperado(kBloque * kBloques, ' ');
+  for (size_t i = 0; i < esperado.size(); ++i) esperado[i] = static_cast<char>('a' + (i / kBloque * 7 + i) % 26);
+  auto bloque = [&](size_t b) { return esperado.substr(b * kBloque, kBloque); };
+  {
+    plataforma::Escritura w(tmp / "a.txt", true);
+    plataforma::VolcadoAparte v(64 * 1024);
+    plataforma::EscrituraAparte e(w, v, 3 * kBloque);
+    std::vector<std::thread> hilos;
+    for (size_t h = 0; h < 3; ++h)
+      hilos.emplace_back([&, h] {
+        for (size_t k = h; k < kBloques; k += 3) e.encolar((kBloques - 1 - k) * kBloque, bloque(kBloques - 1 - k));
+      });
+    for (auto& t : hilos) t.join();
+    EXPECT_TRUE(e.esperar());
+    v.parar();
+    w.cerrar();
+  }
+  EXPECT_TRUE(leer_bytes(tmp / "a.txt") == esperado);
+
+  plataforma::Escritura w(tmp / "b.txt", true);
+  plataforma::VolcadoAparte v(uint64_t{1} << 30);
+  plataforma::EscrituraAparte e(w, v, uint64_t{1} << 20);
+  plataforma::simular_disco_lleno(5);
+  for (size_t b = 0; b < 20; ++b) e.encolar(b * kBloque, bloque(b));
+  const bool escritos = e.esperar();
+  e.encolar(100 * kBloque, "x");
+  const bool despues = e.esperar();
+  plataforma::simular_disco_lleno(-1);
+  EXPECT_FALSE(escritos);
+  EXPECT_FALSE(despues);
+  EXPECT_EQ(w.tamanio(), 5 * kBloque);
+  EXPECT_TRUE(leer_bytes(tmp / "b.txt") == esperado.substr(0, 5 * kBloque));
 }
