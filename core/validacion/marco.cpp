@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,11 +36,31 @@ std::optional<double> Busquedas::coeficiente(std::string_view instrumento) const
 
 namespace {
 
-// Exact comparison of short texts, without a library call per field.
+// Exact comparison of short texts, without a library call per field: eight
+// bytes at a time (the last eight overlapping the ones before), or two
+// overlapping fours, or byte by byte below four.
+inline uint64_t ocho(const char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+inline uint32_t cuatro(const char* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
 inline bool mismo(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (a[i] != b[i]) return false;
+  const size_t n = a.size();
+  if (n != b.size()) return false;
+  const char *p = a.data(), *q = b.data();
+  if (n >= 8) {
+    for (size_t i = 0; i + 8 < n; i += 8)
+      if (ocho(p + i) != ocho(q + i)) return false;
+    return ocho(p + n - 8) == ocho(q + n - 8);
+  }
+  if (n >= 4) return cuatro(p) == cuatro(q) && cuatro(p + n - 4) == cuatro(q + n - 4);
+  for (size_t i = 0; i < n; ++i)
+    if (p[i] != q[i]) return false;
   return true;
 }
 

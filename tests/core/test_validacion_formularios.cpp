@@ -337,6 +337,36 @@ TEST(Marco, FilasPorInstrumento) {
   }
 }
 
+// The frame's own exact comparison (the duplicate check, the rows of equals
+// and differs-from) at every length up to twenty, with one byte changed at
+// every place, and with one more byte.
+TEST(Marco, ComparacionExactaACadaLargo) {
+  using validacion::Aplica;
+  using validacion::Enlace;
+  using validacion::Regla;
+  const std::string letras = "ABCDEFGHIJKLMNOPQRSTU";
+  const validacion::Busquedas busquedas;
+  const validacion::Entorno e{busquedas, "20261231", Modo::lote, nullptr};
+  for (size_t n = 0; n <= 20; ++n) {
+    const std::string a = letras.substr(0, n);
+    const std::vector<Regla> filas = {{1, Enlace::Nueva, 1, Aplica{}, validacion::prueba::igual, a, 0, "igual"},
+                                      {2, Enlace::Nueva, 1, Aplica{}, validacion::prueba::distinto, a, 0, "distinto"}};
+    const validacion::Reglamento rg("0000", 0, filas);
+    auto mensajes = [&](const std::string& r, const std::string& ant) {
+      const std::vector<std::string_view> vr = {r}, va = {ant};
+      std::vector<validacion::Falla> fallas;
+      validacion::aplicar(rg, validacion::Caso{vr, va, e}, fallas);
+      std::vector<std::string> m;
+      for (const auto& f : fallas) m.push_back(*f.mensaje);
+      return m;
+    };
+    EXPECT_EQ(mensajes(a, a), (std::vector<std::string>{"Registro duplicado.", "igual"})) << n;
+    std::vector<std::string> otros = {a + "V"};
+    for (size_t i = 0; i < n; ++i) otros.push_back(a.substr(0, i) + "#" + a.substr(i + 1));
+    for (const std::string& b : otros) EXPECT_EQ(mensajes(b, a), std::vector<std::string>{"distinto"}) << n << ' ' << b;
+  }
+}
+
 TEST_F(Reglas, AforoSoloEnPresentacion) {
   struct CasoAforo {
     Formula f;
