@@ -68,8 +68,14 @@ Expresion::Expresion(std::string_view expr, const Estructura& e) {
     ancho_ += static_cast<size_t>(p.ancho);
     inicio = fin + 1;
   }
+  // Fields next to each other in the record, in key order, make one run.
   if (std::all_of(partes_.begin(), partes_.end(), [](const Parte& p) { return p.clase == Clase::Campo; }))
-    for (const Parte& p : partes_) tramos_.push_back({p.desplazamiento, p.ancho});
+    for (const Parte& p : partes_) {
+      if (!tramos_.empty() && tramos_.back().desplazamiento + tramos_.back().ancho == p.desplazamiento)
+        tramos_.back().ancho += p.ancho;
+      else
+        tramos_.push_back({p.desplazamiento, p.ancho});
+    }
 }
 
 void Expresion::clave(const char* registro, char* destino) const {
@@ -178,10 +184,12 @@ std::vector<uint32_t> ordenar_items(const char* base, size_t largo_registro, con
       if (i + kAdelanto < limites[k + 1]) memoria::anticipar(registro + kAdelanto * largo_registro + primero);
       char* c = kw > prefijo ? &claves[i * kw] : una.data();
       if (kw <= prefijo && !tramos.empty()) {
-        // Plain fields copied byte by byte: a few bytes each, not worth a call.
+        // Plain fields, a run of them at a time.
         char* d = c;
-        for (const Expresion::Tramo& t : tramos)
-          for (int j = 0; j < t.ancho; ++j) *d++ = registro[t.desplazamiento + j];
+        for (const Expresion::Tramo& t : tramos) {
+          std::memcpy(d, registro + t.desplazamiento, static_cast<size_t>(t.ancho));
+          d += t.ancho;
+        }
       } else {
         x.clave(registro, c);
       }
@@ -239,6 +247,8 @@ std::vector<uint32_t> ordenar_items(const char* base, size_t largo_registro, con
       }
     }
     std::vector<Item> otro(m);
+    std::vector<uint16_t> cifras(m);  // each item's digit in the pass, taken once for counting and moving
+    static_assert(kCubetas <= 65536);
     std::vector<std::vector<uint32_t>> por_cubeta(h, std::vector<uint32_t>(kCubetas));
     std::vector<std::vector<size_t>> lugar(h, std::vector<size_t>(kCubetas));
     for (const Pasada& pa : pasadas) {
@@ -258,7 +268,11 @@ std::vector<uint32_t> ordenar_items(const char* base, size_t largo_registro, con
       paralelo::en_hilos(h, [&](unsigned k) {
         std::vector<uint32_t>& cu = por_cubeta[k];
         std::fill(cu.begin(), cu.begin() + static_cast<std::ptrdiff_t>(pa.cubetas), 0);
-        for (size_t i = limites[k]; i < limites[k + 1]; ++i) ++cu[cifra(items[i])];
+        for (size_t i = limites[k]; i < limites[k + 1]; ++i) {
+          const uint32_t d = cifra(items[i]);
+          cifras[i] = static_cast<uint16_t>(d);
+          ++cu[d];
+        }
       });
       size_t suma = 0;
       for (size_t v = 0; v < pa.cubetas; ++v)
@@ -270,7 +284,7 @@ std::vector<uint32_t> ordenar_items(const char* base, size_t largo_registro, con
       // stretch, to consecutive places, which keeps the pass stable.
       paralelo::en_hilos(h, [&](unsigned k) {
         size_t* l = lugar[k].data();
-        for (size_t i = limites[k]; i < limites[k + 1]; ++i) otro[l[cifra(items[i])]++] = items[i];
+        for (size_t i = limites[k]; i < limites[k + 1]; ++i) otro[l[cifras[i]]++] = items[i];
       });
       items.swap(otro);
     }

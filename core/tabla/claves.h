@@ -24,8 +24,9 @@ class Expresion {
   // Writes the key of the record (pointing at its deletion mark) into
   // destino[0..ancho()).
   void clave(const char* registro, char* destino) const;
-  // When every part is a plain field, where each lies in the record (offset
-  // and width, in key order); otherwise empty.
+  // When every part is a plain field, the runs of the record that make the
+  // key (offset and width, in key order; fields next to each other in the
+  // record make one run); otherwise empty.
   struct Tramo {
     int desplazamiento;
     int ancho;
