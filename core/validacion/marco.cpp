@@ -135,7 +135,7 @@ Reglamento::Reglamento(std::string_view cod, int campo_ins, std::span<const Regl
       if (campo_instrumento != 0 && !aplica(r.aplica, hay_instrumento, ins)) continue;
       Directa d = r.campo >= 1 ? directa_de(r.prueba) : Directa::Otra;
       if (d != Directa::Otra) campos_directos_ = std::max(campos_directos_, static_cast<size_t>(r.campo));
-      p.push_back({&r, r.prueba, nueva, d, static_cast<uint16_t>(d != Directa::Otra ? r.campo - 1 : 0)});
+      p.push_back({&r, r.prueba, r.arg, nueva, d, static_cast<uint16_t>(d != Directa::Otra ? r.campo - 1 : 0)});
       nueva = false;
     }
     return p;
@@ -158,20 +158,26 @@ bool aplicar(const Reglamento& rg, const Caso& c, std::vector<Falla>& fallas) {
   if (duplicado(c)) fallas.push_back({0, &registro_duplicado});
   const bool hay_instrumento = rg.campo_instrumento != 0 && c.campo(rg.campo_instrumento).size() == 1;
   const char ins = hay_instrumento ? instrumento(rg, c) : '\0';
-  // A chain stops at its first failed test.
-  bool cadena_fallida = false;
-  const bool directas = c.r.size() >= rg.campos_directos();
-  for (const Reglamento::Paso& p : rg.pasos(hay_instrumento, ins)) {
-    if (p.nueva) cadena_fallida = false;
-    else if (cadena_fallida) continue;
-    const Regla& r = *p.regla;
-    const bool falla = directas && p.directa != Reglamento::Directa::Otra ? directa(p.directa, c.r[p.indice], r.arg)
-                                                                            : p.prueba(c, r);
-    if (falla) {
-      fallas.push_back({r.campo, &r.mensaje});
-      cadena_fallida = true;
+  // A chain stops at its first failed test. The frame's own tests run here
+  // when the record has every field that such rows name (the usual case, a
+  // loop of its own), and through the rows' functions otherwise.
+  const std::span<const Reglamento::Paso> pasos = rg.pasos(hay_instrumento, ins);
+  auto recorrer = [&]<bool kDirectas>() {
+    bool cadena_fallida = false;
+    for (const Reglamento::Paso& p : pasos) {
+      if (p.nueva) cadena_fallida = false;
+      else if (cadena_fallida) continue;
+      const bool falla = kDirectas && p.directa != Reglamento::Directa::Otra
+                             ? directa(p.directa, c.r[p.indice], p.arg)
+                             : p.prueba(c, *p.regla);
+      if (falla) {
+        fallas.push_back({p.regla->campo, &p.regla->mensaje});
+        cadena_fallida = true;
+      }
     }
-  }
+  };
+  if (c.r.size() >= rg.campos_directos()) recorrer.template operator()<true>();
+  else recorrer.template operator()<false>();
   return fallas.size() == antes;
 }
 

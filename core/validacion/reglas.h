@@ -87,6 +87,7 @@ class Reglamento {
   struct Paso {
     const Regla* regla;
     Prueba prueba;  // the row's, at hand without reading the row
+    std::string_view arg;  // the row's too
     bool nueva;
     Directa directa;
     uint16_t indice;  // the field of a Directa row, 0-based

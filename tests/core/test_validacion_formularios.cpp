@@ -339,7 +339,9 @@ TEST(Marco, FilasPorInstrumento) {
 
 // The frame's own exact comparison (the duplicate check, the rows of equals
 // and differs-from) at every length up to twenty, with one byte changed at
-// every place, and with one more byte.
+// every place, and with one more byte; the same through the rows' functions,
+// as for a record without every field the rows name (the empty second field
+// is blank).
 TEST(Marco, ComparacionExactaACadaLargo) {
   using validacion::Aplica;
   using validacion::Enlace;
@@ -351,19 +353,25 @@ TEST(Marco, ComparacionExactaACadaLargo) {
     const std::string a = letras.substr(0, n);
     const std::vector<Regla> filas = {{1, Enlace::Nueva, 1, Aplica{}, validacion::prueba::igual, a, 0, "igual"},
                                       {2, Enlace::Nueva, 1, Aplica{}, validacion::prueba::distinto, a, 0, "distinto"}};
-    const validacion::Reglamento rg("0000", 0, filas);
-    auto mensajes = [&](const std::string& r, const std::string& ant) {
+    std::vector<Regla> con_otro = filas;
+    con_otro.push_back({3, Enlace::Nueva, 2, Aplica{}, validacion::prueba::blanco, "", 0, "blanco"});
+    const validacion::Reglamento rg("0000", 0, filas), por_funciones("0000", 0, con_otro);
+    auto mensajes = [&](const validacion::Reglamento& reglamento, const std::string& r, const std::string& ant) {
       const std::vector<std::string_view> vr = {r}, va = {ant};
       std::vector<validacion::Falla> fallas;
-      validacion::aplicar(rg, validacion::Caso{vr, va, e}, fallas);
+      validacion::aplicar(reglamento, validacion::Caso{vr, va, e}, fallas);
       std::vector<std::string> m;
       for (const auto& f : fallas) m.push_back(*f.mensaje);
       return m;
     };
-    EXPECT_EQ(mensajes(a, a), (std::vector<std::string>{"Registro duplicado.", "igual"})) << n;
-    std::vector<std::string> otros = {a + "V"};
-    for (size_t i = 0; i < n; ++i) otros.push_back(a.substr(0, i) + "#" + a.substr(i + 1));
-    for (const std::string& b : otros) EXPECT_EQ(mensajes(b, a), std::vector<std::string>{"distinto"}) << n << ' ' << b;
+    std::vector<std::pair<std::string, std::vector<std::string>>> casos = {
+        {a, {"Registro duplicado.", "igual"}}, {a + "V", {"distinto"}}};
+    for (size_t i = 0; i < n; ++i) casos.push_back({a.substr(0, i) + "#" + a.substr(i + 1), {"distinto"}});
+    for (auto& [b, esperado] : casos) {
+      EXPECT_EQ(mensajes(rg, b, a), esperado) << n << ' ' << b;
+      esperado.push_back("blanco");
+      EXPECT_EQ(mensajes(por_funciones, b, a), esperado) << n << ' ' << b;
+    }
   }
 }
 
