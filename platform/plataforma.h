@@ -130,6 +130,13 @@ uint64_t espacio_libre(const std::filesystem::path& ruta);
 // has no such request, nothing happens.
 void anticipar_memoria(void* p, size_t n) noexcept;
 
+// Gives the whole pages within [p, p + n) back to the system now, what they
+// held lost: memory about to be freed, whose pages several threads then
+// give back side by side rather than the freeing thread alone. The addresses
+// stay valid. Only a hint; where the system has no such request, nothing
+// happens.
+void soltar_memoria(void* p, size_t n) noexcept;
+
 // Full path of the running program.
 std::filesystem::path ruta_programa();
 

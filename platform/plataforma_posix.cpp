@@ -285,6 +285,13 @@ void anticipar_memoria(void* p, size_t n) noexcept {
 #endif
 }
 
+void soltar_memoria(void* p, size_t n) noexcept {
+  const uintptr_t pagina = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const uintptr_t a = (reinterpret_cast<uintptr_t>(p) + pagina - 1) & ~(pagina - 1);
+  const uintptr_t b = (reinterpret_cast<uintptr_t>(p) + n) & ~(pagina - 1);
+  if (b > a) ::madvise(reinterpret_cast<void*>(a), b - a, MADV_DONTNEED);
+}
+
 uint64_t espacio_libre(const std::filesystem::path& ruta) {
   std::filesystem::path p = ruta.empty() ? std::filesystem::path(".") : ruta;
   std::error_code ec;

@@ -258,6 +258,9 @@ void borrar_durable(const std::filesystem::path& archivo) {
 // writes fault it in as usual.
 void anticipar_memoria(void*, size_t) noexcept {}
 
+// The heap gives a large block's pages back when it is freed.
+void soltar_memoria(void*, size_t) noexcept {}
+
 uint64_t espacio_libre(const std::filesystem::path& ruta) {
   std::filesystem::path p = ruta.empty() ? std::filesystem::path(".") : ruta;
   std::error_code ec;

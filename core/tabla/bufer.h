@@ -1,6 +1,7 @@
 // The bytes of a work table's records: a growable buffer that, unlike a
 // std::string, can grow without writing the new bytes, so that the room for
-// a large batch is blanked on several threads rather than by one fill.
+// a large batch is blanked on several threads rather than by one fill; a
+// large one's pages also go back to the system on several threads.
 // Private to core/tabla.
 #pragma once
 
@@ -11,10 +12,18 @@
 #include <string_view>
 #include <utility>
 
+#include "core/comun/paralelo.h"
+#include "platform/plataforma.h"
+
 namespace quelvara::tabla {
 
 class Bufer {
  public:
+  Bufer() = default;
+  Bufer(const Bufer&) = delete;
+  Bufer& operator=(const Bufer&) = delete;
+  ~Bufer() { soltar(std::move(p_), cap_); }
+
   char* data() { return p_.get(); }
   const char* data() const { return p_.get(); }
   size_t size() const { return n_; }
@@ -25,7 +34,7 @@ class Bufer {
     if (c <= cap_) return;
     auto q = std::make_unique_for_overwrite<char[]>(c);
     if (n_ > 0) std::memcpy(q.get(), p_.get(), n_);
-    p_ = std::move(q);
+    soltar(std::exchange(p_, std::move(q)), cap_);
     cap_ = c;
   }
   // Grows to `n` bytes; the new ones hold nothing yet and are the caller's
@@ -54,7 +63,7 @@ class Bufer {
   // Gives the memory back when empty.
   void shrink_to_fit() {
     if (n_ == 0) {
-      p_.reset();
+      soltar(std::move(p_), cap_);
       cap_ = 0;
     }
   }
@@ -65,6 +74,24 @@ class Bufer {
   }
 
  private:
+  // Frees `p` (`cap` bytes). A large buffer's pages go back to the system
+  // first on several threads, a stretch each at a time: one thread alone
+  // takes tens of milliseconds for a table of a million records.
+  static void soltar(std::unique_ptr<char[]> p, size_t cap) noexcept {
+    constexpr size_t kEnHilos = size_t{64} << 20, kTramo = size_t{4} << 20;
+    // A few threads: each stretch given back interrupts the others (their
+    // address translations are flushed), so that many gain nothing.
+    constexpr unsigned kHilos = 4;
+    if (!p || cap < kEnHilos) return;
+    try {
+      paralelo::en_partes(paralelo::hilos(kHilos), (cap + kTramo - 1) / kTramo, [&](size_t t) {
+        plataforma::soltar_memoria(p.get() + t * kTramo, std::min(kTramo, cap - t * kTramo));
+      });
+    } catch (...) {
+      // Freed below all the same.
+    }
+  }
+
   std::unique_ptr<char[]> p_;
   size_t n_ = 0, cap_ = 0;
 };

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "apoyo/carpeta_temporal.h"
+#include "core/datos/esquemas.h"
+#include "core/tabla/tabla.h"
 #include "platform/plataforma.h"
 #include "platform/volcado.h"
 
@@ -181,4 +183,37 @@ TEST(Plataforma, EscrituraAparteEnteraYFallaAlEsperar) {
   EXPECT_FALSE(despues);
   EXPECT_EQ(w.tamanio(), 5 * kBloque);
   EXPECT_TRUE(leer_bytes(tmp / "b.txt") == esperado.substr(0, 5 * kBloque));
+}
+
+// Memory given back before it is freed: the whole pages inside the range
+// go, the bytes around them stay, and the range can be written again. A
+// large table buffer keeps its bytes when it grows (the old one is given
+// back only after the copy) and goes without harm.
+TEST(Plataforma, SoltarMemoriaDejaLoDemas) {
+  std::vector<char> b(size_t{8} << 20);
+  for (size_t i = 0; i < b.size(); ++i) b[i] = static_cast<char>('a' + i % 23);
+  const size_t desde = (size_t{1} << 20) + 123, hasta = (size_t{5} << 20) + 77;
+  plataforma::soltar_memoria(b.data() + desde, hasta - desde);
+  for (size_t i = 0; i < b.size(); i += (i < desde - 5000 || i > hasta + 5000) ? 4096 : 1) {
+    if (i < desde || i >= hasta) {
+      ASSERT_EQ(b[i], static_cast<char>('a' + i % 23)) << i;
+    }
+  }
+  std::fill(b.begin() + static_cast<std::ptrdiff_t>(desde), b.begin() + static_cast<std::ptrdiff_t>(hasta), 'z');
+  EXPECT_EQ(std::count(b.begin(), b.end(), 'z'), static_cast<std::ptrdiff_t>(hasta - desde));
+
+  auto t = tabla::Tabla::en_memoria(datos::esquema_f3055());
+  constexpr uint32_t kRegistros = 200000;  // about 70 MB: past the size given back on several threads
+  for (int vez = 0; vez < 2; ++vez) {
+    tabla::Tabla::Lote lote(*t);
+    lote.reservar(kRegistros);  // the second time the buffer grows: the records before keep their bytes
+    lote.confirmar();
+    if (vez == 0) t->marcar_borrado(1);
+  }
+  EXPECT_EQ(t->total(), 2 * kRegistros);
+  EXPECT_TRUE(t->borrado(1));
+  EXPECT_FALSE(t->borrado(2));
+  const size_t ancho = static_cast<size_t>(t->estructura().campos[1].ancho);
+  EXPECT_EQ(t->valor(2 * kRegistros, 1), std::string(ancho, ' '));
+  t.reset();
 }
