@@ -28,6 +28,16 @@ bool Escaneo::avisar(uint64_t hecho) {
   return cancelado;
 }
 
+uint64_t Escaneo::avisar_tramo(uint64_t hecho, uint64_t cuantos) {
+  if (!progreso) return cuantos;
+  for (uint64_t m = (hecho / kCadaProgreso + 1) * kCadaProgreso; m <= hecho + cuantos; m += kCadaProgreso)
+    if (!progreso(m, orden.size())) {
+      cancelado = true;
+      return m - hecho;
+    }
+  return cuantos;
+}
+
 void Escaneo::avisar_final(uint64_t hecho) {
   if (!cancelado && progreso && hecho % kCadaProgreso != 0) cancelado = !progreso(hecho, orden.size());
 }

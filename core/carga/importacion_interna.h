@@ -83,6 +83,10 @@ struct Escaneo {
   const char* registro(size_t i) const { return trabajo.valor(orden[i], 0).data(); }
   // After each record: true when the scan is to stop.
   bool avisar(uint64_t hecho);
+  // After `cuantos` more records from `hecho` on, as avisar() after each:
+  // how many of them the scan takes (all, or up to the one after which it
+  // is to stop).
+  uint64_t avisar_tramo(uint64_t hecho, uint64_t cuantos);
   void avisar_final(uint64_t hecho);
   // The context's arrays as the scan leaves them: the record at scan position
   // `ultimo_leido` as read (its description cleaned), and `guardado` (a stored

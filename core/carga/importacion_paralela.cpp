@@ -17,7 +17,9 @@
 //     same previous record as one after the other; the error rows come out in
 //     the same order with the same record numbers, the scan is cancelled at
 //     the same record, and the previous-record array and the coefficient are
-//     left as that scan leaves them.
+//     left as that scan leaves them. A part without failures whose first
+//     guess was right is taken whole: each of its records passed, so every
+//     guess after the first was right too.
 //  3. The threads also lay out every record's stored form in room reserved in
 //     the append, record i of the order at batch position base + i. That
 //     layout is right only if every record passed; the append is confirmed
@@ -141,6 +143,18 @@ void escanear_en_paralelo(Escaneo& e, unsigned hilos) {
   uint64_t hecho = 0;
   size_t ultimo_leido = n;
   for (const Parte& t : partes) {
+    // A part without failures (every record passed against the one before
+    // it as guessed) whose first guess was right: its records all pass as
+    // one after the other, and it is taken whole.
+    if (t.fallas.empty() && t.hasta > t.desde && (t.desde == 0 || ultimo == static_cast<long long>(t.desde) - 1)) {
+      const uint64_t tomados = e.avisar_tramo(hecho, t.hasta - t.desde);
+      hecho += tomados;
+      ultimo_leido = t.desde + static_cast<size_t>(tomados) - 1;
+      ultimo = static_cast<long long>(ultimo_leido);
+      e.c.nroreg = e.orden[ultimo_leido];
+      if (e.cancelado) break;
+      continue;
+    }
     size_t k = 0;
     for (size_t i = t.desde; i < t.hasta; ++i) {
       e.c.nroreg = e.orden[i];

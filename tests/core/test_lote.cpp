@@ -407,6 +407,46 @@ TEST_F(LoteGrande, LosRegistrosGuardadosSeAvisanEnSuLugar) {
   EXPECT_TRUE(visto == std::string_view(destino->valor(1, 0).data() - 1, 40000 * lr));
 }
 
+// A valid batch cancelled from the progress report: on three threads the
+// scan reports the same counts and stops at the same record as on one, and
+// leaves the arrays and the record number as it does, whether it stops
+// inside a part, at the end of the scan, or not at all.
+TEST_F(LoteGrande, CanceladaEnElMismoRegistroQueUnoTrasOtro) {
+  std::string bytes;
+  for (int i = 1; i <= 40000; ++i) bytes += prueba::registro_3055(40001 - i).linea() + "\r\n";
+  auto t = leer(Formula::F3055, bytes);
+  struct Corrida {
+    std::vector<uint64_t> avisos;
+    carga::Resultado resultado;
+    std::vector<std::string> registro, anterior;
+    uint32_t nroreg;
+  };
+  for (uint64_t cancelar : {uint64_t{12288}, uint64_t{4096}, uint64_t{36864}, uint64_t{0}}) {
+    std::vector<Corrida> corridas;
+    for (const char* hilos : {"1", "3"}) {
+      prueba::fijar_variable("QUELVARA_HILOS", hilos);
+      Corrida x;
+      validacion::Contexto c = oapp.contexto_validacion(Formula::F3055);
+      auto destino = tabla::Tabla::en_memoria(datos::esquema_f3055());
+      x.resultado = carga::importar(c, *t, destino.get(), [&](uint64_t hecho, uint64_t) {
+        x.avisos.push_back(hecho);
+        return hecho != cancelar;
+      });
+      x.registro = c.registro;
+      x.anterior = c.anterior;
+      x.nroreg = c.nroreg;
+      corridas.push_back(std::move(x));
+    }
+    SCOPED_TRACE(cancelar);
+    EXPECT_EQ(corridas[0].avisos, corridas[1].avisos);
+    EXPECT_EQ(corridas[0].resultado, corridas[1].resultado);
+    EXPECT_EQ(corridas[0].registro, corridas[1].registro);
+    EXPECT_EQ(corridas[0].anterior, corridas[1].anterior);
+    EXPECT_EQ(corridas[0].nroreg, corridas[1].nroreg);
+    EXPECT_EQ(corridas[0].avisos.back(), cancelar == 0 ? 40000u : cancelar);
+  }
+}
+
 TEST_F(LoteGrande, Formula9999ValidaYConErrores) {
   const std::string base = prueba::registro_9999(1, 1, "").linea();
   std::vector<std::string> validas, malas;
