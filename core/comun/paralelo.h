@@ -79,8 +79,8 @@ void en_partes(unsigned cuantas, size_t partes, const F& una) {
 }
 
 // How many parts to cut `n` items into for `hilos` threads taking them as
-// they go (en_partes): several for each thread (up to 32), none much below `minimo`
-// items, and one for a single thread.
+// they go (en_partes): several for each thread (up to 32), none much below
+// `minimo` items, and one for a single thread.
 inline size_t partes_para(size_t n, unsigned hilos, size_t minimo) {
   if (hilos <= 1) return 1;
   const size_t por_tamanio = std::max<size_t>(1, n / std::max<size_t>(minimo, 1));
