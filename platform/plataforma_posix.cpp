@@ -273,24 +273,27 @@ void borrar_durable(const std::filesystem::path& archivo) {
   sincronizar_carpeta(archivo.parent_path());
 }
 
-void anticipar_memoria(void* p, size_t n) noexcept {
-#ifdef MADV_POPULATE_WRITE
+namespace {
+// A request about the whole pages within [p, p + n), never the bytes of
+// the pages it only shares with other memory.
+void aconsejar_paginas(void* p, size_t n, int consejo) noexcept {
   const uintptr_t pagina = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
   const uintptr_t a = (reinterpret_cast<uintptr_t>(p) + pagina - 1) & ~(pagina - 1);
   const uintptr_t b = (reinterpret_cast<uintptr_t>(p) + n) & ~(pagina - 1);
-  if (b > a) ::madvise(reinterpret_cast<void*>(a), b - a, MADV_POPULATE_WRITE);  // older kernels: EINVAL, no harm
+  if (b > a) ::madvise(reinterpret_cast<void*>(a), b - a, consejo);
+}
+}  // namespace
+
+void anticipar_memoria(void* p, size_t n) noexcept {
+#ifdef MADV_POPULATE_WRITE
+  aconsejar_paginas(p, n, MADV_POPULATE_WRITE);  // older kernels: EINVAL, no harm
 #else
   (void)p;
   (void)n;
 #endif
 }
 
-void soltar_memoria(void* p, size_t n) noexcept {
-  const uintptr_t pagina = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
-  const uintptr_t a = (reinterpret_cast<uintptr_t>(p) + pagina - 1) & ~(pagina - 1);
-  const uintptr_t b = (reinterpret_cast<uintptr_t>(p) + n) & ~(pagina - 1);
-  if (b > a) ::madvise(reinterpret_cast<void*>(a), b - a, MADV_DONTNEED);
-}
+void soltar_memoria(void* p, size_t n) noexcept { aconsejar_paginas(p, n, MADV_DONTNEED); }
 
 uint64_t espacio_libre(const std::filesystem::path& ruta) {
   std::filesystem::path p = ruta.empty() ? std::filesystem::path(".") : ruta;

@@ -60,7 +60,6 @@ struct Almacenaje {
 };
 
 constexpr size_t kBloqueHilo = size_t{1} << 20;  // bytes of stored records a thread gathers per write
-constexpr size_t kMinimoParte = 4096;            // records of a part, at the least
 
 void validar_parte(const Escaneo& e, const Almacenaje& a, Parte& t) {
   const size_t ancho = e.formador.ancho();
@@ -112,12 +111,7 @@ void escanear_en_paralelo(Escaneo& e, unsigned hilos) {
   const size_t n = e.orden.size();
   // Several parts for each thread, taken as they go (each part begins from
   // the record before it, so any cut gives the same result).
-  std::vector<Parte> partes(paralelo::partes_para(n, hilos, kMinimoParte));
-  const unsigned cuantas = static_cast<unsigned>(partes.size());
-  for (unsigned k = 0; k < cuantas; ++k) {
-    partes[k].desde = paralelo::corte(n, k, cuantas);
-    partes[k].hasta = paralelo::corte(n, k + 1, cuantas);
-  }
+  std::vector<Parte> partes = paralelo::partes_de<Parte>(n, hilos);
   Almacenaje a;
   if (e.altas && n > 0) {
     a.altas = &*e.altas;

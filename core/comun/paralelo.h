@@ -87,4 +87,21 @@ inline size_t partes_para(size_t n, unsigned hilos, size_t minimo) {
   return std::clamp<size_t>(por_tamanio, hilos, size_t{32} * hilos);
 }
 
+// Records of a part of a scan, at the least: below this the start of a part
+// (its record before, its buffers) begins to count.
+constexpr size_t kMinimoParte = 4096;
+
+// `n` items cut as partes_para() says into parts of type P (a struct with
+// members `desde` and `hasta`), each with its range [desde, hasta) set.
+template <class P>
+std::vector<P> partes_de(size_t n, unsigned hilos, size_t minimo = kMinimoParte) {
+  std::vector<P> partes(partes_para(n, hilos, minimo));
+  const unsigned cuantas = static_cast<unsigned>(partes.size());
+  for (unsigned k = 0; k < cuantas; ++k) {
+    partes[k].desde = corte(n, k, cuantas);
+    partes[k].hasta = corte(n, k + 1, cuantas);
+  }
+  return partes;
+}
+
 }  // namespace quelvara::paralelo

@@ -124,17 +124,18 @@ char mayuscula(char ch) { return tabla_mayusculas()[static_cast<unsigned char>(c
 namespace {
 
 #if defined(__SSE2__)
-// Sixteen bytes at once, as sube(): the bytes that rise (a-z, and 0xE0..0xFE but 0xF7)
-// where the mark is not 0 lose 0x20. A byte lies in [desde, desde + n) when,
-// moved down by desde and by 128, it is below n - 128 as a signed byte: one
-// addition and one comparison a range.
+// Sixteen bytes at once, as sube(): the bytes that rise (a-z, and
+// 0xE0..0xFE but 0xF7) where the mark is not 0 lose 0x20. A byte lies in
+// [desde, desde + n) when, moved down by desde and by 128, it is below
+// n - 128 as a signed byte: one addition and one comparison a range.
 inline __m128i en_rango(__m128i v, int desde, int n) {
   return _mm_cmplt_epi8(_mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(-128 - desde))),
                         _mm_set1_epi8(static_cast<char>(n - 128)));
 }
 inline __m128i mayusculas_16(__m128i v, __m128i marcas) {
   const __m128i minuscula = en_rango(v, 'a', 26);
-  const __m128i acentuada = _mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xF7))), en_rango(v, 0xE0, 31));
+  const __m128i division = _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xF7)));
+  const __m128i acentuada = _mm_andnot_si128(division, en_rango(v, 0xE0, 31));
   const __m128i marcada = _mm_andnot_si128(_mm_cmpeq_epi8(marcas, _mm_setzero_si128()), _mm_set1_epi8(0x20));
   return _mm_sub_epi8(v, _mm_and_si128(_mm_or_si128(minuscula, acentuada), marcada));
 }

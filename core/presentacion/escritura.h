@@ -69,10 +69,10 @@ class Entrega {
   // the returned function forms their lines, from several threads if need
   // be, and hands them to a thread of their own that writes them to the file
   // at once, so that the disk starts on them before the table is complete
-  // and the import never waits for the file system. It is not to be called once table i is
-  // handed over. When that table then holds exactly the records told, in
-  // their places and none deleted, the writer keeps the lines; otherwise it
-  // forms the file anew from the table.
+  // and the import never waits for the file system. It is not to be called
+  // once table i is handed over. When that table then holds exactly the
+  // records told, in their places and none deleted, the writer keeps the
+  // lines; otherwise it forms the file anew from the table.
   carga::AlGuardar anticipar(size_t i);
 
   // The writer's side: table i once handed over, or null once abandoned;

@@ -94,7 +94,6 @@ void anotar(const Contexto& c, std::string_view referencia, const std::vector<Fa
 namespace {
 
 constexpr size_t kParaHilos = 32768;         // records from which the check runs on several threads
-constexpr size_t kMinimoParte = 4096;        // records of a part of the check, at the least
 constexpr size_t kRegistrosAnticipados = 8;  // records asked of the memory ahead of the check, which visits them in tag order
 
 // A part of the order, checked by whichever thread takes it, and what it found.
@@ -149,12 +148,7 @@ void verificar_presentacion(Contexto& c, const tabla::Tabla& t) {
   if (n == 0) return;
   const unsigned hilos = n < kParaHilos ? 1 : paralelo::hilos(16);
   // Several parts for each thread, taken as they go.
-  std::vector<Parte> partes(paralelo::partes_para(n, hilos, kMinimoParte));
-  const unsigned cuantas = static_cast<unsigned>(partes.size());
-  for (unsigned k = 0; k < cuantas; ++k) {
-    partes[k].desde = paralelo::corte(n, k, cuantas);
-    partes[k].hasta = paralelo::corte(n, k + 1, cuantas);
-  }
+  std::vector<Parte> partes = paralelo::partes_de<Parte>(n, hilos);
   std::vector<std::string_view> inicial;
   vistas(c.anterior, inicial);
   paralelo::en_partes(hilos, partes.size(), [&](size_t k) { verificar_parte(c, t, orden, inicial, partes[k]); });
