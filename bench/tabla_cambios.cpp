@@ -16,9 +16,9 @@
 #include <unistd.h>
 
 #include "bench/tabla_datos.h"
-#include "core/comun/paralelo.h"
 #include "core/datos/esquemas.h"
 #include "core/tabla/tabla.h"
+#include "platform/paralelo.h"
 #include "platform/plataforma.h"
 
 using namespace quelvara;

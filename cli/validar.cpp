@@ -11,12 +11,12 @@
 
 #include "cli/comandos.h"
 #include "cli/filas.h"
+#include "platform/paralelo.h"
 #include "platform/rutas.h"
 #include "core/app/pramel.h"
 #include "core/app/sin_instalacion.h"
 #include "core/carga/detalle.h"
 #include "core/carga/importacion.h"
-#include "core/comun/paralelo.h"
 #include "core/comun/texto.h"
 #include "core/datos/esquemas.h"
 #include "core/validacion/campos.h"

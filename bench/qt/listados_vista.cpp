@@ -19,11 +19,11 @@
 
 #include "core/app/pramel.h"
 #include "core/app/sin_instalacion.h"
-#include "core/comun/paralelo.h"
 #include "core/comun/texto.h"
 #include "core/datos/esquemas.h"
 #include "core/listados/pdf.h"
 #include "core/listados/plan.h"
+#include "platform/paralelo.h"
 #include "ui/reporte.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "core/app/pramel.h"
-#include "core/comun/paralelo.h"
 #include "core/comun/texto.h"
 #include "core/datos/catalogos.h"
 #include "core/validacion/campos.h"
+#include "platform/paralelo.h"
 
 namespace quelvara::entrada {
 

@@ -11,9 +11,9 @@
 
 #include "core/carga/importacion_interna.h"
 #include "core/comun/memoria.h"
-#include "core/comun/paralelo.h"
 #include "core/comun/texto.h"
 #include "core/validacion/formularios.h"
+#include "platform/paralelo.h"
 
 namespace quelvara::carga {
 

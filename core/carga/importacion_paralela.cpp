@@ -39,8 +39,8 @@
 
 #include "core/carga/importacion_interna.h"
 #include "core/comun/memoria.h"
-#include "core/comun/paralelo.h"
 #include "core/validacion/formularios.h"
+#include "platform/paralelo.h"
 
 namespace quelvara::carga::interna {
 

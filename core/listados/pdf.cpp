@@ -11,8 +11,8 @@
 #include <system_error>
 #include <vector>
 
-#include "core/comun/paralelo.h"
 #include "core/comun/texto.h"
+#include "platform/paralelo.h"
 
 namespace quelvara::listados {
 

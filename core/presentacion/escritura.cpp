@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/comun/paralelo.h"
 #include "core/comun/texto.h"
+#include "platform/paralelo.h"
 #include "platform/plataforma.h"
 #include "platform/volcado.h"
 

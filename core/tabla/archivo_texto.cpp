@@ -5,9 +5,9 @@
 #include <memory>
 #include <optional>
 
-#include "core/comun/paralelo.h"
 #include "core/comun/texto.h"
 #include "core/tabla/interno.h"
+#include "platform/paralelo.h"
 
 namespace quelvara::tabla {
 

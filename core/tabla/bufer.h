@@ -12,7 +12,7 @@
 #include <string_view>
 #include <utility>
 
-#include "core/comun/paralelo.h"
+#include "platform/paralelo.h"
 #include "platform/plataforma.h"
 
 namespace quelvara::tabla {

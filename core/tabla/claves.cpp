@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "core/comun/memoria.h"
-#include "core/comun/paralelo.h"
 #include "core/comun/texto.h"
 #include "core/tabla/tabla.h"
+#include "platform/paralelo.h"
 
 namespace quelvara::tabla {
 

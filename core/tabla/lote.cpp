@@ -5,9 +5,9 @@
 #include <cstring>
 #include <utility>
 
-#include "core/comun/paralelo.h"
 #include "core/tabla/dbf.h"
 #include "core/tabla/interno.h"
+#include "platform/paralelo.h"
 
 namespace quelvara::tabla {
 

@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/comun/paralelo.h"
 #include "core/comun/texto.h"
 #include "core/tabla/interno.h"
+#include "platform/paralelo.h"
 
 namespace quelvara::tabla {
 

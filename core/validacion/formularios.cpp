@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "core/comun/memoria.h"
-#include "core/comun/paralelo.h"
 #include "core/comun/texto.h"
 #include "core/datos/esquemas.h"
 #include "core/validacion/campos.h"
+#include "platform/paralelo.h"
 
 namespace quelvara::validacion {
 

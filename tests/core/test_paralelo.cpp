@@ -3,13 +3,16 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <atomic>
+#include <set>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
 #include "apoyo/entorno.h"
-#include "core/comun/paralelo.h"
+#include "platform/paralelo.h"
+#include "platform/procesadores.h"
 
 namespace quelvara {
 namespace {
@@ -90,6 +93,51 @@ TEST(Paralelo, PartesParaHilos) {
   for (const Caso& c : casos)
     EXPECT_EQ(paralelo::partes_para(c.n, c.hilos, c.minimo), c.esperado) << c.n << ' ' << c.hilos << ' ' << c.minimo;
 }
+
+// The processors the process may use, each once; a thread sent to one of
+// them may still use them all afterwards (it is not left bound to it).
+TEST(Paralelo, SituarHiloDejaLibresLosProcesadores) {
+  const std::vector<int> todos = plataforma::procesadores();
+  ASSERT_FALSE(todos.empty());
+  const std::set<int> conjunto(todos.begin(), todos.end());
+  EXPECT_EQ(conjunto.size(), todos.size());
+  EXPECT_LE(todos.size(), std::max(1u, std::thread::hardware_concurrency()));
+  std::thread([&] {
+    for (int p : todos) {
+      plataforma::situar_hilo(p);
+      const std::vector<int> despues = plataforma::procesadores();
+      EXPECT_EQ(std::set<int>(despues.begin(), despues.end()), conjunto) << p;
+#if !defined(_WIN32)
+      // Moved there at once (Windows only takes it as the thread's preference).
+      bool llego = false;
+      for (int intento = 0; intento < 3 && !llego; ++intento) {
+        plataforma::situar_hilo(p);
+        llego = plataforma::procesadores().front() == p;
+      }
+      EXPECT_TRUE(llego) << p;
+#endif
+    }
+  }).join();
+}
+
+#if !defined(_WIN32)
+// The threads of one job begin on processors of their own, in the order the
+// processors are listed after the caller's.
+TEST(Paralelo, EnHilosEmpiezaCadaHiloEnSuProcesador) {
+  const unsigned cuantas = static_cast<unsigned>(std::min<size_t>(plataforma::procesadores().size(), 4));
+  if (cuantas < 3) GTEST_SKIP() << "hacen falta tres procesadores";
+  bool situados = false;
+  for (int intento = 0; intento < 3 && !situados; ++intento) {
+    const std::vector<int> lista = plataforma::procesadores();
+    std::vector<int> donde(cuantas, -1);
+    paralelo::en_hilos(cuantas, [&](unsigned k) {
+      if (k > 0) donde[k] = plataforma::procesadores().front();
+    });
+    situados = std::equal(donde.begin() + 1, donde.end(), lista.begin() + 1);
+  }
+  EXPECT_TRUE(situados);
+}
+#endif
 
 }  // namespace
 }  // namespace quelvara

@@ -1,4 +1,5 @@
-// Splitting a long job over the processor's threads.
+// Splitting a long job over the processor's threads, each started on a
+// processor of its own.
 #pragma once
 
 #include <algorithm>
@@ -9,6 +10,8 @@
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#include "platform/procesadores.h"
 
 namespace quelvara::paralelo {
 
@@ -33,11 +36,18 @@ inline size_t corte(size_t n, unsigned k, unsigned partes) {
 
 // Runs una(0) .. una(cuantas-1), each on a thread of its own but the first,
 // which runs here (and so does any part that cannot get a thread); waits for
-// all of them and rethrows the first failure.
+// all of them and rethrows the first failure. Where the process may use as
+// many processors as there are parts, each thread begins on a processor of
+// its own, this one's left to the first part: left to itself, the system may
+// start a new thread beside the one that started it and leave a processor
+// idle for tens of milliseconds.
 template <class F>
 void en_hilos(unsigned cuantas, const F& una) {
   std::vector<std::thread> hilos;
   std::vector<std::exception_ptr> fallas(cuantas);
+  std::vector<int> donde;
+  if (cuantas > 1) donde = plataforma::procesadores();
+  if (donde.size() < cuantas) donde.clear();
   auto protegida = [&](unsigned k) {
     try {
       una(k);
@@ -47,7 +57,13 @@ void en_hilos(unsigned cuantas, const F& una) {
   };
   unsigned k = 1;
   try {
-    for (; k < cuantas; ++k) hilos.emplace_back(protegida, k);
+    for (; k < cuantas; ++k)
+      hilos.emplace_back(
+          [&](unsigned j) {
+            if (!donde.empty()) plataforma::situar_hilo(donde[j]);
+            protegida(j);
+          },
+          k);
   } catch (const std::system_error&) {
   }
   if (cuantas > 0) protegida(0);
