@@ -1,5 +1,5 @@
-// Splitting a long job over the processor's threads, each started on a
-// processor of its own.
+// Splitting a long job over the processor's threads, none of them left to
+// start beside another.
 #pragma once
 
 #include <algorithm>
@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -37,17 +38,15 @@ inline size_t corte(size_t n, unsigned k, unsigned partes) {
 // Runs una(0) .. una(cuantas-1), each on a thread of its own but the first,
 // which runs here (and so does any part that cannot get a thread); waits for
 // all of them and rethrows the first failure. Where the process may use as
-// many processors as there are parts, each thread begins on a processor of
-// its own, this one's left to the first part: left to itself, the system may
-// start a new thread beside the one that started it and leave a processor
-// idle for tens of milliseconds.
+// many processors as there are parts, a thread that starts on a processor
+// that another of the job holds is moved to a free one (plataforma::Reparto).
 template <class F>
 void en_hilos(unsigned cuantas, const F& una) {
   std::vector<std::thread> hilos;
   std::vector<std::exception_ptr> fallas(cuantas);
-  std::vector<int> donde;
-  if (cuantas > 1) donde = plataforma::procesadores();
-  if (donde.size() < cuantas) donde.clear();
+  std::optional<plataforma::Reparto> reparto;
+  if (cuantas > 1)
+    if (std::vector<int> lista = plataforma::procesadores(); lista.size() >= cuantas) reparto.emplace(std::move(lista));
   auto protegida = [&](unsigned k) {
     try {
       una(k);
@@ -60,7 +59,8 @@ void en_hilos(unsigned cuantas, const F& una) {
     for (; k < cuantas; ++k)
       hilos.emplace_back(
           [&](unsigned j) {
-            if (!donde.empty()) plataforma::situar_hilo(donde[j]);
+            if (reparto)
+              if (const int p = reparto->tomar(plataforma::procesador_actual()); p >= 0) plataforma::situar_hilo(p);
             protegida(j);
           },
           k);

@@ -19,6 +19,8 @@ std::vector<int> procesadores() {
   return r;
 }
 
+int procesador_actual() noexcept { return sched_getcpu(); }
+
 void situar_hilo(int p) noexcept {
   if (p < 0 || p >= CPU_SETSIZE) return;
   cpu_set_t permitidos, solo;

@@ -20,6 +20,8 @@ std::vector<int> procesadores() {
   return r;
 }
 
+int procesador_actual() noexcept { return static_cast<int>(GetCurrentProcessorNumber()); }
+
 void situar_hilo(int p) noexcept {
   if (p < 0 || p >= static_cast<int>(sizeof(DWORD_PTR) * 8)) return;
   SetThreadIdealProcessor(GetCurrentThread(), static_cast<DWORD>(p));

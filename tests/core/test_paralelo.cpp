@@ -120,22 +120,35 @@ TEST(Paralelo, SituarHiloDejaLibresLosProcesadores) {
   }).join();
 }
 
+// Threads that start where another of the job is go to the first free
+// processor; the others stay where they are.
+TEST(Paralelo, RepartoMueveSoloAQuienEmpiezaJuntoAOtro) {
+  plataforma::Reparto r({3, 0, 1, 2});  // the caller is on 3
+  struct Paso {
+    int actual, esperado;  // -1: stays
+  } pasos[] = {
+      {3, 0},    // beside the caller: to the first free one
+      {2, -1},   // free: stays
+      {0, 1},    // beside the one just moved there
+      {9, -1},   // not one of the list: left alone
+      {3, -1},   // every one held: nowhere better to go
+  };
+  for (const Paso& p : pasos) EXPECT_EQ(r.tomar(p.actual), p.esperado) << p.actual;
+}
+
 #if !defined(_WIN32)
-// The threads of one job begin on processors of their own, in the order the
-// processors are listed after the caller's.
+// The threads of one job, the caller's included, begin on processors of
+// their own.
 TEST(Paralelo, EnHilosEmpiezaCadaHiloEnSuProcesador) {
   const unsigned cuantas = static_cast<unsigned>(std::min<size_t>(plataforma::procesadores().size(), 4));
   if (cuantas < 3) GTEST_SKIP() << "hacen falta tres procesadores";
-  bool situados = false;
-  for (int intento = 0; intento < 3 && !situados; ++intento) {
-    const std::vector<int> lista = plataforma::procesadores();
+  bool distintos = false;
+  for (int intento = 0; intento < 3 && !distintos; ++intento) {
     std::vector<int> donde(cuantas, -1);
-    paralelo::en_hilos(cuantas, [&](unsigned k) {
-      if (k > 0) donde[k] = plataforma::procesadores().front();
-    });
-    situados = std::equal(donde.begin() + 1, donde.end(), lista.begin() + 1);
+    paralelo::en_hilos(cuantas, [&](unsigned k) { donde[k] = plataforma::procesador_actual(); });
+    distintos = std::set<int>(donde.begin(), donde.end()).size() == cuantas;
   }
-  EXPECT_TRUE(situados);
+  EXPECT_TRUE(distintos);
 }
 #endif
 
