@@ -2,6 +2,7 @@
 #include "platform/procesadores.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace quelvara::plataforma {
 
