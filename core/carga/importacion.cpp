@@ -24,7 +24,7 @@ constexpr uint64_t kCadaProgreso = 4096;  // records between two reports of prog
 }  // namespace
 
 bool Escaneo::avisar(uint64_t hecho) {
-  if (progreso && hecho % kCadaProgreso == 0 && !progreso(hecho, orden.size())) cancelado = true;
+  avisar_tramo(hecho - 1, 1);
   return cancelado;
 }
 

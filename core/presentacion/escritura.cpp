@@ -146,13 +146,6 @@ struct Entrega::Adelanto {
 
 namespace {
 
-// The temporary name of a presentation file while it is written.
-std::filesystem::path temporal_de(const std::filesystem::path& destino) {
-  std::filesystem::path t = destino;
-  t += ".tmp";
-  return t;
-}
-
 // Forms the lines of one form's file and writes them through `w`, handing
 // them to the disk as they go and flushing aside through `volcado`. Stops
 // early, leaving the file short, once `abandonar` is set.
@@ -352,7 +345,7 @@ std::optional<std::array<std::filesystem::path, 3>> escribir_archivos(const Sell
   std::array<std::filesystem::path, 3> destinos, temporales;
   for (size_t i = 0; i < 3; ++i) {
     destinos[i] = carpeta / nombre_archivo(*forms[i]);
-    temporales[i] = temporal_de(destinos[i]);
+    temporales[i] = plataforma::temporal_de(destinos[i]);
   }
   auto quitar_temporales = [&]() {
     for (const auto& t : temporales) {

@@ -163,10 +163,6 @@ struct Tabla::Impl {
   // ---- Appends (lote.cpp)
   void esperar_escritor();
   void escribir_aparte(uint64_t posicion, std::string& bloque);
-  // `bytes` more of the batch are in the file: past a threshold, flushed aside.
-  void escrito_aparte(plataforma::Escritura& w, uint64_t bytes) { volcado.escrito(w, bytes); }
-  // Waits for the flush in flight, if any; rethrows what a flush raised.
-  void parar_volcador() { volcado.parar(); }
   // Stops the flushes aside and cuts the file to `tamanio`, aside (see lote.cpp).
   void recortar_aparte(uint64_t tamanio);
   // Records appended past the end reach the table (see lote.cpp).

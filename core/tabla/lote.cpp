@@ -29,7 +29,7 @@ void Tabla::Impl::escribir_aparte(uint64_t posicion, std::string& bloque) {
     try {
       w.escribir_en(posicion, enviado);
       w.adelantar(posicion, enviado.size());
-      escrito_aparte(w, enviado.size());
+      volcado.escrito(w, enviado.size());
     } catch (...) {
       falla_escritor = std::current_exception();
     }
@@ -197,7 +197,7 @@ void Tabla::Lote::escribir_reservados(uint32_t desde, std::string_view registros
   if (d.persistente()) {
     try {
       d.esc->escribir_en(e_->inicio + desplazamiento, registros);
-      d.escrito_aparte(*d.esc, registros.size());
+      d.volcado.escrito(*d.esc, registros.size());
     } catch (const std::system_error& x) {
       fallo_disco(x, "agregar a la tabla " + nombre_de(d.archivo));
     }
@@ -215,7 +215,7 @@ void Tabla::Lote::confirmar() {
   if (d.persistente()) {
     try {
       d.esperar_escritor();
-      d.parar_volcador();
+      d.volcado.parar();
       auto& w = d.escritura();
       if (!e_->bufer.empty()) w.escribir_en(e_->inicio + e_->escrito, e_->bufer);
       e_->escrito += e_->bufer.size();
@@ -274,7 +274,7 @@ void Tabla::Lote::descartar() {
       d.escritura().escribir_en(e_->inicio, std::string_view(&dbf::kFinArchivo, 1));
     } catch (const std::system_error& x) {
       try {
-        d.parar_volcador();
+        d.volcado.parar();
       } catch (...) {
       }
       d.remapear_o_cerrar();
@@ -284,7 +284,7 @@ void Tabla::Lote::descartar() {
     return;
   }
   try {
-    d.parar_volcador();
+    d.volcado.parar();
   } catch (...) {
     // A flush that failed goes with the records discarded.
   }
@@ -312,7 +312,7 @@ void Tabla::Impl::recortar_aparte(uint64_t tamanio) {
   a_recortar = std::move(esc);
   auto tarea = [this, tamanio] {
     try {
-      parar_volcador();
+      volcado.parar();
     } catch (...) {
     }
     try {

@@ -77,7 +77,7 @@ Tabla::Impl::~Impl() {
   if (escritor.joinable()) escritor.join();
   esperar_recorte();
   try {
-    parar_volcador();
+    volcado.parar();
   } catch (...) {
     // A batch never confirmed: what its flush met does not matter.
   }
@@ -342,7 +342,7 @@ void Tabla::cerrar() {
   d.falla_escritor = nullptr;
   d.esperar_recorte();
   try {
-    d.parar_volcador();
+    d.volcado.parar();
   } catch (...) {
     // As for the writer: the batch is not confirmed once the table is closed.
   }
