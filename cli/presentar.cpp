@@ -16,6 +16,7 @@
 #include "cli/comandos.h"
 #include "cli/filas.h"
 #include "platform/errores.h"
+#include "platform/plataforma.h"
 #include "platform/rutas.h"
 #include "core/app/pramel.h"
 #include "core/app/sin_instalacion.h"
@@ -132,7 +133,7 @@ int presentar_pedido(const std::vector<std::string>& args) {
         if (c == c.parent_path()) break;
       }
       try {
-        fs::create_directories(p.salida);
+        plataforma::crear_carpetas(p.salida);
       } catch (const std::exception& e) {
         sin_carpeta = motivo(e);
       }

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "platform/enlaces.h"
+#include "platform/plataforma.h"
+#include "platform/rutas.h"
 
 namespace quelvara::plataforma {
 
@@ -24,10 +26,11 @@ void quitar_sin_seguir_enlaces(const std::filesystem::path& p) {
   }
   // A junction or a link to a folder is removed as a folder entry: the link
   // goes, its target stays.
-  const BOOL ok = carpeta ? RemoveDirectoryW(p.c_str()) : DeleteFileW(p.c_str());
-  if (!ok) {
+  if (!carpeta) {
+    borrar_archivo(p);
+  } else if (!RemoveDirectoryW(p.c_str())) {
     const DWORD e = GetLastError();
-    throw std::system_error(e == ERROR_ACCESS_DENIED ? EACCES : EIO, std::generic_category(), "remove " + p.string());
+    throw std::system_error(e == ERROR_ACCESS_DENIED ? EACCES : EIO, std::generic_category(), "remove " + texto_utf8(p));
   }
 }
 

@@ -36,14 +36,15 @@ constexpr Traduccion kTextos[] = {
     {std::errc::cross_device_link, "No se puede mover un archivo a otro disco"},
     {std::errc::directory_not_empty, "La carpeta no está vacía"},
     {std::errc::invalid_argument, "Argumento inválido"},
-    {std::errc::no_such_device, "No existe el dispositivo"},
-    {std::errc::text_file_busy, "El archivo está en uso"},
+    {std::errc::no_such_device, "No existe la unidad o la carpeta"},
+    {std::errc::text_file_busy, "El archivo está en uso por otro programa"},
     {std::errc::interrupted, "La operación fue interrumpida"},
 };
 
 }  // namespace
 
-std::string texto_error(const std::error_code& ec) {
+std::string texto_error(const std::error_code& del_sistema) {
+  const std::error_code ec = error_generico(del_sistema);
 #ifdef EDQUOT
   if (ec == std::error_code(EDQUOT, std::generic_category()) || ec == std::error_code(EDQUOT, std::system_category()))
     return texto::latin1("Se superó la cuota de disco del usuario");

@@ -8,6 +8,11 @@
 
 namespace quelvara::plataforma {
 
+// The error as one of the C library's errno values (generic category) when
+// the system gave its own code (on Windows, a Win32 error from the standard
+// library); otherwise as it is.
+std::error_code error_generico(const std::error_code& ec);
+
 // What went wrong, e.g. "No hay espacio suficiente en el disco".
 std::string texto_error(const std::error_code& ec);
 

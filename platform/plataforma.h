@@ -2,6 +2,7 @@
 // free space, the running program's path. The one place to port to Windows.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
@@ -18,6 +19,9 @@ class Cerrojo {
  public:
   // nullptr when another holder (this or another process) has it.
   static std::unique_ptr<Cerrojo> tomar(const std::filesystem::path& archivo);
+  // The same, tried again for up to `paciencia`: the lock of a process that
+  // has just ended may be freed late (on Windows, on a share).
+  static std::unique_ptr<Cerrojo> tomar(const std::filesystem::path& archivo, std::chrono::milliseconds paciencia);
   ~Cerrojo();
 
  private:
@@ -119,6 +123,14 @@ void sincronizar_carpeta(const std::filesystem::path& carpeta);
 // Removes a file, if there is one, and flushes its folder, so that the
 // removal survives a power cut.
 void borrar_durable(const std::filesystem::path& archivo);
+
+// Removes a file of the program's own folders, if there is one, also when it
+// is marked read-only; nothing is flushed. False when there was none.
+bool borrar_archivo(const std::filesystem::path& archivo);
+
+// Creates a folder and the folders above it that are missing. A drive or
+// share that does not exist fails with ENODEV.
+void crear_carpetas(const std::filesystem::path& carpeta);
 
 // Free bytes on the volume that holds `ruta` (the nearest existing folder).
 uint64_t espacio_libre(const std::filesystem::path& ruta);

@@ -2,6 +2,7 @@
 #include "platform/plataforma.h"
 
 #include "platform/costuras.h"
+#include "platform/errores.h"
 #include "platform/simulacion.h"
 
 #include <fcntl.h>
@@ -263,6 +264,10 @@ void renombrar(const std::filesystem::path& de, const std::filesystem::path& a) 
   if (::rename(de.c_str(), a.c_str()) != 0) fallar("rename", a);
 }
 
+bool borrar_archivo(const std::filesystem::path& archivo) { return std::filesystem::remove(archivo); }
+
+void crear_carpetas(const std::filesystem::path& carpeta) { std::filesystem::create_directories(carpeta); }
+
 void borrar_durable(const std::filesystem::path& archivo) {
   simulacion::operar();
   simulacion::borrado(archivo);
@@ -311,6 +316,8 @@ std::filesystem::path ruta_programa() {
   buf[n] = '\0';
   return std::filesystem::path(buf);
 }
+
+std::error_code error_generico(const std::error_code& ec) { return ec; }
 
 bool es_sin_espacio(const std::error_code& ec) {
   return ec == std::errc::no_space_on_device || ec == std::error_condition(EDQUOT, std::generic_category());

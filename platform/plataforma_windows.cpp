@@ -9,26 +9,37 @@
 #include <system_error>
 
 #include "platform/costuras.h"
+#include "platform/errores.h"
 #include "platform/plataforma.h"
+#include "platform/rutas.h"
 
 namespace quelvara::plataforma {
 
 namespace {
 
+// ERROR_DISK_QUOTA_EXCEEDED, not in every set of headers.
+constexpr DWORD kCuotaExcedida = 1295;
+
 int errno_de(DWORD e) {
   switch (e) {
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
+    case kCuotaExcedida:
       return ENOSPC;
     case ERROR_ACCESS_DENIED:
+      return EACCES;
+    // Another program holds the file open without sharing it, or has locked
+    // the part we touch.
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
-      return EACCES;
+      return ETXTBSY;
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_DRIVE:
     case ERROR_BAD_NETPATH:
       return ENOENT;
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NET_NAME:
+      return ENODEV;
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS:
       return EEXIST;
@@ -57,7 +68,7 @@ int errno_de(DWORD e) {
 }
 
 [[noreturn]] void fallar(const std::string& que, const std::filesystem::path& archivo, DWORD e = GetLastError()) {
-  throw std::system_error(errno_de(e), std::generic_category(), que + " " + archivo.string());
+  throw std::system_error(errno_de(e), std::generic_category(), que + " " + texto_utf8(archivo));
 }
 
 [[noreturn]] void fallar(const std::string& que, DWORD e = GetLastError()) {
@@ -242,16 +253,57 @@ void reemplazar(const std::filesystem::path& temporal, const std::filesystem::pa
 void sincronizar_carpeta(const std::filesystem::path&) {}
 
 void renombrar(const std::filesystem::path& de, const std::filesystem::path& a) {
-  // Write-through: the call returns once the rename is on the disk.
-  if (!MoveFileExW(de.c_str(), a.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) fallar("rename", a);
+  // Write-through: the call returns once the rename is on the disk. A rename
+  // over a file that another program holds open (an antivirus, an indexer, a
+  // sync tool, each for a moment) is refused with a sharing or access error:
+  // it is tried again for about a second before the failure is told.
+  DWORD e = ERROR_SUCCESS;
+  for (DWORD espera = 15;; espera *= 2) {
+    if (MoveFileExW(de.c_str(), a.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return;
+    e = GetLastError();
+    if ((e != ERROR_SHARING_VIOLATION && e != ERROR_ACCESS_DENIED && e != ERROR_LOCK_VIOLATION) || espera > 500) break;
+    Sleep(espera);
+  }
+  // The access error of a destination still held open is told as what it is.
+  if (e == ERROR_ACCESS_DENIED) {
+    HANDLE f = CreateFileW(a.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (f != INVALID_HANDLE_VALUE) CloseHandle(f);
+    else if (GetLastError() == ERROR_SHARING_VIOLATION) e = ERROR_SHARING_VIOLATION;
+  }
+  fallar("rename", a, e);
 }
 
-void borrar_durable(const std::filesystem::path& archivo) {
-  if (!DeleteFileW(archivo.c_str())) {
-    const DWORD e = GetLastError();
-    if (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND) return;
-    fallar("unlink", archivo, e);
+bool borrar_archivo(const std::filesystem::path& archivo) {
+  if (DeleteFileW(archivo.c_str())) return true;
+  DWORD e = GetLastError();
+  if (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND) return false;
+  // A read-only file is refused; in our own folders its attribute is no reason
+  // to keep it.
+  const DWORD atributos = GetFileAttributesW(archivo.c_str());
+  if (e == ERROR_ACCESS_DENIED && atributos != INVALID_FILE_ATTRIBUTES && (atributos & FILE_ATTRIBUTE_READONLY) &&
+      SetFileAttributesW(archivo.c_str(), atributos & ~DWORD{FILE_ATTRIBUTE_READONLY})) {
+    if (DeleteFileW(archivo.c_str())) return true;
+    e = GetLastError();
+    SetFileAttributesW(archivo.c_str(), atributos);
   }
+  fallar("unlink", archivo, e);
+}
+
+void borrar_durable(const std::filesystem::path& archivo) { borrar_archivo(archivo); }
+
+void crear_carpetas(const std::filesystem::path& carpeta) {
+  // The standard library, given a drive that does not exist, climbs to the
+  // root and fails with a name too long: the root is looked at first.
+  const std::filesystem::path raiz = carpeta.root_path();
+  if (!raiz.empty() && GetFileAttributesW(raiz.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    const DWORD e = GetLastError();
+    if (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND || e == ERROR_INVALID_DRIVE || e == ERROR_BAD_NETPATH ||
+        e == ERROR_BAD_NET_NAME || e == ERROR_INVALID_NAME)
+      fallar("mkdir", carpeta, ERROR_INVALID_DRIVE);
+    fallar("mkdir", carpeta, e);
+  }
+  std::filesystem::create_directories(carpeta);
 }
 
 // Windows has no request to back memory without touching it: the first
@@ -265,8 +317,12 @@ uint64_t espacio_libre(const std::filesystem::path& ruta) {
   std::filesystem::path p = ruta.empty() ? std::filesystem::path(".") : ruta;
   std::error_code ec;
   while (!std::filesystem::exists(p, ec) && p.has_parent_path() && p.parent_path() != p) p = p.parent_path();
+  // A share's root (\\servidor\recurso) is only taken with a trailing
+  // backslash; any folder is.
+  std::wstring w = p.native();
+  if (std::filesystem::is_directory(p, ec) && !w.empty() && w.back() != L'\\' && w.back() != L'/') w += L'\\';
   ULARGE_INTEGER libres{};
-  if (!GetDiskFreeSpaceExW(p.c_str(), &libres, nullptr, nullptr)) fallar("statvfs", p);
+  if (!GetDiskFreeSpaceExW(w.c_str(), &libres, nullptr, nullptr)) fallar("statvfs", p);
   return static_cast<uint64_t>(libres.QuadPart);
 }
 
@@ -283,6 +339,11 @@ std::filesystem::path ruta_programa() {
   }
 }
 
-bool es_sin_espacio(const std::error_code& ec) { return ec == std::errc::no_space_on_device; }
+bool es_sin_espacio(const std::error_code& ec) { return error_generico(ec) == std::errc::no_space_on_device; }
+
+std::error_code error_generico(const std::error_code& ec) {
+  if (ec.category() != std::system_category()) return ec;
+  return {errno_de(static_cast<DWORD>(ec.value())), std::generic_category()};
+}
 
 }  // namespace quelvara::plataforma

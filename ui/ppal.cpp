@@ -97,8 +97,9 @@ int ppal::ejecutar() {
     principal_->setWindowState(Qt::WindowMaximized);
 
     // One running copy per installation: an operating-system lock, released
-    // by the system also when a copy ends by a crash.
-    cerrojo_ = plataforma::Cerrojo::tomar(o_.carpeta / "quelvara.lck");
+    // by the system also when a copy ends by a crash (a little late, at
+    // times: a copy that has just ended is waited for).
+    cerrojo_ = plataforma::Cerrojo::tomar(o_.carpeta / "quelvara.lck", std::chrono::milliseconds(1500));
     if (!cerrojo_) {
       traza("otra instancia");
       ui_.mensaje(latin1("Solo se puede ejecutar 'UNA' instancia de esta aplicación"), latin1("Atención"),

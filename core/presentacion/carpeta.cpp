@@ -79,13 +79,13 @@ void limpiar_carpeta_del_dia(const fs::path& carpeta, const std::set<std::string
       continue;
     }
     if (st.type() == fs::file_type::directory) continue;
-    fs::remove(p);
+    plataforma::borrar_archivo(p);
   }
 }
 
 fs::path carpeta_del_dia(const fs::path& base, std::string_view fecha) {
   const fs::path dia = base / "present" / std::string(fecha);
-  if (!fs::exists(fs::symlink_status(dia))) fs::create_directories(dia);
+  if (!fs::exists(fs::symlink_status(dia))) plataforma::crear_carpetas(dia);
   return dia;
 }
 

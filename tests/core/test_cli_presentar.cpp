@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "apoyo/cli.h"
 #include "apoyo/instalacion.h"
 #include "core/comun/texto.h"
@@ -170,6 +174,19 @@ TEST_F(CliPresentar, CarpetaDeSalidaImposibleLoDiceEnCastellano) {
   for (const char* ingles : {"filesystem error", "Not a directory", "cannot create"})
     EXPECT_EQ(r.errores.find(ingles), std::string::npos) << r.errores;
   EXPECT_EQ(prueba::leer_archivo(dir / "ocupado"), "no es una carpeta");
+
+#ifdef _WIN32
+  // A drive that does not exist is said to be missing, not a name too long.
+  const DWORD unidades = GetLogicalDrives();
+  char letra = 0;
+  for (char l = 'Z'; l >= 'D' && !letra; --l)
+    if (!(unidades & (1u << (l - 'A')))) letra = l;
+  ASSERT_NE(letra, 0) << "no queda una letra de unidad libre";
+  const std::string salida = std::string(1, letra) + ":\\salida";
+  r = correr(pedido(salida, {"--f2929", la.string()}), dir.ruta());
+  EXPECT_EQ(r.estado, 2) << r.errores;
+  EXPECT_NE(r.errores.find("No existe la unidad o la carpeta: " + salida), std::string::npos) << r.errores;
+#endif
 }
 
 TEST_F(CliPresentar, LlamadasErroneas) {

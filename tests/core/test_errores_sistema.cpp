@@ -4,6 +4,10 @@
 #include <filesystem>
 #include <system_error>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "apoyo/carpeta_temporal.h"
 #include "core/comun/texto.h"
 #include "platform/errores.h"
@@ -20,6 +24,8 @@ TEST(ErroresDelSistema, EnCastellanoYConElArchivo) {
       {std::errc::no_space_on_device, "No hay espacio suficiente en el disco"},
       {std::errc::permission_denied, "Permiso denegado"},
       {std::errc::not_a_directory, "Una parte de la ruta no es una carpeta"},
+      {std::errc::text_file_busy, "El archivo está en uso por otro programa"},
+      {std::errc::no_such_device, "No existe la unidad o la carpeta"},
   };
   for (const auto& c : casos) {
     const std::system_error e(std::make_error_code(c.codigo), "write /datos/f3055.dbf");
@@ -46,6 +52,48 @@ TEST(ErroresDelSistema, LosDeLaPlataformaYLosDeFilesystem) {
     EXPECT_EQ(texto::utf8(plataforma::describir(e)), "No existe el archivo o la carpeta: " + falta.string());
   }
 }
+
+#ifdef _WIN32
+// What Windows says in its own codes (the standard library's errors carry
+// them) is told as the platform layer tells it: a file another program holds
+// is in use, not a refused permission; a quota reached is a full disk.
+TEST(ErroresDelSistema, LosCodigosDeWindows) {
+  const struct {
+    DWORD codigo;
+    const char* texto;
+  } casos[] = {
+      {ERROR_SHARING_VIOLATION, "El archivo está en uso por otro programa"},
+      {ERROR_LOCK_VIOLATION, "El archivo está en uso por otro programa"},
+      {ERROR_ACCESS_DENIED, "Permiso denegado"},
+      {1295 /* ERROR_DISK_QUOTA_EXCEEDED */, "No hay espacio suficiente en el disco"},
+      {ERROR_DISK_FULL, "No hay espacio suficiente en el disco"},
+      {ERROR_INVALID_DRIVE, "No existe la unidad o la carpeta"},
+      {ERROR_PATH_NOT_FOUND, "No existe el archivo o la carpeta"},
+  };
+  for (const auto& c : casos) {
+    const std::error_code ec(static_cast<int>(c.codigo), std::system_category());
+    EXPECT_EQ(texto::utf8(plataforma::texto_error(ec)), c.texto) << c.codigo;
+  }
+  EXPECT_TRUE(plataforma::es_sin_espacio(std::error_code(1295, std::system_category())));
+  EXPECT_FALSE(plataforma::es_sin_espacio(std::error_code(ERROR_SHARING_VIOLATION, std::system_category())));
+}
+
+// A file another program opened without sharing it, as the user reads it.
+TEST(ErroresDelSistema, ArchivoAbiertoPorOtroPrograma) {
+  prueba::CarpetaTemporal dir;
+  const auto tabla = dir / "f3055.dbf";
+  plataforma::escribir_archivo(tabla, "datos");
+  HANDLE ajeno = CreateFileW(tabla.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(ajeno, INVALID_HANDLE_VALUE);
+  try {
+    plataforma::Escritura w(tabla, false);
+    ADD_FAILURE() << "abrió un archivo que otro programa no comparte";
+  } catch (const std::system_error& e) {
+    EXPECT_EQ(texto::utf8(plataforma::describir(e)), "El archivo está en uso por otro programa: " + tabla.string());
+  }
+  CloseHandle(ajeno);
+}
+#endif
 
 }  // namespace
 }  // namespace quelvara

@@ -95,6 +95,10 @@ TEST_F(CarpetaDelDia, LaSegundaVezBorraArchivosYCarpetasDiskPeroNoLasDemas) {
   archivo(dia / "otros" / "guardado.txt");
   archivo(dia / "otros" / "DISK9" / "queda.txt");  // only entries directly in the folder count
   fs::create_directories(dia / "vacia");
+  // Read-only files go too (Windows refuses to remove them as they are).
+  for (const fs::path& p : {dia / "p3055.txt", dia / "disk2de2" / "p9999.txt"})
+    fs::permissions(p, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
 
   EXPECT_EQ(presentacion::carpeta_del_dia(base, "20261222"), dia);
   EXPECT_TRUE(fs::exists(dia / "nota.doc")) << "finding the folder cleans nothing";

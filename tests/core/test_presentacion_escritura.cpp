@@ -350,6 +350,14 @@ TEST_F(LineasPresentacion, TodosONinguno) {
 
   // Written again with room: the three new ones.
   EXPECT_EQ(escribir_archivos(*form, Formula::F2929, salida).size(), 280u);
+
+  // Old files marked read-only (copied from a CD, say) are replaced all the
+  // same, and none is left aside.
+  for (const char* n : {"p2929.txt", "p3055.txt", "p9999.txt"})
+    std::filesystem::permissions(salida / n, std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                                 std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
+  EXPECT_EQ(escribir_archivos(*form, Formula::F2929, salida).size(), 280u);
 }
 
 }  // namespace

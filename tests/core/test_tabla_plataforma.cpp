@@ -10,8 +10,13 @@
 #include "apoyo/carpeta_temporal.h"
 #include "core/datos/esquemas.h"
 #include "core/tabla/tabla.h"
+#include "platform/enlaces.h"
 #include "platform/plataforma.h"
 #include "platform/volcado.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 using namespace quelvara;
 using prueba::CarpetaTemporal;
@@ -34,6 +39,43 @@ TEST(Plataforma, CerrojoExclusivoHastaSoltarlo) {
   a.reset();
   EXPECT_TRUE(plataforma::Cerrojo::tomar(tmp / "t.lck"));
   EXPECT_THROW(plataforma::Cerrojo::tomar(tmp / "no" / "hay" / "t.lck"), std::system_error);
+}
+
+// Taken with patience, a lock freed meanwhile is had; one held throughout
+// is not, once the patience is over.
+TEST(Plataforma, CerrojoConPaciencia) {
+  CarpetaTemporal tmp;
+  auto a = plataforma::Cerrojo::tomar(tmp / "t.lck");
+  ASSERT_TRUE(a);
+  EXPECT_FALSE(plataforma::Cerrojo::tomar(tmp / "t.lck", std::chrono::milliseconds(250)));
+  std::thread soltar([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    a.reset();
+  });
+  EXPECT_TRUE(plataforma::Cerrojo::tomar(tmp / "t.lck", std::chrono::seconds(60)));
+  soltar.join();
+}
+
+// Files of the program's own folders go also when they are marked read-only
+// (Windows refuses to remove those): a removal, a durable one, a folder
+// removed with what it holds.
+TEST(Plataforma, ArchivosDeSoloLecturaSeBorran) {
+  namespace fs = std::filesystem;
+  CarpetaTemporal tmp;
+  const auto solo_lectura = [](const fs::path& p) {
+    plataforma::escribir_archivo(p, "viejo");
+    fs::permissions(p, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+  };
+  solo_lectura(tmp / "a.txt");
+  solo_lectura(tmp / "b.txt");
+  fs::create_directories(tmp / "DISK1" / "sub");
+  solo_lectura(tmp / "DISK1" / "sub" / "c.txt");
+  EXPECT_TRUE(plataforma::borrar_archivo(tmp / "a.txt"));
+  EXPECT_FALSE(plataforma::borrar_archivo(tmp / "a.txt"));
+  plataforma::borrar_durable(tmp / "b.txt");
+  plataforma::quitar_sin_seguir_enlaces(tmp / "DISK1");
+  EXPECT_TRUE(fs::is_empty(tmp.ruta()));
 }
 
 TEST(Plataforma, EscrituraMapaYReemplazo) {
@@ -113,10 +155,51 @@ TEST(Plataforma, EspacioLibreYRutaDelPrograma) {
   CarpetaTemporal tmp;
   // A path not yet created is measured on its nearest existing folder.
   EXPECT_GT(plataforma::espacio_libre(tmp / "present" / "20250101"), 0u);
+  // A folder itself, with and without a separator at the end, and the root.
+  EXPECT_GT(plataforma::espacio_libre(tmp.ruta()), 0u);
+  EXPECT_GT(plataforma::espacio_libre(tmp.ruta() / ""), 0u);
+  EXPECT_GT(plataforma::espacio_libre(tmp.ruta().root_path()), 0u);
   EXPECT_EQ(plataforma::ruta_programa().stem(), "test_tabla_plataforma");  // ".exe" on Windows
   EXPECT_TRUE(plataforma::es_sin_espacio(std::make_error_code(std::errc::no_space_on_device)));
   EXPECT_FALSE(plataforma::es_sin_espacio(std::make_error_code(std::errc::permission_denied)));
 }
+
+#ifdef _WIN32
+// A rename over a file that another program holds for a moment (an
+// antivirus, an indexer) waits for it; one held for good is told as a file in
+// use, with the old one left as it was.
+TEST(Plataforma, RenombreSobreUnArchivoAbiertoPorOtroPrograma) {
+  CarpetaTemporal tmp;
+  const auto destino = tmp / "f3055.dbf";
+  plataforma::escribir_archivo(destino, "viejo");
+  const auto ajeno = [&] {
+    return CreateFileW(destino.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  };
+  HANDLE h = ajeno();
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  plataforma::escribir_archivo(tmp / "nuevo", "nuevo");
+  std::thread soltar([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    CloseHandle(h);
+  });
+  EXPECT_NO_THROW(plataforma::renombrar(tmp / "nuevo", destino));
+  soltar.join();
+  EXPECT_EQ(leer_bytes(destino), "nuevo");
+
+  h = ajeno();
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  plataforma::escribir_archivo(tmp / "otro", "otro");
+  try {
+    plataforma::renombrar(tmp / "otro", destino);
+    ADD_FAILURE() << "reemplazó un archivo que otro programa tiene abierto";
+  } catch (const std::system_error& e) {
+    EXPECT_EQ(e.code(), std::errc::text_file_busy) << e.what();
+  }
+  CloseHandle(h);
+  EXPECT_EQ(leer_bytes(destino), "nuevo");
+  EXPECT_EQ(leer_bytes(tmp / "otro"), "otro");
+}
+#endif
 
 // A file written in parts replaces the old one only when the whole body was
 // written; given up half-way (an exception while writing), the old one stays
