@@ -19,4 +19,6 @@ bool solo_del_propietario(const std::filesystem::path& archivo) {
   return (estado.permissions() & (perms::group_all | perms::others_all)) == perms::none;
 }
 
+const char* acceso_exigido() { return "permisos 600"; }
+
 }  // namespace quelvara::plataforma

@@ -31,7 +31,8 @@ std::optional<std::string> leer_archivo(const std::filesystem::path& archivo, st
   if (ec || tamanio > tamanio_maximo) return std::nullopt;
   const std::string nombre = texto::latin1(plataforma::texto_utf8(archivo));
   if (!plataforma::solo_del_propietario(archivo)) {
-    problema = "El archivo " + nombre + texto::latin1(" debe ser legible solo por su dueño (permisos 600).");
+    problema = "El archivo " + nombre + texto::latin1(std::string(" debe ser legible solo por su dueño (") +
+                                                      plataforma::acceso_exigido() + ").");
     return std::nullopt;
   }
   if (!plataforma::del_usuario_actual(archivo)) {

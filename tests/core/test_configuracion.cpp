@@ -16,6 +16,11 @@
 
 #ifndef _WIN32
 #include <unistd.h>
+#else
+#include <windows.h>
+
+#include <cstring>
+#include <vector>
 #endif
 
 using quelvara::leer_clavecifrado;
@@ -99,8 +104,13 @@ TEST_F(Configuracion, ArchivoAbiertoAOtrosSeRechaza) {
   std::string problema;
   escribir("clavecifrado=qwertyui\n", propio | perms::group_read);
   EXPECT_FALSE(leer_clavecifrado(dir.ruta(), &problema));
+#ifdef _WIN32
+  const std::string exigido = "en Propiedades > Seguridad, solo su usuario, SYSTEM y Administradores";
+#else
+  const std::string exigido = "permisos 600";
+#endif
   EXPECT_EQ(quelvara::texto::utf8(problema),
-            "El archivo " + (dir / "quelvara.conf").string() + " debe ser legible solo por su dueño (permisos 600).");
+            "El archivo " + (dir / "quelvara.conf").string() + " debe ser legible solo por su dueño (" + exigido + ").");
   escribir("clavecifrado=qwertyui\n", perms::owner_read);
   EXPECT_EQ(leer_clavecifrado(dir.ruta(), &problema), "qwertyui");
   EXPECT_EQ(problema, "");
@@ -152,3 +162,108 @@ TEST_F(Configuracion, SinArchivoNoHayFrase) {
   escribir("clavecifrado=qwertyui\n", fs::perms::owner_read | fs::perms::owner_write, dir / "datos");
   EXPECT_FALSE(leer_clavecifrado(dir.ruta()));
 }
+
+#ifdef _WIN32
+// The settings file's access list as Windows keeps it (built in memory: wine
+// keeps no list set on a file). What counts is who may read or change it:
+// every kind of entry that grants is examined; entries that grant nothing of
+// the contents, denials and entries for what is created inside do not count.
+namespace {
+
+std::vector<BYTE> sid_conocido(WELL_KNOWN_SID_TYPE tipo) {
+  std::vector<BYTE> s(SECURITY_MAX_SID_SIZE);
+  DWORD n = static_cast<DWORD>(s.size());
+  EXPECT_TRUE(CreateWellKnownSid(tipo, nullptr, s.data(), &n));
+  s.resize(n);
+  return s;
+}
+
+std::vector<BYTE> sid_del_usuario() {
+  HANDLE token = nullptr;
+  EXPECT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+  DWORD largo = 0;
+  GetTokenInformation(token, TokenUser, nullptr, 0, &largo);
+  std::vector<BYTE> buf(largo);
+  EXPECT_TRUE(GetTokenInformation(token, TokenUser, buf.data(), largo, &largo));
+  CloseHandle(token);
+  PSID s = reinterpret_cast<TOKEN_USER*>(buf.data())->User.Sid;
+  return std::vector<BYTE>(static_cast<BYTE*>(s), static_cast<BYTE*>(s) + GetLengthSid(s));
+}
+
+struct Entrada {
+  BYTE tipo;
+  BYTE banderas;
+  ACCESS_MASK derechos;
+  std::vector<BYTE> sid;
+};
+
+// The bytes of an ACE: header, mask, for the object kinds their flags and
+// one object type, then the SID.
+std::vector<BYTE> ace(const Entrada& e) {
+  const bool objeto = e.tipo == ACCESS_ALLOWED_OBJECT_ACE_TYPE || e.tipo == ACCESS_ALLOWED_CALLBACK_OBJECT_ACE_TYPE;
+  std::vector<BYTE> b(sizeof(ACE_HEADER) + sizeof(ACCESS_MASK));
+  if (objeto) {
+    const DWORD flags = ACE_OBJECT_TYPE_PRESENT;
+    b.insert(b.end(), reinterpret_cast<const BYTE*>(&flags), reinterpret_cast<const BYTE*>(&flags) + sizeof flags);
+    b.insert(b.end(), sizeof(GUID), BYTE{0x5a});
+  }
+  b.insert(b.end(), e.sid.begin(), e.sid.end());
+  ACE_HEADER cab{e.tipo, e.banderas, static_cast<WORD>(b.size())};
+  std::memcpy(b.data(), &cab, sizeof cab);
+  std::memcpy(b.data() + sizeof cab, &e.derechos, sizeof e.derechos);
+  return b;
+}
+
+bool lista_admitida(const std::vector<Entrada>& entradas) {
+  std::vector<BYTE> acl(4096);
+  EXPECT_TRUE(InitializeAcl(reinterpret_cast<ACL*>(acl.data()), static_cast<DWORD>(acl.size()), ACL_REVISION_DS));
+  for (const Entrada& e : entradas) {
+    std::vector<BYTE> a = ace(e);
+    EXPECT_TRUE(AddAce(reinterpret_cast<ACL*>(acl.data()), ACL_REVISION_DS, MAXDWORD, a.data(),
+                       static_cast<DWORD>(a.size())));
+  }
+  return quelvara::plataforma::lista_solo_del_usuario(acl.data());
+}
+
+}  // namespace
+
+TEST(ListaDeAccesoWindows, SoloElUsuarioSystemYAdministradoresPuedenLeerla) {
+  const auto yo = sid_del_usuario();
+  const auto sistema = sid_conocido(WinLocalSystemSid);
+  const auto admins = sid_conocido(WinBuiltinAdministratorsSid);
+  const auto todos = sid_conocido(WinWorldSid);
+  const auto usuarios = sid_conocido(WinBuiltinUsersSid);
+  const std::vector<Entrada> propia = {{ACCESS_ALLOWED_ACE_TYPE, 0, FILE_ALL_ACCESS, yo},
+                                       {ACCESS_ALLOWED_ACE_TYPE, 0, FILE_ALL_ACCESS, sistema},
+                                       {ACCESS_ALLOWED_ACE_TYPE, 0, FILE_ALL_ACCESS, admins}};
+  const struct {
+    const char* que;
+    Entrada extra;
+    bool admitida;
+  } casos[] = {
+      {"esperar y leer la lista, a todos", {ACCESS_ALLOWED_ACE_TYPE, 0, SYNCHRONIZE | READ_CONTROL, todos}, true},
+      {"leer, a todos", {ACCESS_ALLOWED_ACE_TYPE, 0, FILE_GENERIC_READ, todos}, false},
+      {"leer los datos, condicional", {ACCESS_ALLOWED_CALLBACK_ACE_TYPE, 0, FILE_READ_DATA, usuarios}, false},
+      {"leer, de objeto", {ACCESS_ALLOWED_OBJECT_ACE_TYPE, 0, GENERIC_READ, todos}, false},
+      {"leer, condicional de objeto", {ACCESS_ALLOWED_CALLBACK_OBJECT_ACE_TYPE, 0, FILE_READ_DATA, todos}, false},
+      {"cambiar la lista, a todos", {ACCESS_ALLOWED_ACE_TYPE, 0, WRITE_DAC, todos}, false},
+      {"escribir, a los usuarios", {ACCESS_ALLOWED_ACE_TYPE, 0, FILE_WRITE_DATA, usuarios}, false},
+      {"leer, solo para lo que se cree dentro", {ACCESS_ALLOWED_ACE_TYPE, INHERIT_ONLY_ACE, GENERIC_ALL, todos}, true},
+      {"leer, negado a todos", {ACCESS_DENIED_ACE_TYPE, 0, FILE_GENERIC_READ, todos}, true},
+      {"una entrada compuesta", {ACCESS_ALLOWED_COMPOUND_ACE_TYPE, 0, FILE_READ_DATA, todos}, false},
+  };
+  EXPECT_TRUE(lista_admitida(propia));
+  for (const auto& c : casos) {
+    std::vector<Entrada> lista = propia;
+    lista.push_back(c.extra);
+    EXPECT_EQ(lista_admitida(lista), c.admitida) << c.que;
+  }
+  EXPECT_FALSE(quelvara::plataforma::lista_solo_del_usuario(nullptr));  // no list: everyone may
+
+  // The owner: the user, or the Administrators (an installer run with their rights).
+  EXPECT_TRUE(quelvara::plataforma::duenio_admitido(yo.data()));
+  EXPECT_TRUE(quelvara::plataforma::duenio_admitido(admins.data()));
+  EXPECT_FALSE(quelvara::plataforma::duenio_admitido(usuarios.data()));
+  EXPECT_FALSE(quelvara::plataforma::duenio_admitido(todos.data()));
+}
+#endif
