@@ -1,5 +1,6 @@
 // quelvara-cli: the scriptable face of the core, without screens.
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -47,6 +48,21 @@ const char* const kAyuda =
     "\n"
     "  --help   muestra esta ayuda.\n";
 
+#ifdef _WIN32
+// What the tool writes is UTF-8: a console it writes to is set to show UTF-8
+// for the run (a Spanish console shows code page 850 otherwise, and the
+// accents come out wrong), and given back its page at the end.
+UINT g_pagina_consola = 0;
+
+void consola_en_utf8() {
+  DWORD modo = 0;
+  if (!GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &modo) && !GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &modo))
+    return;  // not a console: a file or a pipe gets the bytes as they are
+  g_pagina_consola = GetConsoleOutputCP();
+  if (g_pagina_consola != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) std::atexit([] { SetConsoleOutputCP(g_pagina_consola); });
+}
+#endif
+
 // The arguments as UTF-8 texts. On Windows they are taken from the wide
 // command line, so that any file name arrives intact, and the standard
 // streams are put in binary mode so that a line ends in LF alone, as on Linux.
@@ -56,6 +72,7 @@ std::vector<std::string> argumentos(int argc, char** argv) {
   (void)argv;
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
+  consola_en_utf8();
   int n = 0;
   wchar_t** w = CommandLineToArgvW(GetCommandLineW(), &n);
   std::vector<std::string> r;

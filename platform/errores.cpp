@@ -1,4 +1,5 @@
 #include "platform/errores.h"
+#include "platform/rutas.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -58,7 +59,7 @@ std::string describir(const std::system_error& e) {
   std::string texto = texto_error(e.code());
   std::string archivo;
   if (const auto* f = dynamic_cast<const std::filesystem::filesystem_error*>(&e)) {
-    archivo = f->path1().string();
+    archivo = texto_utf8(f->path1());
   } else {
     // Our platform layer says "<operation> <file>"; the system's own English
     // text after it is left out.

@@ -1,5 +1,6 @@
 // POSIX implementation of the platform layer.
 #include "platform/plataforma.h"
+#include "platform/rutas.h"
 
 #include "platform/costuras.h"
 #include "platform/errores.h"
@@ -23,7 +24,7 @@ namespace quelvara::plataforma {
 namespace {
 
 [[noreturn]] void fallar(const std::string& que, const std::filesystem::path& archivo) {
-  throw std::system_error(errno, std::generic_category(), que + " " + archivo.string());
+  throw std::system_error(errno, std::generic_category(), que + " " + texto_utf8(archivo));
 }
 
 [[noreturn]] void fallar(const std::string& que) {

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "platform/proceso.h"
+#include "platform/rutas.h"
 
 extern char** environ;
 
@@ -24,7 +25,7 @@ std::unique_ptr<Proceso> Proceso::iniciar(const std::filesystem::path& programa,
   if (!errores.empty())
     posix_spawn_file_actions_addopen(&acciones, STDERR_FILENO, errores.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   std::vector<std::string> textos;
-  textos.push_back(programa.string());
+  textos.push_back(texto_utf8(programa));
   textos.insert(textos.end(), argumentos.begin(), argumentos.end());
   std::vector<char*> argv;
   for (auto& t : textos) argv.push_back(t.data());
@@ -32,7 +33,7 @@ std::unique_ptr<Proceso> Proceso::iniciar(const std::filesystem::path& programa,
   pid_t pid = 0;
   const int e = posix_spawn(&pid, programa.c_str(), &acciones, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&acciones);
-  if (e != 0) throw std::system_error(e, std::generic_category(), "spawn " + programa.string());
+  if (e != 0) throw std::system_error(e, std::generic_category(), "spawn " + texto_utf8(programa));
   std::unique_ptr<Proceso> p(new Proceso());
   p->h_ = pid;
   return p;

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "platform/proceso.h"
+#include "platform/rutas.h"
 
 namespace quelvara::plataforma {
 
@@ -67,7 +68,7 @@ std::unique_ptr<Proceso> Proceso::iniciar(const std::filesystem::path& programa,
   const DWORD e = ok ? 0 : GetLastError();
   if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
   if (err != INVALID_HANDLE_VALUE) CloseHandle(err);
-  if (!ok) throw std::system_error(static_cast<int>(e), std::system_category(), "spawn " + programa.string());
+  if (!ok) throw std::system_error(static_cast<int>(e), std::system_category(), "spawn " + texto_utf8(programa));
   CloseHandle(pi.hThread);
   std::unique_ptr<Proceso> p(new Proceso());
   p->h_ = reinterpret_cast<intptr_t>(pi.hProcess);

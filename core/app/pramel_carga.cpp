@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "core/app/pramel.h"
+#include "platform/rutas.h"
 #include "core/carga/detalle.h"
 #include "core/carga/importacion.h"
 #include "core/carga/respaldo.h"
@@ -136,7 +137,7 @@ void valida_lote(pramel& oapp, Formula formula) {
       oapp.ui.mensaje_con_detalle("Lote valido.",
                                   (leidos == 1 ? latin1("Se grabó 1 registro de ")
                                                : "Se grabaron " + texto::con_miles(leidos) + " registros de ") +
-                                      latin1(archivo->filename().string()) + ".",
+                                      latin1(plataforma::texto_utf8(archivo->filename())) + ".",
                                   tx.titulo_valido, Icono::Informacion);
       break;
     case carga::Resultado::Cancelado:

@@ -137,7 +137,7 @@ void pramel::genera_presentacion(char tcsalida) {
       {&tabla_de(*this, Formula::F2929), &tabla_de(*this, Formula::F3055), &tabla_de(*this, Formula::F9999)}, sello,
       dia);
   std::set<std::string> nuevos;
-  for (const auto& e : escritos) nuevos.insert(e.filename().string());
+  for (const auto& e : escritos) nuevos.insert(plataforma::texto_utf8(e.filename()));
   presentacion::limpiar_carpeta_del_dia(dia, nuevos);
 
   ui.mensaje("Los archivos fueron generados en el directorio " + latin1(plataforma::texto_utf8(dia)) + ".", atencion,

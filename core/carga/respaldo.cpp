@@ -1,4 +1,5 @@
 #include "core/carga/respaldo.h"
+#include "platform/rutas.h"
 
 #include <cctype>
 #include <string>
@@ -9,10 +10,10 @@
 namespace quelvara::carga {
 
 std::filesystem::path volumen_de(const std::filesystem::path& ruta, bool windows) {
-  const std::string texto = ruta.string();
+  const std::string texto = plataforma::texto_utf8(ruta);
   if (windows && texto.size() >= 2 && texto[1] == ':' &&
       std::isalpha(static_cast<unsigned char>(texto[0])))
-    return std::filesystem::path(texto.substr(0, 2) + "\\");
+    return plataforma::ruta_utf8(texto.substr(0, 2) + "\\");
   std::filesystem::path carpeta = ruta.parent_path();
   return carpeta.empty() ? std::filesystem::path(".") : carpeta;
 }

@@ -45,6 +45,7 @@
 // report) and, in footers and the total, {$total.campo} (the exact sum of the
 // field over the group or the report, shown as an amount). Titles take the values of the first row of their page.
 #include "core/listados/diseno.h"
+#include "platform/rutas.h"
 
 #include <charconv>
 #include <cmath>
@@ -323,11 +324,11 @@ Diseno cargar_diseno(const std::filesystem::path& carpeta, std::string_view nomb
   std::filesystem::path archivo = carpeta / (std::string(nombre) + ".informe");
   std::ifstream f(archivo, std::ios::binary);
   if (!f)
-    throw ErrorDiseno(latin1("No se encuentra el diseño de informe «") + latin1(archivo.string()) + latin1("»."));
+    throw ErrorDiseno(latin1("No se encuentra el diseño de informe «") + latin1(plataforma::texto_utf8(archivo)) + latin1("»."));
   std::ostringstream s;
   s << f.rdbuf();
   if (f.bad())
-    throw ErrorDiseno(latin1("No se puede leer el diseño de informe «") + latin1(archivo.string()) + latin1("»."));
+    throw ErrorDiseno(latin1("No se puede leer el diseño de informe «") + latin1(plataforma::texto_utf8(archivo)) + latin1("»."));
   return interpretar_diseno(s.str(), latin1(std::string(nombre)));
 }
 

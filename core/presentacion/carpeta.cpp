@@ -1,4 +1,5 @@
 #include "core/presentacion/carpeta.h"
+#include "platform/rutas.h"
 
 #include "platform/enlaces.h"
 #include "platform/plataforma.h"
@@ -18,7 +19,7 @@ namespace {
 bool es_separador(char c) { return c == '\\' || c == '/'; }
 
 bool empieza_con_disk(const fs::path& entrada) {
-  const std::string nombre = entrada.filename().string();
+  const std::string nombre = plataforma::texto_utf8(entrada.filename());
   return nombre.size() >= 4 && texto::iguales_sin_caso(std::string_view(nombre).substr(0, 4), "DISK");
 }
 
@@ -69,7 +70,7 @@ void limpiar_carpeta_del_dia(const fs::path& carpeta, const std::set<std::string
   for (const fs::path& p : entradas) {
     const fs::file_status st = fs::symlink_status(p);
     if (st.type() == fs::file_type::not_found) continue;
-    if (st.type() == fs::file_type::regular && conservar.count(p.filename().string())) continue;
+    if (st.type() == fs::file_type::regular && conservar.count(plataforma::texto_utf8(p.filename()))) continue;
     if (plataforma::es_enlace(p)) {
       // A link to a folder counts as a folder and stays; a link to a file,
       // or a broken one, is a file entry and goes as a link.

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/comun/texto.h"
+#include "platform/rutas.h"
 #include "core/tabla/interno.h"
 #include "platform/paralelo.h"
 
@@ -31,7 +32,7 @@ void Tabla::copiar_a_texto(const fs::path& destino, const Filtro& filtro) const 
       w.escribir(bufer);
     });
   } catch (const std::system_error& x) {
-    fallo_disco(x, "escribir el archivo " + texto::latin1(destino.filename().string()));
+    fallo_disco(x, "escribir el archivo " + texto::latin1(plataforma::texto_utf8(destino.filename())));
   }
 }
 
@@ -209,7 +210,7 @@ uint32_t Tabla::agregar_desde_texto(const fs::path& origen,
     }
   }
   std::ifstream in(origen, std::ios::binary);
-  if (!in) throw ErrorTabla("No se puede leer el archivo " + texto::latin1(origen.string()) + ".");
+  if (!in) throw ErrorTabla("No se puede leer el archivo " + texto::latin1(plataforma::texto_utf8(origen)) + ".");
   const size_t ancho = d.largo_registro - 1;
   Lote lote(*this);
   if (!d.persistente()) {
@@ -276,7 +277,7 @@ uint32_t Tabla::agregar_desde_texto(const fs::path& origen,
       }
     }
   }
-  if (in.bad()) throw ErrorTabla("No se puede leer el archivo " + texto::latin1(origen.string()) + ".");
+  if (in.bad()) throw ErrorTabla("No se puede leer el archivo " + texto::latin1(plataforma::texto_utf8(origen)) + ".");
   if (en_curso && !partida.empty()) una(partida);
   uint32_t n = lote.cantidad();
   lote.confirmar();

@@ -1,4 +1,5 @@
 #include "core/tabla/diario.h"
+#include "platform/rutas.h"
 
 #include <fstream>
 #include <sstream>
@@ -111,7 +112,7 @@ bool recuperar(const fs::path& tabla) {
     // Closed before the journal is removed: Windows refuses to remove a file
     // that is still open.
     std::ifstream in(p, std::ios::binary);
-    if (!in) throw std::system_error(std::make_error_code(std::errc::io_error), "open " + p.string());
+    if (!in) throw std::system_error(std::make_error_code(std::errc::io_error), "open " + plataforma::texto_utf8(p));
     s << in.rdbuf();
   }
   const bool hecho = deshacer(tabla, s.str());

@@ -217,7 +217,7 @@ std::unique_ptr<Tabla> Tabla::crear(const fs::path& archivo, const Estructura& e
 std::unique_ptr<Tabla> Tabla::abrir(const fs::path& archivo) {
   std::error_code ec;
   if (!fs::is_regular_file(archivo, ec))
-    throw ErrorTabla("No se encuentra la tabla " + texto::latin1(archivo.string()) + ".");
+    throw ErrorTabla("No se encuentra la tabla " + texto::latin1(plataforma::texto_utf8(archivo)) + ".");
   std::unique_ptr<Tabla> t(new Tabla());
   Impl& d = *t->d_;
   d.archivo = archivo;

@@ -1,4 +1,5 @@
 #include "core/tabla/vaciado.h"
+#include "platform/rutas.h"
 
 #include <fstream>
 #include <string>
@@ -14,7 +15,7 @@ namespace fs = std::filesystem;
 void vaciar_juntas(const std::vector<Tabla*>& tablas, const fs::path& pendiente) {
   std::string nombres;  // one table file name per line
   for (Tabla* t : tablas)
-    if (t->total() > 0) nombres += t->archivo().filename().string() + "\n";
+    if (t->total() > 0) nombres += plataforma::texto_utf8(t->archivo().filename()) + "\n";
   if (nombres.empty()) return;
   try {
     plataforma::escribir_archivo(pendiente, nombres);
@@ -42,7 +43,7 @@ bool completar_vaciado(const fs::path& pendiente, const std::vector<Tabla*>& abi
   }
   for (const std::string& nombre : nombres)
     for (Tabla* t : abiertas)
-      if (t && !nombre.empty() && t->archivo().filename().string() == nombre && t->total() > 0) t->vaciar();
+      if (t && !nombre.empty() && plataforma::texto_utf8(t->archivo().filename()) == nombre && t->total() > 0) t->vaciar();
   try {
     plataforma::borrar_durable(pendiente);
   } catch (const std::system_error& x) {

@@ -12,6 +12,7 @@
 #include "core/comun/texto.h"
 #include "platform/errores.h"
 #include "platform/plataforma.h"
+#include "platform/rutas.h"
 
 namespace quelvara {
 namespace {
@@ -36,20 +37,27 @@ TEST(ErroresDelSistema, EnCastellanoYConElArchivo) {
             "Error del sistema operativo número 4242");
 }
 
+// The file is named as it is, also in a folder whose name has letters of
+// ISO 8859-1 and beyond it (those come out as "?", as in every text of the
+// program).
 TEST(ErroresDelSistema, LosDeLaPlataformaYLosDeFilesystem) {
   prueba::CarpetaTemporal dir;
-  const auto falta = dir / "no_esta.dbf";
+  const auto carpeta = dir.ruta() / plataforma::ruta_utf8("Begoña € Őrs");
+  std::filesystem::create_directories(carpeta);
+  const auto falta = carpeta / "no_esta.dbf";
+  std::string nombre = plataforma::texto_utf8(falta);
+  for (const std::string letra : {"€", "Ő"}) nombre.replace(nombre.find(letra), letra.size(), "?");
   try {
     plataforma::Mapa m(falta);
     FAIL() << "abrió un archivo que no existe";
   } catch (const std::system_error& e) {
-    EXPECT_EQ(texto::utf8(plataforma::describir(e)), "No existe el archivo o la carpeta: " + falta.string());
+    EXPECT_EQ(texto::utf8(plataforma::describir(e)), "No existe el archivo o la carpeta: " + nombre);
   }
   try {
     (void)std::filesystem::file_size(falta);
     FAIL();
   } catch (const std::filesystem::filesystem_error& e) {
-    EXPECT_EQ(texto::utf8(plataforma::describir(e)), "No existe el archivo o la carpeta: " + falta.string());
+    EXPECT_EQ(texto::utf8(plataforma::describir(e)), "No existe el archivo o la carpeta: " + nombre);
   }
 }
 
