@@ -94,6 +94,7 @@ void Tabla::Impl::cambiar_en_el_lugar(const std::vector<diario::Bytes>& nuevos, 
   } catch (const std::system_error& x) {
     fallo_disco(x, que);
   }
+  soltar_escritura();
   if (tamanio > viejo) remapear();
 }
 

@@ -128,6 +128,13 @@ struct Tabla::Impl {
   // the `nuevos` records (written last, so they are then the table's).
   bool alta_contada(uint32_t nuevos) noexcept;
   plataforma::Escritura& escritura();
+  // Lets go of the write handle once a change is on the disk and no batch is
+  // under way, so that other programs may open the table to read it while
+  // this one is idle (Windows refuses a reader that denies writing while any
+  // write handle is open); the next change opens it again.
+  void soltar_escritura() {
+    if (!con_lote) esc.reset();
+  }
 
   // ---- Durable changes (cambios.cpp)
   // Writes the table anew in one step: header for `registros` records, the

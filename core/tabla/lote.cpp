@@ -238,6 +238,7 @@ void Tabla::Lote::confirmar() {
   }
   e_->abierto = false;
   d.con_lote = false;
+  d.soltar_escritura();
   if (e_->cantidad == 0) return;
   d.n += e_->cantidad;
   if (d.persistente()) d.remapear();
@@ -300,6 +301,7 @@ void Tabla::Lote::descartar() {
       d.remapear_o_cerrar();
       fallo_disco(x, "escribir la tabla " + nombre_de(d.archivo));
     }
+    d.soltar_escritura();
     d.remapear_o_cerrar();
   }
 }

@@ -199,6 +199,44 @@ TEST(Plataforma, RenombreSobreUnArchivoAbiertoPorOtroPrograma) {
   EXPECT_EQ(leer_bytes(destino), "nuevo");
   EXPECT_EQ(leer_bytes(tmp / "otro"), "otro");
 }
+
+// Another program may open a table to read it, denying writes (a spreadsheet
+// opening it read-only), while the program has it open between changes: no
+// write handle is kept. A change while that reader holds it fails with a
+// message that says so, and the table stays as it was; once the reader is
+// gone the change goes through.
+TEST(Plataforma, UnaTablaSeLeeDesdeOtroPrograma) {
+  CarpetaTemporal tmp;
+  const auto archivo = tmp / "t.dbf";
+  auto t = tabla::Tabla::crear(archivo, tabla::Estructura{{{"a", tabla::Tipo::Caracter, 4}}, {}});
+  {
+    tabla::Tabla::Lote lote(*t);
+    lote.agregar({"uno"});
+    lote.agregar({"dos"});
+    lote.confirmar();
+  }
+  const auto lector = [&] {
+    return CreateFileW(archivo.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  };
+  HANDLE h = lector();
+  EXPECT_NE(h, INVALID_HANDLE_VALUE) << "tras un lote de altas";
+  CloseHandle(h);
+  t->reemplazar(1, {{0, "UNO"}});
+  h = lector();
+  ASSERT_NE(h, INVALID_HANDLE_VALUE) << "tras un cambio en el lugar";
+  try {
+    t->reemplazar(2, {{0, "DOS"}});
+    ADD_FAILURE() << "escribió en una tabla que otro programa no deja escribir";
+  } catch (const tabla::ErrorTabla& e) {
+    EXPECT_NE(std::string(e.what()).find("en uso por otro programa"), std::string::npos) << e.what();
+  }
+  CloseHandle(h);
+  EXPECT_EQ(t->valor(2, 0), "dos ");
+  t->reemplazar(2, {{0, "DOS"}});
+  EXPECT_EQ(t->valor(2, 0), "DOS ");
+  t.reset();
+  EXPECT_EQ(tabla::Tabla::abrir(archivo)->valor(2, 0), "DOS ");
+}
 #endif
 
 // A file written in parts replaces the old one only when the whole body was
