@@ -66,12 +66,22 @@ class Mapa {
   intptr_t h_ = -1;
 };
 
+// Who may read and write a file the program creates: what the user's umask
+// leaves (files the user takes elsewhere: presentation files, backups, PDFs),
+// or its owner alone (the tables, tags and journals of the data folder). On
+// Windows the file takes its folder's access list either way.
+enum class Permisos { del_usuario, del_propietario };
+
 // A file opened for writing, with explicit flushes to the disk. Every failure
 // throws std::system_error (ENOSPC when the disk is full).
 class Escritura {
  public:
-  // `crear`: create or truncate; otherwise open an existing file for update.
-  Escritura(const std::filesystem::path& archivo, bool crear);
+  // `crear`: a new file. A stale entry of that name is removed first (a link
+  // as a link, never followed) and the file is then created exclusively, not
+  // through a link: nothing is ever written through a link planted in its
+  // place (one planted in between makes the creation fail). Otherwise an
+  // existing file is opened for update.
+  Escritura(const std::filesystem::path& archivo, bool crear, Permisos permisos = Permisos::del_usuario);
   ~Escritura();
   Escritura(const Escritura&) = delete;
   Escritura& operator=(const Escritura&) = delete;
@@ -103,8 +113,9 @@ void renombrar(const std::filesystem::path& de, const std::filesystem::path& a);
 std::filesystem::path temporal_de(const std::filesystem::path& destino);
 
 // Writes a whole file in one step: `cuerpo` fills a temporary file in the
-// same folder, which is flushed and renamed over `destino`, and the folder is
-// flushed. On any failure (of `cuerpo` too) the temporary file is removed,
+// same folder (created new, as Escritura does, with `permisos`), which is
+// flushed and renamed over `destino` (over the entry itself: a link there is
+// replaced, never followed), and the folder is flushed. On any failure (of `cuerpo` too) the temporary file is removed,
 // `destino` is as it was and the exception goes on. `antes_de_reemplazar`
 // runs right before the rename, for a caller that must let go of `destino`
 // (a mapping of it) first; `reemplazado` right after it, before the folder
@@ -112,10 +123,12 @@ std::filesystem::path temporal_de(const std::filesystem::path& destino);
 // file in place).
 void escribir_atomico(const std::filesystem::path& destino, const std::function<void(Escritura&)>& cuerpo,
                       const std::function<void()>& antes_de_reemplazar = nullptr,
-                      const std::function<void()>& reemplazado = nullptr);
+                      const std::function<void()>& reemplazado = nullptr,
+                      Permisos permisos = Permisos::del_usuario);
 
 // Writes a whole file durably, as escribir_atomico().
-void escribir_archivo(const std::filesystem::path& destino, std::string_view contenido);
+void escribir_archivo(const std::filesystem::path& destino, std::string_view contenido,
+                      Permisos permisos = Permisos::del_usuario);
 
 // Flushes a folder's entries (files created, renamed or removed in it).
 void sincronizar_carpeta(const std::filesystem::path& carpeta);

@@ -31,7 +31,7 @@ namespace {
   throw std::system_error(errno, std::generic_category(), que);
 }
 
-int abrir_fd(const std::filesystem::path& archivo, int flags, mode_t modo = 0644) {
+int abrir_fd(const std::filesystem::path& archivo, int flags, mode_t modo = 0666) {
   int fd;
   do {
     fd = ::open(archivo.c_str(), flags | O_CLOEXEC, modo);
@@ -62,7 +62,7 @@ uint64_t tamanio_fd(int fd) {
 // description, so a second open in this same process is refused too.
 
 std::unique_ptr<Cerrojo> Cerrojo::tomar(const std::filesystem::path& archivo) {
-  int fd = abrir_fd(archivo, O_RDWR | O_CREAT);
+  int fd = abrir_fd(archivo, O_RDWR | O_CREAT, 0600);  // the program's own
   if (fd < 0) fallar("open", archivo);
   while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
@@ -135,12 +135,20 @@ void Mapa::soltar(uint64_t desde, uint64_t largo) const noexcept {
 
 // ---- Escritura
 
-Escritura::Escritura(const std::filesystem::path& archivo, bool crear) : ruta_(archivo) {
+Escritura::Escritura(const std::filesystem::path& archivo, bool crear, Permisos permisos) : ruta_(archivo) {
+  int fd;
   if (crear) {
     simulacion::operar();
+    // The stale entry goes as itself (unlink never follows a link); then the
+    // file is created new, refused if anything took the name meanwhile.
+    simulacion::borrado(archivo);
+    if (::unlink(archivo.c_str()) != 0 && errno != ENOENT) fallar("unlink", archivo);
     simulacion::creacion(archivo);
+    fd = abrir_fd(archivo, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW,
+                  permisos == Permisos::del_propietario ? 0600 : 0666);
+  } else {
+    fd = abrir_fd(archivo, O_RDWR);
   }
-  int fd = abrir_fd(archivo, crear ? (O_RDWR | O_CREAT | O_TRUNC) : O_RDWR);
   if (fd < 0) fallar("open", archivo);
   h_ = fd;
   if (!crear) {

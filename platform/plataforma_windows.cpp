@@ -172,9 +172,30 @@ void Mapa::soltar(uint64_t desde, uint64_t largo) const noexcept {
 
 // ---- Escritura
 
-Escritura::Escritura(const std::filesystem::path& archivo, bool crear) {
-  HANDLE f = abrir(archivo, GENERIC_READ | GENERIC_WRITE, crear ? CREATE_ALWAYS : OPEN_EXISTING);
-  if (f == INVALID_HANDLE_VALUE) fallar("open", archivo);
+Escritura::Escritura(const std::filesystem::path& archivo, bool crear, Permisos) {
+  HANDLE f;
+  if (crear) {
+    // The stale entry goes as itself (a link or junction is removed, never
+    // followed); then the file is created new, refused if anything took the
+    // name meanwhile, and refused if what was opened is a reparse point.
+    const DWORD a = GetFileAttributesW(archivo.c_str());
+    if (a != INVALID_FILE_ATTRIBUTES) {
+      const bool carpeta = (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
+      if (carpeta && (a & FILE_ATTRIBUTE_REPARSE_POINT) == 0) fallar("unlink", archivo, ERROR_DIRECTORY);
+      if (!(carpeta ? RemoveDirectoryW(archivo.c_str()) : DeleteFileW(archivo.c_str()))) fallar("unlink", archivo);
+    }
+    f = CreateFileW(archivo.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (f == INVALID_HANDLE_VALUE) fallar("open", archivo);
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(f, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+      CloseHandle(f);
+      fallar("open", archivo, ERROR_ACCESS_DENIED);
+    }
+  } else {
+    f = abrir(archivo, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
+    if (f == INVALID_HANDLE_VALUE) fallar("open", archivo);
+  }
   h_ = reinterpret_cast<intptr_t>(f);
   ruta_ = archivo;
   if (!crear) posicion_ = tamanio();

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -13,6 +12,7 @@
 
 #include "core/comun/texto.h"
 #include "platform/paralelo.h"
+#include "platform/plataforma.h"
 
 namespace quelvara::listados {
 
@@ -120,16 +120,14 @@ std::string contenido(const Plan& plan, size_t n) {
   return z;
 }
 
-// The file being written, with the offset of every object.
+// The file being written, through a buffer, with the offset of every object.
 class Escritor {
  public:
-  explicit Escritor(const std::filesystem::path& p) : f_(p, std::ios::binary | std::ios::trunc) {
-    f_.rdbuf()->pubsetbuf(bufer_.data(), static_cast<std::streamsize>(bufer_.size()));
-  }
-  bool bien() const { return static_cast<bool>(f_); }
+  explicit Escritor(plataforma::Escritura& f) : f_(f) { bufer_.reserve(kBufer); }
   void escribir(std::string_view s) {
-    f_.write(s.data(), static_cast<std::streamsize>(s.size()));
+    bufer_ += s;
     pos_ += s.size();
+    if (bufer_.size() >= kBufer) vaciar();
   }
   void objeto(size_t numero, std::string_view cuerpo) {
     if (desplazamientos_.size() <= numero) desplazamientos_.resize(numero + 1, 0);
@@ -157,13 +155,17 @@ class Escritor {
     s += "trailer\n<< /Size " + std::to_string(desplazamientos_.size()) + " /Root " + std::to_string(raiz) +
          " 0 R /Info " + std::to_string(info) + " 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
     escribir(s);
-    f_.flush();
-    f_.close();
+    vaciar();
   }
 
  private:
-  std::vector<char> bufer_ = std::vector<char>(1 << 20);
-  std::ofstream f_;
+  static constexpr size_t kBufer = size_t{1} << 20;
+  void vaciar() {
+    f_.escribir(bufer_);
+    bufer_.clear();
+  }
+  plataforma::Escritura& f_;
+  std::string bufer_;
   uint64_t pos_ = 0;
   std::vector<uint64_t> desplazamientos_;
 };
@@ -173,65 +175,55 @@ class Escritor {
 bool escribir_pdf(const Plan& plan, const std::filesystem::path& archivo, std::string_view titulo,
                   const SeguirPdf& seguir, unsigned cuantos) {
   const size_t m = plan.cantidad_paginas();
-  std::filesystem::path temporal = archivo;
-  temporal += ".tmp";
-  bool completo = true;
+  // Stopped by `seguir`: the temporary file goes, the old one stays.
+  struct Parado {};
   try {
-    Escritor w(temporal);
-    if (!w.bien()) return false;
-    w.escribir("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n");
-    // Objects: 1 catalogue, 2 page tree, 3 and 4 the fonts, 5 the document
-    // information, then each page and its content.
-    const auto pagina_obj = [](size_t n) { return 6 + 2 * n; };
-    std::string ancho, alto;
-    numero(ancho, plan.geometria.ancho_mm * kPuntosPorMm);
-    numero(alto, plan.geometria.alto_mm * kPuntosPorMm);
-    w.objeto(1, "<< /Type /Catalog /Pages 2 0 R >>");
-    w.objeto(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Courier /Encoding /WinAnsiEncoding >>");
-    w.objeto(4, "<< /Type /Font /Subtype /Type1 /BaseFont /Courier-Bold /Encoding /WinAnsiEncoding >>");
-    std::string info = "<< /Title ";
-    literal(info, titulo);
-    info += " /Creator (Quelvara) /Producer (Quelvara) >>";
-    w.objeto(5, info);
+    plataforma::escribir_atomico(archivo, [&](plataforma::Escritura& f) {
+      Escritor w(f);
+      w.escribir("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n");
+      // Objects: 1 catalogue, 2 page tree, 3 and 4 the fonts, 5 the document
+      // information, then each page and its content.
+      const auto pagina_obj = [](size_t n) { return 6 + 2 * n; };
+      std::string ancho, alto;
+      numero(ancho, plan.geometria.ancho_mm * kPuntosPorMm);
+      numero(alto, plan.geometria.alto_mm * kPuntosPorMm);
+      w.objeto(1, "<< /Type /Catalog /Pages 2 0 R >>");
+      w.objeto(3, "<< /Type /Font /Subtype /Type1 /BaseFont /Courier /Encoding /WinAnsiEncoding >>");
+      w.objeto(4, "<< /Type /Font /Subtype /Type1 /BaseFont /Courier-Bold /Encoding /WinAnsiEncoding >>");
+      std::string info = "<< /Title ";
+      literal(info, titulo);
+      info += " /Creator (Quelvara) /Producer (Quelvara) >>";
+      w.objeto(5, info);
 
-    // Batches of pages formed on every thread, written in order.
-    const unsigned hilos = cuantos > 0 ? cuantos : paralelo::hilos(16);
-    const size_t lote = static_cast<size_t>(hilos) * 32;
-    std::vector<std::string> hechos(lote);
-    if (m > 0) plan.pagina(0);  // what the computed fields look up is ready before the threads share it
-    for (size_t desde = 0; desde < m && completo; desde += lote) {
-      const size_t hasta = std::min(m, desde + lote);
-      paralelo::en_hilos(hilos, [&](unsigned k) {
-        for (size_t n = desde + k; n < hasta; n += hilos) hechos[n - desde] = contenido(plan, n);
-      });
-      for (size_t n = desde; n < hasta; ++n) {
-        w.objeto(pagina_obj(n), "<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(pagina_obj(n) + 1) +
-                                    " 0 R >>");
-        w.flujo(pagina_obj(n) + 1, hechos[n - desde]);
-        hechos[n - desde].clear();
-        if (seguir && !seguir(n + 1)) {
-          completo = false;
-          break;
+      // Batches of pages formed on every thread, written in order.
+      const unsigned hilos = cuantos > 0 ? cuantos : paralelo::hilos(16);
+      const size_t lote = static_cast<size_t>(hilos) * 32;
+      std::vector<std::string> hechos(lote);
+      if (m > 0) plan.pagina(0);  // what the computed fields look up is ready before the threads share it
+      for (size_t desde = 0; desde < m; desde += lote) {
+        const size_t hasta = std::min(m, desde + lote);
+        paralelo::en_hilos(hilos, [&](unsigned k) {
+          for (size_t n = desde + k; n < hasta; n += hilos) hechos[n - desde] = contenido(plan, n);
+        });
+        for (size_t n = desde; n < hasta; ++n) {
+          w.objeto(pagina_obj(n), "<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(pagina_obj(n) + 1) +
+                                      " 0 R >>");
+          w.flujo(pagina_obj(n) + 1, hechos[n - desde]);
+          hechos[n - desde].clear();
+          if (seguir && !seguir(n + 1)) throw Parado{};
         }
       }
-    }
-    std::string hijos = "<< /Type /Pages /MediaBox [0 0 " + ancho + " " + alto +
-                        "] /Resources << /Font << /F1 3 0 R /F2 4 0 R >> >> /Count " + std::to_string(m) +
-                        " /Kids [";
-    for (size_t n = 0; n < m; ++n) hijos += std::to_string(pagina_obj(n)) + " 0 R ";
-    hijos += "] >>";
-    w.objeto(2, hijos);
-    w.cerrar(1, 5);
-    completo = completo && w.bien();
-  } catch (...) {
-    std::error_code ec;
-    std::filesystem::remove(temporal, ec);
-    throw;
-  }
-  std::error_code ec;
-  if (completo) std::filesystem::rename(temporal, archivo, ec);
-  if (!completo || ec) {
-    std::filesystem::remove(temporal, ec);
+      std::string hijos = "<< /Type /Pages /MediaBox [0 0 " + ancho + " " + alto +
+                          "] /Resources << /Font << /F1 3 0 R /F2 4 0 R >> >> /Count " + std::to_string(m) +
+                          " /Kids [";
+      for (size_t n = 0; n < m; ++n) hijos += std::to_string(pagina_obj(n)) + " 0 R ";
+      hijos += "] >>";
+      w.objeto(2, hijos);
+      w.cerrar(1, 5);
+    });
+  } catch (const Parado&) {
+    return false;
+  } catch (const std::system_error&) {
     return false;
   }
   return true;

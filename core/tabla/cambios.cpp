@@ -32,7 +32,7 @@ void Tabla::Impl::reescribir(uint32_t registros, const std::function<void(plataf
           suelto = true;
           viejo = plataforma::Retencion::de(archivo);
         },
-        [&] { reemplazado = true; });
+        [&] { reemplazado = true; }, plataforma::Permisos::del_propietario);
   } catch (const std::system_error& x) {
     if (reemplazado) {
       // The new file is in place but its folder could not be flushed: the

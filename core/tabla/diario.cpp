@@ -84,7 +84,7 @@ std::string formar(uint64_t tamanio, const std::vector<Bytes>& anteriores) {
 
 void escribir(const fs::path& tabla, uint64_t tamanio, const std::vector<Bytes>& anteriores) {
   const fs::path p = ruta(tabla);
-  plataforma::Escritura w(p, true);
+  plataforma::Escritura w(p, true, plataforma::Permisos::del_propietario);
   w.escribir(formar(tamanio, anteriores));
   w.sincronizar();
   w.cerrar();

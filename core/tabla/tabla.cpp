@@ -202,10 +202,10 @@ std::unique_ptr<Tabla> Tabla::crear(const fs::path& archivo, const Estructura& e
       std::error_code ec;
       fs::remove(etiquetas, ec);
     } else {
-      plataforma::escribir_archivo(etiquetas, texto_etiquetas(e.etiquetas));
+      plataforma::escribir_archivo(etiquetas, texto_etiquetas(e.etiquetas), plataforma::Permisos::del_propietario);
     }
     cab.push_back(dbf::kFinArchivo);
-    plataforma::escribir_archivo(archivo, cab);
+    plataforma::escribir_archivo(archivo, cab, plataforma::Permisos::del_propietario);
   } catch (const std::system_error& x) {
     fallo_disco(x, "crear la tabla " + nombre_de(archivo));
   }

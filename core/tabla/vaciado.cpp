@@ -18,7 +18,7 @@ void vaciar_juntas(const std::vector<Tabla*>& tablas, const fs::path& pendiente)
     if (t->total() > 0) nombres += plataforma::texto_utf8(t->archivo().filename()) + "\n";
   if (nombres.empty()) return;
   try {
-    plataforma::escribir_archivo(pendiente, nombres);
+    plataforma::escribir_archivo(pendiente, nombres, plataforma::Permisos::del_propietario);
   } catch (const std::system_error& x) {
     fallo_disco(x, "escribir el archivo " + nombre_de(pendiente));
   }

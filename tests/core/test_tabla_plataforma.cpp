@@ -7,6 +7,10 @@
 #include <thread>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "apoyo/carpeta_temporal.h"
 #include "core/datos/esquemas.h"
 #include "core/tabla/tabla.h"
@@ -150,6 +154,71 @@ TEST(Plataforma, ArchivoAtomicoEnteroONada) {
   EXPECT_FALSE(std::filesystem::exists(destino));
   EXPECT_NO_THROW(plataforma::borrar_durable(destino));  // nothing to remove
 }
+
+// A link planted where a temporary file goes, or where the file itself
+// goes, is never written through: the file the link points to stays as it
+// was, and what takes the place is a plain file. The same for the tables,
+// whose rewrites go through a temporary file of their own.
+TEST(Plataforma, NingunaEscrituraAtraviesaUnEnlace) {
+  namespace fs = std::filesystem;
+  CarpetaTemporal tmp;
+  plataforma::escribir_archivo(tmp / "victima", "intacta");
+  std::error_code ec;
+  fs::create_symlink(tmp / "victima", tmp / "a.txt.tmp", ec);
+  if (ec) GTEST_SKIP() << "este sistema no deja crear enlaces simbólicos";
+  fs::create_symlink(tmp / "victima", tmp / "b.txt");
+  fs::create_symlink(tmp / "no_existe", tmp / "c.txt.tmp");  // a broken one
+  for (const char* n : {"a.txt", "b.txt", "c.txt"}) {
+    plataforma::escribir_archivo(tmp / n, "nuevo");
+    EXPECT_EQ(fs::symlink_status(tmp / n).type(), fs::file_type::regular) << n;
+    EXPECT_EQ(leer_bytes(tmp / n), "nuevo") << n;
+  }
+  EXPECT_FALSE(fs::exists(fs::symlink_status(tmp / "no_existe")));
+  {
+    // A stale plain file is replaced too, its old bytes gone.
+    plataforma::escribir_archivo(tmp / "d.tmp", "viejo y largo");
+    plataforma::Escritura w(tmp / "d.tmp", true);
+    w.escribir("x");
+  }
+  EXPECT_EQ(leer_bytes(tmp / "d.tmp"), "x");
+
+  auto t = tabla::Tabla::crear(tmp / "t.dbf", datos::esquema_f9999());
+  t->agregar(std::vector<std::string>(t->estructura().campos.size(), "1"));
+  t->marcar_borrado(1);
+  fs::create_symlink(tmp / "victima", tmp / "t.dbf.tmp");
+  t->depurar();  // rewrites the table through t.dbf.tmp
+  EXPECT_EQ(t->total(), 0u);
+  EXPECT_EQ(fs::symlink_status(tmp / "t.dbf").type(), fs::file_type::regular);
+  EXPECT_EQ(leer_bytes(tmp / "victima"), "intacta");
+}
+
+#ifndef _WIN32
+// The tables, tags and journals of the data folder are their owner's alone;
+// what the user takes elsewhere keeps what the user's umask allows.
+TEST(Plataforma, PermisosDeLosArchivosCreados) {
+  CarpetaTemporal tmp;
+  const mode_t antes = ::umask(0);
+  auto modo = [](const std::filesystem::path& p) {
+    struct stat st {};
+    EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+    return st.st_mode & 0777;
+  };
+  plataforma::escribir_archivo(tmp / "usuario.txt", "x");
+  plataforma::escribir_archivo(tmp / "propio.bin", "x", plataforma::Permisos::del_propietario);
+  auto t = tabla::Tabla::crear(tmp / "t.dbf", datos::esquema_f9999());
+  t->agregar(std::vector<std::string>(t->estructura().campos.size(), "1"));
+  t->marcar_borrado(1);
+  t->depurar();
+  ::umask(antes);
+  EXPECT_EQ(modo(tmp / "usuario.txt"), 0666u);
+  EXPECT_EQ(modo(tmp / "propio.bin"), 0600u);
+  EXPECT_EQ(modo(tmp / "t.dbf"), 0600u);
+  for (const auto& e : std::filesystem::directory_iterator(tmp.ruta()))
+    if (e.path().filename().string().rfind("t.", 0) == 0) {
+      EXPECT_EQ(modo(e.path()), 0600u) << e.path();
+    }
+}
+#endif
 
 TEST(Plataforma, EspacioLibreYRutaDelPrograma) {
   CarpetaTemporal tmp;
