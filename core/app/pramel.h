@@ -109,6 +109,9 @@ class pramel : public aplicacion {
 
   // Presentation.
   void genera_presentacion(char tcsalida);
+  // Makes whole every swap of presentation files a kill left part-way in the
+  // folders of base/present (presentacion::completar_cambio); at the start.
+  void completar_presentaciones();
   // The presentation check of one stored form: berror emptied, every record
   // validated in presentation mode in the order of the form's tag (refer, or
   // refsec for Form 9999), which the table keeps. True when no rule failed.

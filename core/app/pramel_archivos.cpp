@@ -42,6 +42,7 @@ bool pramel::controlar_archivos() {
   if (!std::filesystem::is_directory(carpeta_datos, ec))
     throw tabla::ErrorTabla("No se encuentra la carpeta de datos: " + texto::latin1(plataforma::texto_utf8(carpeta_datos)));
 
+  completar_presentaciones();
   bool ok = true;
   ui.aviso("Controlando tablas del sistema ....");
   struct QuitarAviso {

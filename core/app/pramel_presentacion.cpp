@@ -43,6 +43,21 @@ std::filesystem::path carpeta_base(const pramel& oapp) {
 
 }  // namespace
 
+void pramel::completar_presentaciones() {
+  namespace fs = std::filesystem;
+  const fs::path present = carpeta_base(*this) / "present";
+  std::error_code ec;
+  if (!fs::is_directory(present, ec)) return;
+  for (const fs::directory_entry& e : fs::directory_iterator(present, ec)) {
+    try {
+      presentacion::completar_cambio(e.path());
+    } catch (const std::exception&) {
+      // Left for the next generation in that folder, which tries again and
+      // reports what stops it.
+    }
+  }
+}
+
 bool pramel::verifica_presentacion(Formula formula) {
   const datos::Formulario& f = datos::formulario(formula);
   tabla::Tabla& t = tabla_de(*this, formula);

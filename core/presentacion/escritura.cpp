@@ -338,15 +338,76 @@ std::array<std::filesystem::path, 3> escribir_archivos(const std::array<const ta
   });
 }
 
+namespace {
+
+std::array<std::filesystem::path, 3> destinos_en(const std::filesystem::path& carpeta) {
+  std::array<std::filesystem::path, 3> d;
+  for (size_t i = 0; i < 3; ++i) d[i] = carpeta / nombre_archivo(*datos::formularios()[i]);
+  return d;
+}
+
+// Where an old file waits while the new one takes its place.
+std::filesystem::path aparte(const std::filesystem::path& destino) {
+  std::filesystem::path a = destino;
+  a += ".ant";
+  return a;
+}
+
+// What the intent file holds: the files of the swap, one a line.
+std::string lista_del_cambio() {
+  std::string s;
+  for (const auto& d : destinos_en({})) s += d.filename().string() + "\n";
+  return s;
+}
+
+}  // namespace
+
+void completar_cambio(const std::filesystem::path& carpeta) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (!fs::is_directory(carpeta, ec)) return;
+  const fs::path intento = carpeta / kCambioPendiente;
+  // Only a plain file of this writer's own content counts as an intent.
+  const bool pendiente = fs::is_regular_file(fs::symlink_status(intento, ec)) &&
+                         fs::file_size(intento, ec) == lista_del_cambio().size() &&
+                         [&] {
+                           plataforma::Mapa m(intento);
+                           return std::string_view(m.datos(), m.tamanio()) == lista_del_cambio();
+                         }();
+  const auto destinos = destinos_en(carpeta);
+  // The new files first (or the unfinished ones out), flushed before the old
+  // ones go, so that no order of what reaches the disk loses both.
+  for (const fs::path& d : destinos) {
+    const fs::path t = plataforma::temporal_de(d);
+    const fs::file_status st = fs::symlink_status(t, ec);
+    if (!fs::exists(st) || fs::is_directory(st)) continue;  // a folder is no file of ours
+    if (pendiente && fs::is_regular_file(st))
+      plataforma::renombrar(t, d);
+    else
+      fs::remove(t);
+  }
+  plataforma::sincronizar_carpeta(carpeta);
+  for (const fs::path& d : destinos) {
+    const fs::path a = aparte(d);
+    if (!fs::exists(fs::symlink_status(a, ec))) continue;
+    if (!pendiente && !fs::exists(fs::symlink_status(d, ec)))
+      plataforma::renombrar(a, d);
+    else
+      fs::remove(a);
+  }
+  fs::remove(plataforma::temporal_de(intento), ec);
+  fs::remove(intento, ec);  // a foreign one too: it named no swap of ours
+  plataforma::sincronizar_carpeta(carpeta);
+}
+
 std::optional<std::array<std::filesystem::path, 3>> escribir_archivos(const Sello& sello,
                                                                       const std::filesystem::path& carpeta,
                                                                       const std::function<bool(Entrega&)>& trabajo) {
-  const datos::Formulario* const* forms = datos::formularios();
-  std::array<std::filesystem::path, 3> destinos, temporales;
-  for (size_t i = 0; i < 3; ++i) {
-    destinos[i] = carpeta / nombre_archivo(*forms[i]);
-    temporales[i] = plataforma::temporal_de(destinos[i]);
-  }
+  // What a killed run left is made whole before anything new is begun.
+  completar_cambio(carpeta);
+  const std::array<std::filesystem::path, 3> destinos = destinos_en(carpeta);
+  std::array<std::filesystem::path, 3> temporales;
+  for (size_t i = 0; i < 3; ++i) temporales[i] = plataforma::temporal_de(destinos[i]);
   auto quitar_temporales = [&]() {
     for (const auto& t : temporales) {
       std::error_code ec;
@@ -388,34 +449,57 @@ std::optional<std::array<std::filesystem::path, 3>> escribir_archivos(const Sell
     throw std::logic_error("la escritura de la presentación se abandonó sin causa");
   }
 
-  // All three complete: the old files are moved aside, the new ones take
-  // their places, and only then are the old ones removed; a failure part-way
-  // (a folder where a file goes, a refused rename) puts the old ones back, so
-  // the folder holds the three old files or the three new ones.
+  // All three complete: the swap is recorded, then each old file is moved
+  // aside and the new one takes its place, and only then do the old ones go.
+  // A kill from here on is completed by the next run (completar_cambio); a
+  // failure part-way (a refused rename) puts everything back, the intent
+  // going last, so that until then it always finds every new file under its
+  // final or its temporary name.
   namespace fs = std::filesystem;
-  std::array<fs::path, 3> apartados;
-  size_t puestos = 0;
+  for (const fs::path& d : destinos) {
+    std::error_code ec;
+    if (fs::is_directory(fs::symlink_status(d, ec))) {
+      quitar_temporales();
+      throw std::system_error(EISDIR, std::generic_category(), "rename " + d.string());
+    }
+  }
+  const fs::path intento = carpeta / kCambioPendiente;
+  std::array<bool, 3> apartado{}, puesto{};
+  try {
+    plataforma::escribir_archivo(intento, lista_del_cambio());
+  } catch (...) {
+    quitar_temporales();
+    throw;
+  }
   try {
     for (size_t i = 0; i < 3; ++i) {
       std::error_code ec;
-      if (!fs::is_regular_file(fs::symlink_status(destinos[i], ec))) continue;
-      fs::path a = destinos[i];
-      a += ".ant";
-      fs::rename(destinos[i], a);
-      apartados[i] = a;
+      if (fs::exists(fs::symlink_status(destinos[i], ec))) {
+        plataforma::renombrar(destinos[i], aparte(destinos[i]));
+        apartado[i] = true;
+      }
+      plataforma::renombrar(temporales[i], destinos[i]);
+      puesto[i] = true;
     }
-    for (; puestos < 3; ++puestos) plataforma::reemplazar(temporales[puestos], destinos[puestos]);
+    plataforma::sincronizar_carpeta(carpeta);
   } catch (...) {
-    std::error_code ec;
-    for (size_t i = 0; i < puestos; ++i) fs::remove(destinos[i], ec);
-    for (size_t i = 0; i < 3; ++i) {
-      if (!apartados[i].empty()) fs::rename(apartados[i], destinos[i], ec);
-      fs::remove(temporales[i], ec);
+    try {
+      for (size_t i = 0; i < 3; ++i)
+        if (puesto[i]) plataforma::renombrar(destinos[i], temporales[i]);
+      for (size_t i = 0; i < 3; ++i)
+        if (apartado[i]) plataforma::renombrar(aparte(destinos[i]), destinos[i]);
+      plataforma::sincronizar_carpeta(carpeta);
+      plataforma::borrar_durable(intento);
+      quitar_temporales();
+    } catch (...) {
+      // The intent stays: the next run puts the new files in place.
     }
     throw;
   }
-  for (const fs::path& a : apartados)
-    if (!a.empty()) plataforma::borrar_durable(a);
+  plataforma::borrar_durable(intento);
+  for (size_t i = 0; i < 3; ++i)
+    if (apartado[i]) fs::remove(aparte(destinos[i]));
+  plataforma::sincronizar_carpeta(carpeta);
   return destinos;
 }
 

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/carga/importacion.h"
@@ -45,7 +46,8 @@ std::string nombre_archivo(const datos::Formulario& f);
 // an empty file. All or nothing: each file is written and flushed under a
 // temporary name beside its place, and only when all three are complete are
 // they renamed over the old ones, so that a failure (a full disk) leaves the
-// folder as it was, without temporary files. Throws std::system_error when a
+// folder as it was, without temporary files, and a kill leaves what
+// completar_cambio() makes whole. Throws std::system_error when a
 // file cannot be written. Returns the three paths. The lines of all three
 // are written before the flushes are waited for, so that the disk works on
 // one file while the next is formed, and each file is flushed aside while it
@@ -53,6 +55,23 @@ std::string nombre_archivo(const datos::Formulario& f);
 // little left.
 std::array<std::filesystem::path, 3> escribir_archivos(const std::array<const tabla::Tabla*, 3>& formularios,
                                                        const Sello& sello, const std::filesystem::path& carpeta);
+
+// The file that makes the swap of the three files whole after a kill: written
+// and flushed once the three new files are complete under their temporary
+// names, before the first of them moves, and removed after the last.
+inline constexpr std::string_view kCambioPendiente = "presentacion.pendiente";
+
+// Makes whole what a writer killed (or failed) part-way left in `carpeta`, so
+// that it holds the three old files or the three new ones: with the intent
+// file there, every new file still under its temporary name takes its place
+// (all were complete before the first one moved); without it, the temporary
+// files of an unfinished writing go. Old files set aside (".ant") are put
+// back where their file is missing, and otherwise removed. The writer does it
+// first; the command-line tool at the start of every presentation, the
+// application at its start for every folder under base/present. Nothing to
+// do for a missing folder. Throws std::system_error or
+// std::filesystem::filesystem_error.
+void completar_cambio(const std::filesystem::path& carpeta);
 
 // The tables handed over to the writer one at a time, in form order (2929,
 // 3055, 9999), each once it is complete: from then on it is only read until

@@ -17,8 +17,9 @@
 namespace quelvara::prueba {
 
 // Starts the child with `argumento`, waits until it is at work and kills it
-// after a delay drawn from [0, hasta) (the child may have finished by then).
-// Throws std::runtime_error when the child failed on its own.
-void matar_al_azar(const std::string& argumento, std::chrono::microseconds hasta, std::mt19937& azar);
+// after a delay drawn from [desde, hasta) (the child may have finished by
+// then). Throws std::runtime_error when the child failed on its own.
+void matar_al_azar(const std::string& argumento, std::chrono::microseconds hasta, std::mt19937& azar,
+                   std::chrono::microseconds desde = std::chrono::microseconds(0));
 
 }  // namespace quelvara::prueba

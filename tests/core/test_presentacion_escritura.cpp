@@ -5,6 +5,10 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
 #include <array>
 #include <memory>
 #include <stdexcept>
@@ -14,8 +18,13 @@
 #include <vector>
 
 #include "apoyo/entorno.h"
+#include "apoyo/hijo.h"
+#include "apoyo/matar_al_azar.h"
+#include "apoyo/volcados_simulados.h"
 #include "apoyo/carpeta_temporal.h"
+#include "apoyo/interaccion_guionada.h"
 #include "apoyo/registros.h"
+#include "core/app/pramel.h"
 #include "core/comun/texto.h"
 #include "core/presentacion/escritura.h"
 #include "core/presentacion/espacio.h"
@@ -358,6 +367,135 @@ TEST_F(LineasPresentacion, TodosONinguno) {
                                                  std::filesystem::perms::others_write,
                                  std::filesystem::perm_options::remove);
   EXPECT_EQ(escribir_archivos(*form, Formula::F2929, salida).size(), 280u);
+}
+
+namespace fs = std::filesystem;
+
+// The folder's entries, sorted.
+std::vector<std::string> entradas(const fs::path& carpeta) {
+  std::vector<std::string> r;
+  for (const auto& e : fs::directory_iterator(carpeta)) r.push_back(e.path().filename().string());
+  std::sort(r.begin(), r.end());
+  return r;
+}
+
+const std::vector<std::string> kTres = {"p2929.txt", "p3055.txt", "p9999.txt"};
+
+void poner_viejos(const fs::path& carpeta) {
+  fs::create_directories(carpeta);
+  for (const std::string& n : kTres) prueba::escribir_lote(carpeta / n, {"viejo " + n});
+}
+
+// "old" when the folder holds exactly the three old files, "new" when exactly
+// the three files of `nuevos`, otherwise what it holds.
+std::string estado(const fs::path& carpeta, const std::vector<std::string>& nuevos) {
+  const std::vector<std::string> hay = entradas(carpeta);
+  bool viejos = hay == kTres, todos_nuevos = hay == kTres;
+  for (size_t i = 0; i < hay.size() && i < 3; ++i) {
+    const std::string b = prueba::leer_archivo(carpeta / hay[i]);
+    viejos = viejos && b == "viejo " + kTres[i] + "\r\n";
+    todos_nuevos = todos_nuevos && b == nuevos[i];
+  }
+  if (viejos) return "old";
+  if (todos_nuevos) return "new";
+  std::string r;
+  for (const std::string& n : hay) r += n + "(" + std::to_string(fs::file_size(carpeta / n)) + ") ";
+  return r;
+}
+
+// The writer killed at random moments, the swap of the files included (each
+// flush is a pause, so that the swap lasts long enough to be hit): what the
+// next run does first (completar_cambio) leaves the three old files or the
+// three new ones, and nothing else.
+TEST(CambioDeArchivos, MatadoAlAzarDejaLosTresViejosOLosTresNuevos) {
+  auto escribir = [](const fs::path& carpeta) {
+    auto f2929 = tabla::Tabla::en_memoria(datos::esquema_f2929());
+    f2929->agregar(guardado(prueba::registro_2929(1), "00000000200"));
+    auto f3055 = tabla::Tabla::en_memoria(datos::esquema_f3055());
+    auto f9999 = tabla::Tabla::en_memoria(datos::esquema_f9999());
+    const presentacion::Sello sello{"00123", "20260101", "20261231", "2.00"};
+    presentacion::escribir_archivos({f2929.get(), f3055.get(), f9999.get()}, sello, carpeta);
+  };
+  const prueba::VolcadosSimulados volcados(300);
+  if (prueba::es_hijo()) {
+    const fs::path carpeta = prueba::argumento_hijo();
+    prueba::avisar_listo();
+    escribir(carpeta);
+    std::_Exit(0);
+  }
+  prueba::CarpetaTemporal dir;
+  const fs::path modelo = dir / "modelo", carpeta = dir / "salida";
+  poner_viejos(modelo);
+  const auto t0 = std::chrono::steady_clock::now();
+  escribir(modelo);
+  const auto dura = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
+  std::vector<std::string> nuevos;
+  for (const std::string& n : kTres) nuevos.push_back(prueba::leer_archivo(modelo / n));
+  ASSERT_EQ(estado(modelo, nuevos), "new");
+
+  std::mt19937 azar(26);
+  int viejos = 0, con_cambio = 0;
+  for (int k = 0; k < 60; ++k) {
+    fs::remove_all(carpeta);
+    poner_viejos(carpeta);
+    // Mostly over the second half, where the swap is.
+    prueba::matar_al_azar(carpeta.string(), dura * 5 / 4 + std::chrono::microseconds(500), azar, dura / 3);
+    con_cambio += fs::exists(carpeta / presentacion::kCambioPendiente);
+    presentacion::completar_cambio(carpeta);
+    const std::string e = estado(carpeta, nuevos);
+    ASSERT_TRUE(e == "old" || e == "new") << "corrida " << k << ": " << e;
+    viejos += e == "old";
+  }
+  std::printf("matados: %d con los viejos, %d con el cambio a medias\n", viejos, con_cambio);
+}
+
+// What a kill leaves, case by case, and what completar_cambio() makes of it;
+// the application does it at its start for every folder of base/present.
+TEST(CambioDeArchivos, CompletarLoQueQuedoAMedias) {
+  const std::string intento(presentacion::kCambioPendiente);
+  struct Caso {
+    const char* que;
+    std::vector<std::pair<std::string, std::string>> archivos;  // name, content ("" for "viejo NAME")
+    bool con_intento;
+    std::string queda;  // "old" or "new"
+  } casos[] = {
+      {"intento, ninguno movido", {{"p2929.txt.tmp", "N0"}, {"p3055.txt.tmp", "N1"}, {"p9999.txt.tmp", "N2"}}, true, "new"},
+      {"intento, uno puesto y uno apartado",
+       {{"p3055.txt.tmp", "N1"}, {"p9999.txt.tmp", "N2"}, {"p2929.txt", "N0"}, {"p3055.txt.ant", ""}},
+       true, "new"},
+      {"sin intento: una escritura sin terminar", {{"p2929.txt.tmp", "N0"}, {"p3055.txt.tmp", "N"}}, false, "old"},
+      {"sin intento: un apartado de otra versión", {{"p2929.txt.ant", ""}}, false, "old"},
+  };
+  for (const Caso& c : casos) {
+    prueba::CarpetaTemporal dir;
+    const fs::path carpeta = dir / "present" / "20260102";
+    poner_viejos(carpeta);
+    for (const auto& [n, b] : c.archivos) {
+      const std::string base = n.substr(0, 9);
+      if (n.size() > 9 && n.substr(9) == ".ant") fs::rename(carpeta / base, carpeta / n);
+      else plataforma::escribir_archivo(carpeta / n, b);
+    }
+    if (c.con_intento) plataforma::escribir_archivo(carpeta / intento, "p2929.txt\np3055.txt\np9999.txt\n");
+    // The application's start.
+    prueba::InteraccionGuionada ui;
+    fs::create_directories(dir / "datos");
+    pramel oapp(dir.ruta(), ui);
+    ASSERT_TRUE(oapp.controlar_archivos()) << c.que;
+    EXPECT_EQ(estado(carpeta, {"N0", "N1", "N2"}), c.queda) << c.que;
+  }
+
+  // A link planted under a temporary name, an intent beside it: the link is
+  // removed, never put in a file's place.
+  prueba::CarpetaTemporal dir;
+  poner_viejos(dir.ruta());
+  plataforma::escribir_archivo(dir / "victima", "v");
+  std::error_code ec;
+  fs::create_symlink(dir / "victima", dir / "p2929.txt.tmp", ec);
+  if (ec) return;
+  plataforma::escribir_archivo(dir / intento, "p2929.txt\np3055.txt\np9999.txt\n");
+  presentacion::completar_cambio(dir.ruta());
+  EXPECT_EQ(fs::symlink_status(dir / "p2929.txt").type(), fs::file_type::regular);
+  EXPECT_EQ(entradas(dir.ruta()), (std::vector<std::string>{"p2929.txt", "p3055.txt", "p9999.txt", "victima"}));
 }
 
 }  // namespace
