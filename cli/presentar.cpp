@@ -65,6 +65,9 @@ Pedido leer_pedido(const std::vector<std::string>& args) {
                                                     "--f3055",   "--f9999", "--salida"};
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& o = args[i];
+    // The file names are values of their options, taken as written (a name
+    // that begins with "-" too); a "--" among the options is allowed.
+    if (o == "--") continue;
     if (std::find(opciones.begin(), opciones.end(), o) == opciones.end())
       throw ErrorDeUso("opción desconocida: " + o);
     if (i + 1 >= args.size() || args[i + 1].empty()) throw ErrorDeUso("falta el valor de " + o);
@@ -90,6 +93,7 @@ Pedido leer_pedido(const std::vector<std::string>& args) {
       {"--f2929", Formula::F2929}, {"--f3055", Formula::F3055}, {"--f9999", Formula::F9999}};
   for (const auto& [o, f] : formas)
     if (valores.count(o)) p.archivos[f] = plataforma::ruta_utf8(valores[o]);
+  if (p.archivos.empty()) throw ErrorDeUso("falta al menos un lote: --f2929, --f3055 o --f9999");
   p.salida = plataforma::ruta_utf8(valores["--salida"]);
   return p;
 }
@@ -202,7 +206,16 @@ int presentar_pedido(const std::vector<std::string>& args) {
     std::error_code ec;
     fs::remove(c, ec);
   }
-  if (falla) std::rethrow_exception(falla);
+  if (falla) {
+    try {
+      std::rethrow_exception(falla);
+    } catch (const std::system_error& e) {
+      // The writer's files begun during the work (lines formed ahead).
+      std::cerr << "quelvara-cli presentar: no se pudieron escribir los archivos en " << plataforma::texto_utf8(p.salida)
+                << ": " << motivo(e) << "\n";
+      return 2;
+    }
+  }
   if (estado == 1) imprimir_errores(*oapp.berror);
   return estado;
 }

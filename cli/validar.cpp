@@ -42,9 +42,15 @@ struct Pedido {
 std::optional<Pedido> leer_pedido(const std::vector<std::string>& args, std::string& error) {
   Pedido p;
   std::optional<std::string> formula, hasta, archivo;
+  bool opciones = true;  // until "--": what follows it is the file, whatever it begins with
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "--formula" || a == "--hasta") {
+    if (opciones && a == "--") {
+      opciones = false;
+    } else if (!opciones) {
+      if (archivo) return error = "sobra el argumento " + a + " (se valida un solo archivo)", std::nullopt;
+      archivo = a;
+    } else if (a == "--formula" || a == "--hasta") {
       std::optional<std::string>& v = a == "--formula" ? formula : hasta;
       if (v) return error = "la opción " + a + " está repetida", std::nullopt;
       if (i + 1 >= args.size()) return error = "falta el valor de " + a, std::nullopt;

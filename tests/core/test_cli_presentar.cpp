@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -189,11 +190,43 @@ TEST_F(CliPresentar, CarpetaDeSalidaImposibleLoDiceEnCastellano) {
 #endif
 }
 
+// A batch file whose name begins with a dash, a "--" among the options.
+TEST_F(CliPresentar, ArchivoQueEmpiezaConGuion) {
+  lote("-a.txt", {mayusculas(prueba::registro_2929(1))});
+  const fs::path antes = fs::current_path();
+  fs::current_path(dir.ruta());
+  const Corrida r = correr(pedido(dir / "salida", {"--", "--f2929", "-a.txt"}), dir.ruta());
+  fs::current_path(antes);
+  EXPECT_EQ(r.estado, 0) << r.errores;
+  EXPECT_EQ(prueba::leer_archivo(dir / "salida" / "p2929.txt").size(), 280u);
+}
+
+#ifndef _WIN32
+// A refusal of the system other than a denied access (EPERM: an immutable
+// folder) is told in Spanish as the failure to write it is, not as an
+// unexpected error.
+TEST_F(CliPresentar, OperacionNoPermitidaLoDiceEnCastellano) {
+  const fs::path la = lote("a.txt", {mayusculas(prueba::registro_2929(1))});
+  const fs::path salida = dir / "salida";
+  fs::create_directories(salida);
+  const std::string fijar = "chattr +i '" + salida.string() + "' 2>/dev/null";
+  if (std::system(fijar.c_str()) != 0) GTEST_SKIP() << "no se puede fijar la carpeta (chattr)";
+  const Corrida r = correr(pedido(salida, {"--f2929", la.string()}), dir.ruta());
+  const std::string soltar = "chattr -i '" + salida.string() + "'";
+  EXPECT_EQ(std::system(soltar.c_str()), 0);
+  EXPECT_EQ(r.estado, 2) << r.errores;
+  EXPECT_EQ(r.errores.rfind("quelvara-cli presentar: no se pudieron escribir los archivos en ", 0), 0u) << r.errores;
+  EXPECT_NE(r.errores.find("Operación no permitida"), std::string::npos) << r.errores;
+  EXPECT_EQ(r.errores.find("inesperado"), std::string::npos) << r.errores;
+}
+#endif
+
 TEST_F(CliPresentar, LlamadasErroneas) {
   const fs::path ok = lote("a.txt", {prueba::registro_2929(1)});
   const std::string s = (dir / "salida").string();
   const std::vector<std::vector<std::string>> casos = {
       {"presentar", "--entidad", "123", "--desde", "20260101", "--hasta", "20261231"},  // no --salida
+      {"presentar", "--entidad", "123", "--desde", "20260101", "--hasta", "20261231", "--salida", s},  // no batch
       {"presentar", "--entidad", "123456", "--desde", "20260101", "--hasta", "20261231", "--salida", s},
       {"presentar", "--entidad", "12a", "--desde", "20260101", "--hasta", "20261231", "--salida", s},
       {"presentar", "--entidad", "0", "--desde", "20260101", "--hasta", "20261231", "--salida", s},

@@ -141,9 +141,20 @@ TEST_F(CliValidar, LlamadasErroneasYAyuda) {
   }
   // Options in any order.
   EXPECT_EQ(correr({"validar", ok, "--hasta", "20261231", "--formula", "2929"}, dir.ruta()).estado, 0);
+  // After "--", a file whose name begins with a dash.
+  const fs::path antes = fs::current_path();
+  fs::copy_file(ok, dir / "-x");
+  fs::current_path(dir.ruta());
+  const Corrida guion = correr({"validar", "--formula", "2929", "--hasta", "20261231", "--", "-x"}, dir.ruta());
+  const Corrida sin_guion = correr({"validar", "--formula", "2929", "--hasta", "20261231", "-x"}, dir.ruta());
+  const Corrida dos = correr({"validar", "--formula", "2929", "--hasta", "20261231", "--", "-x", "--"}, dir.ruta());
+  fs::current_path(antes);
+  EXPECT_EQ(guion.estado, 0) << guion.errores;
+  EXPECT_EQ(sin_guion.estado, 2);
+  EXPECT_EQ(dos.estado, 2) << "sobra el segundo --";
   const Corrida ayuda = correr({"--help"}, dir.ruta());
   EXPECT_EQ(ayuda.estado, 0);
-  EXPECT_NE(ayuda.salida.find("validar --formula F --hasta AAAAMMDD ARCHIVO"), std::string::npos);
+  EXPECT_NE(ayuda.salida.find("validar --formula F --hasta AAAAMMDD [--] ARCHIVO"), std::string::npos);
   EXPECT_NE(ayuda.salida.find("fórmula"), std::string::npos);
 }
 
