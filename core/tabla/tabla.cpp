@@ -238,6 +238,19 @@ std::unique_ptr<Tabla> Tabla::abrir(const fs::path& archivo) {
   d.largo_cabecera = c.largo_cabecera;
   d.largo_registro = c.largo_registro;
   d.n = c.registros;
+  // A record's mark is blank (live) or '*' (deleted); any other byte was
+  // written by no one that writes this format, so the table is damaged:
+  // read as live, or as deleted as some readers do, records would be
+  // shown or dropped on a guess. Told before anything is written.
+  const char* b = d.base();
+  const uint64_t en_archivo = d.mapa->tamanio() < d.fin_datos() ? 0 : d.n;  // a cut file is told below
+  for (uint32_t r = 0; r < en_archivo; ++r) {
+    const char marca = b[static_cast<size_t>(r) * d.largo_registro];
+    if (marca == '*') ++d.borrados;
+    else if (marca != ' ')
+      throw TablaDaniada("La tabla " + nombre_de(archivo) + texto::latin1(" está dañada: el registro ") +
+                         std::to_string(r + 1) + " tiene una marca de borrado desconocida.");
+  }
   // Records past the header's count (an append that never reached the
   // header) are cut away and the end mark put back, so that a reader that
   // reads to the end of the file sees what the header counts. Only in files
@@ -257,9 +270,6 @@ std::unique_ptr<Tabla> Tabla::abrir(const fs::path& archivo) {
     d.esc.reset();
     d.remapear();
   }
-  const char* b = d.base();
-  for (uint32_t r = 0; r < d.n; ++r)
-    if (b[static_cast<size_t>(r) * d.largo_registro] == '*') ++d.borrados;
   d.crear_indices(leer_etiquetas(con_extension(archivo, ".tags")), true);
   d.construir();
   return t;

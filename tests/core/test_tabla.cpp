@@ -129,6 +129,8 @@ TEST(TablaArchivo, ArchivoDaniadoSeInformaYNoSeToca) {
       {"sin fin de campos", entero, {{32 + 64, 'Q'}}},
       {"version desconocida", entero, {{0, static_cast<char>(0x8B)}}},
       {"nombre de campo sin terminar", entero, {{32 + 1, 'A'}, {32 + 10, 'A'}}},
+      {"marca de borrado desconocida", entero, {{cab + 11 * 3, 'X'}}},
+      {"marca de borrado nula", entero, {{cab, '\0'}}},
   };
   for (const auto& c : casos) {
     std::string malo = bueno;
