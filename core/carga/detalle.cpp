@@ -322,7 +322,7 @@ Examen examinar_lote(Formula f, const fs::path& archivo, const std::vector<uint3
       de_otro = de_otro || comun == static_cast<size_t>((*x)->ancho_lote) ||
                 comun == static_cast<size_t>((*x)->ancho_presentacion);
     if (de_otro)
-      ex.advertencias.push_back(latin1("Las líneas tienen ") + (comun == kLargos ? "más de " : "") +
+      ex.advertencias.push_back(latin1("Las líneas tienen ") + (comun == kLargos ? latin1("más de ") : std::string()) +
                                 std::to_string(comun) + latin1(" caracteres; la fórmula ") + std::string(form.codigo) +
                                 " espera " + std::to_string(ancho) + ".");
   }

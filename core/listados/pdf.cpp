@@ -115,7 +115,7 @@ std::string contenido(const Plan& plan, size_t n) {
   std::string z(largo, '\0');
   if (compress2(reinterpret_cast<Bytef*>(z.data()), &largo, reinterpret_cast<const Bytef*>(s.data()),
                 static_cast<uLong>(s.size()), 1) != Z_OK)
-    throw std::runtime_error(texto::latin1("No se pudo comprimir una página del PDF."));
+    throw std::runtime_error("No se pudo comprimir una página del PDF.");  // what() is UTF-8
   z.resize(largo);
   return z;
 }

@@ -228,6 +228,14 @@ TEST_F(CliValidar, AvisoDeArchivoDeOtraFormula) {
   const Corrida simple = validar("3055", archivo);
   EXPECT_EQ(simple.errores, "");
   EXPECT_EQ(simple.salida.find("El archivo"), std::string::npos);
+
+  // Lines longer than the longest length counted one by one: the warning's
+  // every word in the output's UTF-8, none encoded twice.
+  const std::string largas = lote({std::string(5000, 'x'), std::string(5000, 'y')});
+  const Corrida lr = correr({"validar", "--formula", "3055", "--hasta", "20261231", "--resumen", largas}, dir.ruta());
+  EXPECT_NE(lr.salida.find("Las líneas tienen más de 4096 caracteres; la fórmula 3055 espera 319.\n"), std::string::npos)
+      << lr.salida;
+  EXPECT_EQ(lr.salida.find("\xC3\x83"), std::string::npos) << lr.salida;  // "Ã": a UTF-8 text taken for ISO 8859-1
 }
 
 }  // namespace
