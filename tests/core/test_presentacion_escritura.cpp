@@ -484,6 +484,26 @@ TEST(CambioDeArchivos, CompletarLoQueQuedoAMedias) {
     EXPECT_EQ(estado(carpeta, {"N0", "N1", "N2"}), c.queda) << c.que;
   }
 
+  // Links planted under a temporary name and in a file's place: the writer
+  // writes through neither, and leaves plain files.
+  {
+    prueba::CarpetaTemporal d;
+    plataforma::escribir_archivo(d / "victima", "v");
+    std::error_code e;
+    fs::create_symlink(d / "victima", d / "p3055.txt.tmp", e);
+    if (!e) {
+      fs::create_symlink(d / "victima", d / "p9999.txt");
+      auto f2929 = tabla::Tabla::en_memoria(datos::esquema_f2929());
+      auto f3055 = tabla::Tabla::en_memoria(datos::esquema_f3055());
+      auto f9999 = tabla::Tabla::en_memoria(datos::esquema_f9999());
+      presentacion::escribir_archivos({f2929.get(), f3055.get(), f9999.get()}, {"00123", "20260101", "20261231", "2.00"},
+                                      d.ruta());
+      EXPECT_EQ(prueba::leer_archivo(d / "victima"), "v");
+      for (const std::string& n : kTres) EXPECT_EQ(fs::symlink_status(d / n).type(), fs::file_type::regular) << n;
+      EXPECT_EQ(entradas(d.ruta()), (std::vector<std::string>{"p2929.txt", "p3055.txt", "p9999.txt", "victima"}));
+    }
+  }
+
   // A link planted under a temporary name, an intent beside it: the link is
   // removed, never put in a file's place.
   prueba::CarpetaTemporal dir;
