@@ -29,6 +29,7 @@
 #include "core/presentacion/escritura.h"
 #include "core/presentacion/espacio.h"
 #include "platform/plataforma.h"
+#include "platform/proceso.h"
 
 namespace quelvara {
 namespace {
@@ -447,6 +448,40 @@ TEST(CambioDeArchivos, MatadoAlAzarDejaLosTresViejosOLosTresNuevos) {
     viejos += e == "old";
   }
   std::printf("matados: %d con los viejos, %d con el cambio a medias\n", viejos, con_cambio);
+
+  // The same with quelvara-cli presentar itself, each kill followed by its
+  // next run (over a batch it refuses, so that it writes nothing new).
+  prueba::Registro r = prueba::registro_2929(1);
+  for (auto& c : r.campos) c = texto::mayusculas(c);
+  const fs::path bueno = dir / "l2929.txt", malo = dir / "malo.txt";
+  prueba::escribir_lote(bueno, {r.linea()});
+  prueba::escribir_lote(malo, {r.con(3, "X").linea()});
+  auto pedido = [&](const fs::path& lote) {
+    return std::vector<std::string>{"presentar", "--entidad", "123",          "--desde", "20260101", "--hasta",
+                                    "20261231",  "--f2929",   lote.string(), "--salida", carpeta.string()};
+  };
+  auto correr = [&](const fs::path& lote) {
+    return plataforma::Proceso::iniciar(QV_CLI, pedido(lote), dir / "cli.out", dir / "cli.err");
+  };
+  fs::remove_all(carpeta);
+  poner_viejos(carpeta);
+  const auto t1 = std::chrono::steady_clock::now();
+  ASSERT_EQ(correr(bueno)->esperar(), 0) << prueba::leer_archivo(dir / "cli.err");
+  const auto dura_cli = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t1);
+  std::vector<std::string> nuevos_cli;
+  for (const std::string& n : kTres) nuevos_cli.push_back(prueba::leer_archivo(carpeta / n));
+  for (int k = 0; k < 20; ++k) {
+    fs::remove_all(carpeta);
+    poner_viejos(carpeta);
+    auto cli = correr(bueno);
+    const auto tope = static_cast<unsigned long long>(dura_cli.count() * 5 / 4 + 1);
+    std::this_thread::sleep_for(dura_cli / 3 + std::chrono::microseconds(azar() % tope));
+    cli->matar();
+    cli->esperar();
+    EXPECT_NE(correr(malo)->esperar(), 0) << "corrida " << k;
+    const std::string e = estado(carpeta, nuevos_cli);
+    ASSERT_TRUE(e == "old" || e == "new") << "corrida " << k << " de quelvara-cli: " << e;
+  }
 }
 
 // What a kill leaves, case by case, and what completar_cambio() makes of it;
