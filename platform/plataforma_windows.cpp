@@ -182,7 +182,8 @@ Escritura::Escritura(const std::filesystem::path& archivo, bool crear, Permisos)
     if (a != INVALID_FILE_ATTRIBUTES) {
       const bool carpeta = (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
       if (carpeta && (a & FILE_ATTRIBUTE_REPARSE_POINT) == 0) fallar("unlink", archivo, ERROR_DIRECTORY);
-      if (!(carpeta ? RemoveDirectoryW(archivo.c_str()) : DeleteFileW(archivo.c_str()))) fallar("unlink", archivo);
+      if (!carpeta) borrar_archivo(archivo);
+      else if (!RemoveDirectoryW(archivo.c_str())) fallar("unlink", archivo);
     }
     f = CreateFileW(archivo.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);

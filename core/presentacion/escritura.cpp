@@ -14,6 +14,7 @@
 #include "core/comun/texto.h"
 #include "platform/paralelo.h"
 #include "platform/plataforma.h"
+#include "platform/rutas.h"
 #include "platform/volcado.h"
 
 namespace quelvara::presentacion {
@@ -381,10 +382,14 @@ void completar_cambio(const std::filesystem::path& carpeta) {
     const fs::path t = plataforma::temporal_de(d);
     const fs::file_status st = fs::symlink_status(t, ec);
     if (!fs::exists(st) || fs::is_directory(st)) continue;  // a folder is no file of ours
-    if (pendiente && fs::is_regular_file(st))
+    if (pendiente && fs::is_regular_file(st)) {
+      // The old file aside first, as the writer does (a read-only one is
+      // not replaced in place on every system).
+      if (fs::exists(fs::symlink_status(d, ec))) plataforma::renombrar(d, aparte(d));
       plataforma::renombrar(t, d);
-    else
-      fs::remove(t);
+    } else {
+      plataforma::borrar_archivo(t);
+    }
   }
   plataforma::sincronizar_carpeta(carpeta);
   for (const fs::path& d : destinos) {
@@ -393,7 +398,7 @@ void completar_cambio(const std::filesystem::path& carpeta) {
     if (!pendiente && !fs::exists(fs::symlink_status(d, ec)))
       plataforma::renombrar(a, d);
     else
-      fs::remove(a);
+      plataforma::borrar_archivo(a);
   }
   fs::remove(plataforma::temporal_de(intento), ec);
   fs::remove(intento, ec);  // a foreign one too: it named no swap of ours
@@ -460,7 +465,7 @@ std::optional<std::array<std::filesystem::path, 3>> escribir_archivos(const Sell
     std::error_code ec;
     if (fs::is_directory(fs::symlink_status(d, ec))) {
       quitar_temporales();
-      throw std::system_error(EISDIR, std::generic_category(), "rename " + d.string());
+      throw std::system_error(EISDIR, std::generic_category(), "rename " + plataforma::texto_utf8(d));
     }
   }
   const fs::path intento = carpeta / kCambioPendiente;
@@ -498,7 +503,7 @@ std::optional<std::array<std::filesystem::path, 3>> escribir_archivos(const Sell
   }
   plataforma::borrar_durable(intento);
   for (size_t i = 0; i < 3; ++i)
-    if (apartado[i]) fs::remove(aparte(destinos[i]));
+    if (apartado[i]) plataforma::borrar_archivo(aparte(destinos[i]));
   plataforma::sincronizar_carpeta(carpeta);
   return destinos;
 }
