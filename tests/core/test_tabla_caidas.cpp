@@ -514,3 +514,34 @@ TEST(TablaCaidas, LoteGrandeVolcadoMientrasSeEscribe) {
   EXPECT_GT(vistos_despues, 0);
   std::printf("lote grande: %d antes, %d despues\n", vistos_antes, vistos_despues);
 }
+
+// A one-record change costs at most three flushes (journal, table, the
+// journal's invalidation) and none of the folder once the journal's file is
+// there: on Windows, where a folder cannot be flushed, the commit is durable
+// all the same.
+TEST(TablaCaidas, CambioDeUnRegistroEnTresVolcadosSinLaCarpeta) {
+  CarpetaTemporal tmp;
+  const fs::path archivo = tmp / "t.dbf";
+  tabla_chica(archivo, 20);
+  prueba::VolcadosSimulados rapidos(0);
+  auto t = Tabla::abrir(archivo);
+  t->marcar_borrado(1);  // the journal's file made once
+  const std::vector<Caso> cambios = {
+      {"marcar_borrado", [](Tabla& x) { x.marcar_borrado(7); }},
+      {"reemplazar", [](Tabla& x) { x.reemplazar(8, {{1, "cambiado"}}); }},
+      {"sustituir uno por otro", [](Tabla& x) { x.sustituir({9}, {registro(9, "otro")}); }},
+  };
+  for (const auto& c : cambios) {
+    const plataforma::Volcados antes = plataforma::volcados_pedidos();
+    c.cambio(*t);
+    const plataforma::Volcados despues = plataforma::volcados_pedidos();
+    EXPECT_LE(despues.archivos - antes.archivos, 3) << c.nombre;
+    EXPECT_EQ(despues.carpetas - antes.carpetas, 0) << c.nombre;
+  }
+  t.reset();
+  t = Tabla::abrir(archivo);
+  EXPECT_TRUE(t->borrado(7));
+  EXPECT_EQ(t->valor(8, 1).substr(0, 8), "cambiado");
+  EXPECT_TRUE(t->borrado(9));
+  EXPECT_EQ(t->total(), 21u);
+}
