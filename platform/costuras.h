@@ -7,8 +7,9 @@
 
 namespace quelvara::plataforma::costura {
 
-// True when a flush is only simulated (after the pause it asks for).
-bool volcado_simulado();
+// Called by every flush (of a file, or of a folder's entries), which it
+// counts: true when the flush is only simulated (after the pause it asks for).
+bool volcado_simulado(bool carpeta = false);
 
 // Whether the full-disk simulation is on.
 bool disco_lleno_simulado();

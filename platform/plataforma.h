@@ -176,6 +176,14 @@ void simular_disco_lleno(long escrituras);
 // does not take the disk's time. A negative value brings real flushes back.
 void simular_volcados(long pausa_us);
 
+// For tests: how many flushes were asked since the program started, real or
+// simulated, of files' data and of folders' entries.
+struct Volcados {
+  long archivos = 0;
+  long carpetas = 0;
+};
+Volcados volcados_pedidos();
+
 // For tests: a power cut after `operaciones` more changes of files (writes,
 // cuts, flushes, creations, renames, removals). At the cut, what was flushed
 // stays; of the writes not flushed, a part drawn from `semilla` reaches the

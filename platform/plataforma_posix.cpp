@@ -250,7 +250,7 @@ void reemplazar(const std::filesystem::path& temporal, const std::filesystem::pa
 
 void sincronizar_carpeta(const std::filesystem::path& carpeta) {
   simulacion::operar();
-  if (costura::volcado_simulado()) {
+  if (costura::volcado_simulado(true)) {
     simulacion::volcado_carpeta(carpeta);
     return;
   }

@@ -134,7 +134,8 @@ int ppal::ejecutar() {
     }
     traza("controlar");
     if (!oapp_->controlar_archivos()) {
-      ui_.mensaje(latin1("Los archivos del sistema están dañados."), latin1("Atención"), Icono::Advertencia);
+      ui_.mensaje_con_detalle(latin1("Los archivos del sistema están dañados."), oapp_->detalle_danio, latin1("Atención"),
+                              Icono::Advertencia);
       cleanup();
       liberar();
       return 1;

@@ -61,6 +61,9 @@ class pramel : public aplicacion {
   // When the settings file was refused for its permissions or owner: what is
   // wrong with it, shown instead of the general message of a missing phrase.
   std::string problema_clavecifrado;
+  // When the start-up check failed on a damaged file: what was found, shown
+  // below the general message.
+  std::string detalle_danio;
 
   // Record arrays of the validation (element i is field i+1).
   std::vector<std::string> r2929, r3055, r9999, r2929ant, r3055ant, r9999ant;

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "core/app/pramel.h"
+#include "platform/exclusivo.h"
 #include "platform/rutas.h"
 #include "core/carga/detalle.h"
 #include "core/comun/texto.h"
@@ -50,12 +51,17 @@ bool pramel::controlar_archivos() {
     ~QuitarAviso() { ui.aviso(""); }
   } quitar_aviso{ui};
   bool berror_nueva = false;
+  detalle_danio.clear();
+  auto daniada = [&](const tabla::TablaDaniada& x) {
+    ok = false;
+    if (detalle_danio.empty()) detalle_danio = x.what();
+  };
   for (const auto& t : kTablas) {
     if (!t.siempre && !ok) continue;
     const std::filesystem::path archivo = carpeta_datos / (std::string(t.nombre) + ".dbf");
     std::unique_ptr<tabla::Tabla>& destino = this->*t.miembro;
     destino.reset();
-    if (!std::filesystem::exists(archivo, ec)) {
+    if (plataforma::clase_de(archivo) == plataforma::Clase::Ninguna) {
       destino = tabla::Tabla::crear(archivo, t.esquema());
       if (t.miembro == &pramel::berror) berror_nueva = true;
       continue;
@@ -64,8 +70,8 @@ bool pramel::controlar_archivos() {
     // fails the check and is left exactly as found.
     try {
       destino = tabla::Tabla::abrir(archivo);
-    } catch (const tabla::TablaDaniada&) {
-      ok = false;
+    } catch (const tabla::TablaDaniada& x) {
+      daniada(x);
       continue;
     }
     if (!tabla::misma_estructura(destino->estructura().campos, t.esquema().campos)) ok = false;
@@ -76,7 +82,13 @@ bool pramel::controlar_archivos() {
 
   if (ok) {
     // A new presentation cut short by a crash empties the rest of the forms now.
-    tabla::completar_vaciado(vaciado_pendiente(), {f3055.get(), f2929.get(), f9999.get()});
+    try {
+      tabla::completar_vaciado(vaciado_pendiente(), {f3055.get(), f2929.get(), f9999.get()});
+    } catch (const tabla::TablaDaniada& x) {
+      daniada(x);
+    }
+  }
+  if (ok) {
     f9999->fijar_orden("refsec");
     f2929->fijar_orden("refmonsit");
     f3055->fijar_orden("refmonsiti");

@@ -57,20 +57,32 @@ void Tabla::Impl::reescribir(uint32_t registros, const std::function<void(plataf
   }
 }
 
+// Three flushes, none of the folder once the journal's file is there: the
+// journal, the table, the journal's invalidation (the commit).
 void Tabla::Impl::cambiar_en_el_lugar(const std::vector<diario::Bytes>& nuevos, uint64_t tamanio) {
+  esperar_recorte();  // the journal's size before is the file's
   const uint64_t viejo = mapa ? mapa->tamanio() : 0;
-  std::vector<diario::Bytes> anteriores;
+  std::vector<diario::Bytes> anteriores, tocados;
   for (const auto& b : nuevos) {
     if (b.posicion >= viejo) continue;
     const size_t largo = static_cast<size_t>(std::min<uint64_t>(b.datos.size(), viejo - b.posicion));
     anteriores.push_back({b.posicion, std::string(mapa->datos() + b.posicion, largo)});
+    tocados.push_back({b.posicion, b.datos.substr(0, largo)});
   }
   const std::string que = "escribir la tabla " + nombre_de(archivo);
   try {
-    diario::escribir(archivo, viejo, anteriores);
+    diario::escribir(archivo, diario::formar_cambio(identidad(), viejo, std::max(viejo, tamanio), anteriores, tocados));
   } catch (const std::system_error& x) {
-    std::error_code ec;
-    std::filesystem::remove(diario::ruta(archivo), ec);  // the table was not touched
+    // The table was not touched: a journal written in part must not be
+    // taken for a damaged one at the next open.
+    try {
+      diario::invalidar(archivo, true);
+    } catch (...) {
+      try {
+        plataforma::borrar_archivo(diario::ruta(archivo));
+      } catch (...) {
+      }
+    }
     fallo_disco(x, que);
   }
   try {
@@ -79,18 +91,18 @@ void Tabla::Impl::cambiar_en_el_lugar(const std::vector<diario::Bytes>& nuevos, 
     w.sincronizar();
   } catch (const std::system_error& x) {
     // Put back at once what was written; should that fail too, the journal
-    // stays and the next open plays it back.
+    // stays valid and the next open plays it back.
     try {
       soltar_archivo();
-      diario::deshacer(archivo, diario::formar(viejo, anteriores));
-      diario::borrar(archivo);
+      diario::deshacer(archivo, viejo, anteriores);
+      diario::invalidar(archivo, true);
     } catch (const std::system_error&) {
     }
     remapear_o_cerrar();
     fallo_disco(x, que);
   }
   try {
-    diario::borrar(archivo);
+    diario::invalidar(archivo, true);
   } catch (const std::system_error& x) {
     fallo_disco(x, que);
   }

@@ -42,6 +42,11 @@ std::string nombre_de(const std::filesystem::path& archivo);
 // Turns a failed file operation into an ErrorTabla (sin_espacio when the disk is full).
 [[noreturn]] void fallo_disco(const std::system_error& e, const std::string& que);
 bool mismo_nombre(std::string_view a, std::string_view b);
+// Raises TablaDaniada when `archivo` is there but is not a plain file (a
+// folder, a FIFO, a link...): a damaged installation, never opened (an open
+// could hang on a FIFO or write through a link). Throws std::system_error
+// when it cannot be told.
+void exigir_comun(const std::filesystem::path& archivo);
 
 // One order of a table: built on first use, from any number of threads at
 // once (call_once), and kept in step by the changes, which run alone.
@@ -74,6 +79,8 @@ struct Tabla::Impl {
   int actual = -1;
   std::string nombre_orden;
   bool con_lote = false;
+  // The journal holds the intent of the append in course (see diario.h).
+  bool alta_anunciada = false;
   // A batch's block being written past the end on a thread of its own while
   // the next one fills; waited for before anything else touches the file.
   std::thread escritor;
@@ -135,6 +142,13 @@ struct Tabla::Impl {
   void soltar_escritura() {
     if (!con_lote) esc.reset();
   }
+  // The table's identity for its journal.
+  diario::Identidad identidad() const;
+  // Before the first record is written past the end: the journal records
+  // the count and size that an open may cut back to (throws std::system_error).
+  void anunciar_alta();
+  // The append is over (committed or given up): a later one announces itself again.
+  void alta_terminada() noexcept;
 
   // ---- Durable changes (cambios.cpp)
   // Writes the table anew in one step: header for `registros` records, the

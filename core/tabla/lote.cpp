@@ -148,6 +148,7 @@ void Tabla::Lote::volcar() {
   d.exigir_abierta();
   const size_t largo = e_->bufer.size();
   try {
+    d.anunciar_alta();
     d.escribir_aparte(e_->inicio + e_->escrito, e_->bufer);
   } catch (const std::system_error& x) {
     fallo_disco(x, "agregar a la tabla " + nombre_de(d.archivo));
@@ -170,6 +171,7 @@ uint32_t Tabla::Lote::reservar(uint32_t cantidad, bool blanquear) {
     if (!e_->bufer.empty()) volcar();
     try {
       d.esperar_escritor();
+      d.anunciar_alta();
       d.escritura();
     } catch (const std::system_error& x) {
       fallo_disco(x, "agregar a la tabla " + nombre_de(d.archivo));
@@ -216,6 +218,7 @@ void Tabla::Lote::confirmar() {
     try {
       d.esperar_escritor();
       d.volcado.parar();
+      if (e_->cantidad > 0) d.anunciar_alta();
       auto& w = d.escritura();
       if (!e_->bufer.empty()) w.escribir_en(e_->inicio + e_->escrito, e_->bufer);
       e_->escrito += e_->bufer.size();
@@ -225,6 +228,7 @@ void Tabla::Lote::confirmar() {
       d.enviado.shrink_to_fit();
       if (e_->cantidad > 0) d.sellar(e_->cantidad, e_->inicio + e_->escrito);
     } catch (const std::system_error& x) {
+      d.alta_anunciada = false;  // kept: it proves what an open may cut
       if (e_->cantidad > 0 && d.alta_contada(e_->cantidad)) {
         // The header made it: the batch is the table's, not to be cut away.
         e_->abierto = false;
@@ -240,6 +244,7 @@ void Tabla::Lote::confirmar() {
   d.con_lote = false;
   d.soltar_escritura();
   if (e_->cantidad == 0) return;
+  if (d.persistente()) d.alta_terminada();
   d.n += e_->cantidad;
   if (d.persistente()) d.remapear();
   // Orders are rebuilt in one sort when next used rather than record by record.
@@ -251,6 +256,9 @@ void Tabla::Lote::descartar() {
   Impl& d = *t_.d_;
   e_->abierto = false;
   d.con_lote = false;
+  // The intent stays: records written past the end are cut at the next
+  // open should the cut below not reach the disk.
+  d.alta_anunciada = false;
   e_->bufer.clear();
   e_->bufer.shrink_to_fit();
   try {

@@ -9,6 +9,7 @@
 #include "core/tabla/dbf.h"
 #include "core/tabla/interno.h"
 #include "platform/errores.h"
+#include "platform/exclusivo.h"
 #include "platform/rutas.h"
 
 namespace quelvara::tabla {
@@ -21,6 +22,24 @@ void fallo_disco(const std::system_error& e, const std::string& que) {
   bool lleno = plataforma::es_sin_espacio(e.code());
   if (lleno) throw ErrorTabla("No hay espacio en disco para " + que + ".", true);
   throw ErrorTabla("No se puede " + que + ": " + plataforma::describir(e) + ".");
+}
+
+namespace {
+const char* que_es(plataforma::Clase c) {
+  switch (c) {
+    case plataforma::Clase::Carpeta: return "una carpeta";
+    case plataforma::Clase::Tuberia: return "una tubería (FIFO)";
+    case plataforma::Clase::Enlace: return "un enlace";
+    default: return "un archivo especial del sistema";
+  }
+}
+}  // namespace
+
+void exigir_comun(const fs::path& archivo) {
+  const plataforma::Clase c = plataforma::clase_de(archivo);
+  if (c == plataforma::Clase::Ninguna || c == plataforma::Clase::Comun) return;
+  throw TablaDaniada("El archivo " + nombre_de(archivo) + texto::latin1(" de la carpeta de datos no es un archivo común sino ") +
+                     texto::latin1(que_es(c)) + texto::latin1(": la instalación está dañada."));
 }
 
 bool mismo_nombre(std::string_view a, std::string_view b) {
@@ -47,6 +66,7 @@ std::string texto_etiquetas(const std::vector<Etiqueta>& etiquetas) {
 
 std::vector<Etiqueta> leer_etiquetas(const fs::path& archivo) {
   std::vector<Etiqueta> r;
+  exigir_comun(archivo);
   std::ifstream in(archivo, std::ios::binary);
   std::string linea;
   while (std::getline(in, linea)) {
@@ -61,6 +81,7 @@ std::vector<Etiqueta> leer_etiquetas(const fs::path& archivo) {
 std::unique_ptr<plataforma::Cerrojo> tomar_cerrojo(const fs::path& archivo) {
   std::unique_ptr<plataforma::Cerrojo> c;
   try {
+    exigir_comun(con_extension(archivo, ".lck"));
     c = plataforma::Cerrojo::tomar(con_extension(archivo, ".lck"));
   } catch (const std::system_error& x) {
     fallo_disco(x, "abrir la tabla " + nombre_de(archivo));
@@ -170,6 +191,26 @@ bool Tabla::Impl::alta_contada(uint32_t nuevos) noexcept {
   return cuenta == n + nuevos;
 }
 
+diario::Identidad Tabla::Impl::identidad() const {
+  return diario::identidad_de(archivo, mapa && mapa->datos() ? std::string_view(mapa->datos(), std::min<uint64_t>(mapa->tamanio(), largo_cabecera)) : std::string_view());
+}
+
+void Tabla::Impl::anunciar_alta() {
+  if (alta_anunciada) return;
+  diario::escribir(archivo, diario::formar_alta(identidad(), fin_datos() + 1, n));
+  alta_anunciada = true;
+}
+
+void Tabla::Impl::alta_terminada() noexcept {
+  if (!alta_anunciada) return;
+  alta_anunciada = false;
+  try {
+    // Not flushed: an intent whose count the header no longer has proves nothing.
+    diario::invalidar(archivo, false);
+  } catch (...) {
+  }
+}
+
 plataforma::Escritura& Tabla::Impl::escritura() {
   esperar_recorte();
   if (!esc) esc = std::make_unique<plataforma::Escritura>(archivo, false);
@@ -194,8 +235,10 @@ std::unique_ptr<Tabla> Tabla::crear(const fs::path& archivo, const Estructura& e
   std::string cab = dbf::cabecera(e.campos, 0);
   d.largo_cabecera = static_cast<uint32_t>(cab.size());
   try {
-    // A journal of an earlier table of this name is not this table's.
+    // A journal of an earlier table of this name is not this table's, nor
+    // one set aside from it.
     diario::borrar(archivo);
+    plataforma::borrar_durable(diario::ruta_rechazado(archivo));
     // The tag file first: a table file never lacks the tags it was made with.
     fs::path etiquetas = con_extension(archivo, ".tags");
     if (e.etiquetas.empty()) {
@@ -215,19 +258,29 @@ std::unique_ptr<Tabla> Tabla::crear(const fs::path& archivo, const Estructura& e
 }
 
 std::unique_ptr<Tabla> Tabla::abrir(const fs::path& archivo) {
-  std::error_code ec;
-  if (!fs::is_regular_file(archivo, ec))
+  plataforma::Clase clase = plataforma::Clase::Ninguna;
+  try {
+    clase = plataforma::clase_de(archivo);
+  } catch (const std::system_error& x) {
+    fallo_disco(x, "abrir la tabla " + nombre_de(archivo));
+  }
+  if (clase == plataforma::Clase::Ninguna)
     throw ErrorTabla("No se encuentra la tabla " + texto::latin1(plataforma::texto_utf8(archivo)) + ".");
+  if (clase != plataforma::Clase::Comun)
+    throw TablaDaniada("La tabla " + nombre_de(archivo) + texto::latin1(" no es un archivo común sino ") +
+                       texto::latin1(que_es(clase)) + texto::latin1(": la instalación está dañada."));
   std::unique_ptr<Tabla> t(new Tabla());
   Impl& d = *t->d_;
   d.archivo = archivo;
   d.cerrojo = tomar_cerrojo(archivo);
+  diario::AltaPendiente alta;
   try {
     // What an interrupted change left: a rewrite's temporary file goes, a
     // change in place is rolled back.
+    std::error_code ec;
     fs::remove(plataforma::temporal_de(archivo), ec);
     fs::remove(plataforma::temporal_de(con_extension(archivo, ".tags")), ec);
-    diario::recuperar(archivo);
+    alta = diario::recuperar(archivo);
     d.mapa = std::make_unique<plataforma::Mapa>(archivo);
   } catch (const std::system_error& x) {
     fallo_disco(x, "abrir la tabla " + nombre_de(archivo));
@@ -251,19 +304,26 @@ std::unique_ptr<Tabla> Tabla::abrir(const fs::path& archivo) {
       throw TablaDaniada("La tabla " + nombre_de(archivo) + texto::latin1(" está dañada: el registro ") +
                          std::to_string(r + 1) + " tiene una marca de borrado desconocida.");
   }
-  // Records past the header's count (an append that never reached the
-  // header) are cut away and the end mark put back, so that a reader that
-  // reads to the end of the file sees what the header counts. Only in files
-  // of the flavour this engine writes: any other is left as it is.
+  // Bytes past the header's count are cut away (and the end mark put back)
+  // only when the journal proves them an append that never reached the
+  // header: its intent names this count and this size. Otherwise the count
+  // may be what is damaged, and cutting would lose records: the table is
+  // left as it is. Only in files of the flavour this engine writes: any
+  // other is left as it is.
   const uint64_t fin = d.fin_datos();
   const bool propia = static_cast<unsigned char>(d.mapa->datos()[0]) == dbf::kVersion;
   if (propia && (d.mapa->tamanio() != fin + 1 || d.mapa->datos()[fin] != dbf::kFinArchivo)) {
+    if (!alta.hay || alta.registros != d.n || alta.tamanio != fin + 1)
+      throw TablaDaniada("La tabla " + nombre_de(archivo) +
+                         texto::latin1(" está dañada: su largo no es el que dice su cabecera (") +
+                         std::to_string(d.n) + " registros).");
     d.soltar_archivo();
     try {
       auto& w = d.escritura();
       w.escribir_en(fin, std::string_view(&dbf::kFinArchivo, 1));
       w.truncar(fin + 1);
       w.sincronizar();
+      diario::invalidar(archivo, false);  // its proof is spent
     } catch (const std::system_error& x) {
       fallo_disco(x, "escribir la tabla " + nombre_de(archivo));
     }
@@ -326,9 +386,11 @@ uint32_t Tabla::agregar(const std::vector<std::string>& valores) {
   if (d.persistente()) {
     const uint64_t fin = d.fin_datos();
     try {
+      d.anunciar_alta();
       d.escritura().escribir_en(fin, reg);
       d.sellar(1, fin + d.largo_registro);
     } catch (const std::system_error& x) {
+      d.alta_anunciada = false;
       if (d.alta_contada(1)) {
         ++d.n;
         d.remapear_o_cerrar();
@@ -336,6 +398,7 @@ uint32_t Tabla::agregar(const std::vector<std::string>& valores) {
       }
       fallo_disco(x, "agregar a la tabla " + nombre_de(d.archivo));
     }
+    d.alta_terminada();
     ++d.n;
     d.remapear();
   } else {

@@ -4,7 +4,10 @@
 // A table file opened is checked and made whole first: a change in place
 // left half done by a crash is rolled back from its journal, a rewrite's
 // leftover temporary file is removed, and records past the header's count
-// (an append that never reached the header) are cut away.
+// are cut away when the journal proves them an append that never reached
+// the header. Anything else that does not add up (a journal that does not
+// fit, records past the count without that proof, a file that is not a
+// plain file) raises TablaDaniada, the files left as found.
 //
 // Records are numbered from 1 in physical order (recno). Fields are numbered
 // from 0 in the C++ interface (field number n of the forms is index n-1).

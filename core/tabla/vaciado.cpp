@@ -12,6 +12,30 @@ namespace quelvara::tabla {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The end of the emptying: the file emptied and flushed first, which needs
+// no flush of the folder on any system (an empty file names nothing to
+// empty), then removed.
+void terminar(const fs::path& pendiente) {
+  try {
+    exigir_comun(pendiente);
+    plataforma::Escritura w(pendiente, false);
+    w.truncar(0);
+    w.sincronizar();
+    w.cerrar();
+  } catch (const std::system_error& x) {
+    fallo_disco(x, "borrar el archivo " + nombre_de(pendiente));
+  }
+  try {
+    plataforma::borrar_archivo(pendiente);
+  } catch (const std::system_error&) {
+    // Empty, it names nothing: left, it does no harm.
+  }
+}
+
+}  // namespace
+
 void vaciar_juntas(const std::vector<Tabla*>& tablas, const fs::path& pendiente) {
   std::string nombres;  // one table file name per line
   for (Tabla* t : tablas)
@@ -24,15 +48,12 @@ void vaciar_juntas(const std::vector<Tabla*>& tablas, const fs::path& pendiente)
   }
   for (Tabla* t : tablas)
     if (t->total() > 0) t->vaciar();
-  try {
-    plataforma::borrar_durable(pendiente);
-  } catch (const std::system_error& x) {
-    fallo_disco(x, "borrar el archivo " + nombre_de(pendiente));
-  }
+  terminar(pendiente);
 }
 
 bool completar_vaciado(const fs::path& pendiente, const std::vector<Tabla*>& abiertas) {
   std::error_code ec;
+  exigir_comun(pendiente);
   if (!fs::exists(pendiente, ec)) return false;
   std::vector<std::string> nombres;
   {
@@ -44,12 +65,8 @@ bool completar_vaciado(const fs::path& pendiente, const std::vector<Tabla*>& abi
   for (const std::string& nombre : nombres)
     for (Tabla* t : abiertas)
       if (t && !nombre.empty() && plataforma::texto_utf8(t->archivo().filename()) == nombre && t->total() > 0) t->vaciar();
-  try {
-    plataforma::borrar_durable(pendiente);
-  } catch (const std::system_error& x) {
-    fallo_disco(x, "borrar el archivo " + nombre_de(pendiente));
-  }
-  return true;
+  terminar(pendiente);
+  return !nombres.empty();
 }
 
 }  // namespace quelvara::tabla

@@ -12,7 +12,8 @@ namespace quelvara::tabla {
 
 // Empties the tables (persistent and open) that hold records. Before the
 // first is touched, the file `pendiente` is written, naming them, and
-// flushed; it is removed once every one is empty.
+// flushed; once every one is empty it is emptied and flushed (durable with no
+// flush of the folder, which Windows cannot do), then removed.
 void vaciar_juntas(const std::vector<Tabla*>& tablas, const std::filesystem::path& pendiente);
 
 // Finishes an emptying that a crash cut short: when `pendiente` is there,

@@ -14,6 +14,7 @@
 #include "apoyo/entorno.h"
 #include "apoyo/hijo.h"
 #include "core/comun/texto.h"
+#include "core/tabla/diario.h"
 #include "core/tabla/tabla.h"
 #include "platform/hora.h"
 
@@ -146,8 +147,10 @@ TEST(TablaArchivo, ExcesoTrasElUltimoRegistroSeIgnoraYLuegoSeCorta) {
   CarpetaTemporal tmp;
   Estructura e{{C("a", 4)}, {}};
   { auto t = Tabla::crear(tmp / "t.dbf", e); t->agregar({"uno"}); }
-  // Records written past the end by an append that never reached the header.
+  // Records written past the end by an append that never reached the
+  // header, after its intent.
   std::string b = leer_bytes(tmp / "t.dbf");
+  diario::escribir(tmp / "t.dbf", diario::formar_alta(diario::identidad_de(tmp / "t.dbf", b), b.size(), 1));
   b.pop_back();
   b += " dos  tre";
   escribir_bytes(tmp / "t.dbf", b);

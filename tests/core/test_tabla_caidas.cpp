@@ -65,7 +65,7 @@ void bien_formada(const fs::path& archivo, uint32_t total, const std::string& pa
   fs::path tmp = archivo;
   tmp += ".tmp";
   EXPECT_FALSE(fs::exists(tmp)) << paso;
-  EXPECT_FALSE(fs::exists(diario::ruta(archivo))) << paso;
+  EXPECT_FALSE(diario::vigente(archivo)) << paso;
 }
 
 std::vector<std::string> registro(int i, const char* texto) {
@@ -292,9 +292,10 @@ TEST(TablaCaidas, CadaCambioMatadoAlAzarQuedaAntesODespues) {
   }
 }
 
-// A journal left beside the table: a whole one is played back at open (the
-// change it covers undone), one cut short is from before the table was
-// touched and is just removed.
+// A journal left beside the table that fits it is played back at open (the
+// change it covers undone) and invalidated; so is one of the format of
+// earlier versions that proves what it cuts; an empty one (created, never
+// written) leaves the table as it is.
 TEST(TablaCaidas, DiarioQueQuedoAlAbrir) {
   CarpetaTemporal tmp;
   const fs::path archivo = tmp / "t.dbf";
@@ -307,21 +308,21 @@ TEST(TablaCaidas, DiarioQueQuedoAlAbrir) {
   tocado.pop_back();
   tocado += std::string(2 * lr, 'x') + "\x1A";
   tocado[4] = 7;
+  const std::vector<diario::Bytes> viejos = {
+      {cab + lr, std::string(1, antes[cab + lr])}, {1, antes.substr(1, 7)}, {cab + 5 * lr, "\x1A"}};
+  const std::vector<diario::Bytes> nuevos = {
+      {cab + lr, "*"}, {1, tocado.substr(1, 7)}, {cab + 5 * lr, tocado.substr(cab + 5 * lr, 1)}};
   const std::string diario_entero =
-      diario::formar(antes.size(), {{cab + lr, std::string(1, antes[cab + lr])},
-                                    {1, antes.substr(1, 7)},
-                                    {cab + 5 * lr, "\x1A"}});
+      diario::formar_cambio(diario::identidad_de(archivo, antes), antes.size(), tocado.size(), viejos, nuevos);
   struct Caso {
     const char* que;
     std::string diario;
-    std::string tabla;     // as the crash left it
-    std::string esperada;  // after the open
+    std::string tabla;  // as the crash left it
   } casos[] = {
-      {"entero", diario_entero, tocado, antes},
-      {"sin su suma", diario_entero.substr(0, diario_entero.size() - 8), antes, antes},
-      {"cortado a la mitad", diario_entero.substr(0, diario_entero.size() / 2), antes, antes},
-      {"vacio", "", antes, antes},
-      {"con la suma errada", diario_entero.substr(0, diario_entero.size() - 1) + "?", antes, antes},
+      {"entero", diario_entero, tocado},
+      {"entero, la tabla sin tocar", diario_entero, antes},
+      {"de una version anterior", diario::formar_antiguo(antes.size(), viejos), tocado},
+      {"vacio", "", antes},
   };
   for (const auto& c : casos) {
     escribir_bytes(archivo, c.tabla);
@@ -330,8 +331,11 @@ TEST(TablaCaidas, DiarioQueQuedoAlAbrir) {
     EXPECT_EQ(t->total(), 5u) << c.que;
     EXPECT_FALSE(t->borrado(2)) << c.que;
     t.reset();
-    EXPECT_EQ(leer_bytes(archivo), c.esperada) << c.que;
-    EXPECT_FALSE(fs::exists(diario::ruta(archivo))) << c.que;
+    EXPECT_EQ(leer_bytes(archivo), antes) << c.que;
+    EXPECT_FALSE(diario::vigente(archivo)) << c.que;
+    EXPECT_FALSE(fs::exists(diario::ruta_rechazado(archivo))) << c.que;
+    // Played once: the next open finds nothing to do.
+    EXPECT_EQ(Tabla::abrir(archivo)->total(), 5u) << c.que;
   }
   // A new table of the same name never inherits an old journal.
   escribir_bytes(diario::ruta(archivo), diario_entero);
@@ -339,8 +343,9 @@ TEST(TablaCaidas, DiarioQueQuedoAlAbrir) {
   EXPECT_FALSE(fs::exists(diario::ruta(archivo)));
 }
 
-// What an interrupted append or rewrite leaves is cleaned at open, so that a
-// reader that reads to the end of the file sees the header's count.
+// What an interrupted append (proven by its intent) or rewrite leaves is
+// cleaned at open, so that a reader that reads to the end of the file sees
+// the header's count.
 TEST(TablaCaidas, RestosDeUnaAltaODeUnaReescrituraSeQuitanAlAbrir) {
   CarpetaTemporal tmp;
   const fs::path archivo = tmp / "t.dbf";
@@ -355,8 +360,11 @@ TEST(TablaCaidas, RestosDeUnaAltaODeUnaReescrituraSeQuitanAlAbrir) {
   };
   // Debian's python3-dbfread reads records up to the end mark or the end of the file.
   const bool hay_lector = std::system("/usr/bin/python3 -c 'import dbfread' >/dev/null 2>&1") == 0;
+  // The intent the append wrote before its first record.
+  const std::string intento = diario::formar_alta(diario::identidad_de(archivo, bien), bien.size(), 3);
   for (const auto& c : casos) {
     escribir_bytes(archivo, c.archivo);
+    escribir_bytes(diario::ruta(archivo), intento);
     escribir_bytes(tmp / "t.dbf.tmp", "resto de una reescritura");
     auto t = Tabla::abrir(archivo);
     EXPECT_EQ(t->total(), 3u) << c.que;
@@ -505,4 +513,35 @@ TEST(TablaCaidas, LoteGrandeVolcadoMientrasSeEscribe) {
   EXPECT_GT(vistos_antes, 0);
   EXPECT_GT(vistos_despues, 0);
   std::printf("lote grande: %d antes, %d despues\n", vistos_antes, vistos_despues);
+}
+
+// A one-record change costs at most three flushes (journal, table, the
+// journal's invalidation) and none of the folder once the journal's file is
+// there: on Windows, where a folder cannot be flushed, the commit is durable
+// all the same.
+TEST(TablaCaidas, CambioDeUnRegistroEnTresVolcadosSinLaCarpeta) {
+  CarpetaTemporal tmp;
+  const fs::path archivo = tmp / "t.dbf";
+  tabla_chica(archivo, 20);
+  prueba::VolcadosSimulados rapidos(0);
+  auto t = Tabla::abrir(archivo);
+  t->marcar_borrado(1);  // the journal's file made once
+  const std::vector<Caso> cambios = {
+      {"marcar_borrado", [](Tabla& x) { x.marcar_borrado(7); }},
+      {"reemplazar", [](Tabla& x) { x.reemplazar(8, {{1, "cambiado"}}); }},
+      {"sustituir uno por otro", [](Tabla& x) { x.sustituir({9}, {registro(9, "otro")}); }},
+  };
+  for (const auto& c : cambios) {
+    const plataforma::Volcados antes = plataforma::volcados_pedidos();
+    c.cambio(*t);
+    const plataforma::Volcados despues = plataforma::volcados_pedidos();
+    EXPECT_LE(despues.archivos - antes.archivos, 3) << c.nombre;
+    EXPECT_EQ(despues.carpetas - antes.carpetas, 0) << c.nombre;
+  }
+  t.reset();
+  t = Tabla::abrir(archivo);
+  EXPECT_TRUE(t->borrado(7));
+  EXPECT_EQ(t->valor(8, 1).substr(0, 8), "cambiado");
+  EXPECT_TRUE(t->borrado(9));
+  EXPECT_EQ(t->total(), 21u);
 }
