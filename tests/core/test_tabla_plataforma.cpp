@@ -189,12 +189,13 @@ TEST(Plataforma, NingunaEscrituraAtraviesaUnEnlace) {
   t->depurar();  // rewrites the table through t.dbf.tmp
   EXPECT_EQ(t->total(), 0u);
   EXPECT_EQ(fs::symlink_status(tmp / "t.dbf").type(), fs::file_type::regular);
-  // A change in place writes its journal beside the table first.
+  // A change in place writes its journal beside the table first: a link
+  // planted in the journal's place is refused, never written through.
   t->agregar(std::vector<std::string>(t->estructura().campos.size(), "1"));
+  fs::remove(tmp / "t.jnl");
   fs::create_symlink(tmp / "victima", tmp / "t.jnl");
-  t->marcar_borrado(1);
-  EXPECT_TRUE(t->borrado(1));
-  EXPECT_FALSE(fs::is_symlink(tmp / "t.jnl"));
+  EXPECT_ANY_THROW(t->marcar_borrado(1));
+  EXPECT_FALSE(t->borrado(1));
   EXPECT_EQ(leer_bytes(tmp / "victima"), "intacta");
 }
 
