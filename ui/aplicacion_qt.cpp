@@ -24,6 +24,7 @@
 
 #include "ui/ferrores.h"
 #include "ui/reporte.h"
+#include "ui/rutas_qt.h"
 
 namespace quelvara {
 
@@ -53,8 +54,6 @@ QMessageBox::StandardButton boton_qt(Respuesta r) {
     default: return QMessageBox::Ok;
   }
 }
-
-std::filesystem::path ruta_de(const QString& s) { return std::filesystem::path(s.toStdWString()); }
 
 // Where an empty title is given, a blank one: an empty title would make the
 // window system show the program's name instead.
@@ -130,7 +129,7 @@ std::optional<std::filesystem::path> elegido(QFileDialog& d, const QString& ext)
   if (ejecutar_dialogo(d) != QDialog::Accepted || d.selectedFiles().isEmpty()) return std::nullopt;
   const QString archivo = d.selectedFiles().constFirst();
   ajustes_usuario().setValue(clave_carpeta(d, ext), QFileInfo(archivo).absolutePath());
-  return ruta_de(archivo);
+  return ruta_qt(archivo);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "ui/fcon2929.h"
 #include "ui/fcon3055.h"
 #include "ui/fcon9999.h"
+#include "ui/rutas_qt.h"
 
 namespace quelvara {
 
@@ -171,7 +172,7 @@ void abrir_guia(contexto& c) {
     c.oapp.ui.mensaje(texto::latin1("No se encuentra la Guía Operativa: ") + ruta, titulo, Icono::Advertencia);
     return;
   }
-  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdWString(guia.wstring()))))
+  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(texto_ruta(guia))))
     c.oapp.ui.mensaje(texto::latin1("No hay un programa para ver documentos PDF que pueda abrir la Guía "
                                     "Operativa: ") + ruta,
                       titulo, Icono::Advertencia);

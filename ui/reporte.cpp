@@ -14,6 +14,7 @@
 #include "core/listados/pdf.h"
 #include "ui/aplicacion_qt.h"
 #include "ui/fvista_previa.h"
+#include "ui/rutas_qt.h"
 
 namespace quelvara::reporte {
 
@@ -150,7 +151,7 @@ bool dibujar(const listados::Plan& plan, QPagedPaintDevice& destino, size_t desd
 }
 
 bool guardar_pdf(const listados::Plan& plan, const QString& archivo, const Seguir& seguir, const QString& titulo) {
-  return listados::escribir_pdf(plan, std::filesystem::path(archivo.toStdWString()),
+  return listados::escribir_pdf(plan, ruta_qt(archivo),
                                 titulo.isEmpty() ? plan.nombre : titulo.toLatin1().toStdString(), seguir);
 }
 
