@@ -78,8 +78,6 @@ class interaccion_qt : public Interaccion {
 
   // The status window (nullptr while none was shown).
   QWidget* ventana_aviso() const { return aviso_; }
-  // For tests: as if the user pressed "Cancelar" on the progress window.
-  void pedir_cancelacion() { cancelado_ = true; }
 
  private:
   QWidget* padre() const;

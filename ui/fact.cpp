@@ -396,7 +396,7 @@ void fact::vaciar_identificacion() {
 }
 
 void fact::agregar() {
-  ctipograbacion = "A";
+  ctipograbacion = 'A';
   recno_ = 0;
   limpiar_pantalla();
   habilitar(true);
@@ -439,7 +439,7 @@ void fact::elegir(uint32_t recno) {
 }
 
 void fact::modificar() {
-  ctipograbacion = "M";
+  ctipograbacion = 'M';
   habilitar(true);
   al_editar();
 }
@@ -465,7 +465,7 @@ void fact::grabar() {
     }
     return;
   }
-  const bool alta = ctipograbacion == "A";
+  const bool alta = ctipograbacion == 'A';
   const std::string pregunta = texto::latin1("¿Confirma ") + (alta ? "el alta?" : texto::latin1("la modificación?"));
   if (oapp.ui.pregunta(pregunta, "", Botones::SiNo, Respuesta::No) == Respuesta::Si) {
     const std::vector<std::string> r = registro();
@@ -474,14 +474,14 @@ void fact::grabar() {
     else if (recno_)
       unidad.modificar(recno_, r);
   }
-  ctipograbacion.clear();
+  ctipograbacion = ' ';
   recno_ = 0;
   limpiar_pantalla();
   habilitar(false);
 }
 
 void fact::cancelar() {
-  ctipograbacion.clear();
+  ctipograbacion = ' ';
   recno_ = 0;
   limpiar_pantalla();
   habilitar(false);

@@ -92,12 +92,10 @@ class fact : public QDialog {
   fbuscar* buscador;
 
   bool lerror_cuit = false;
-  std::string ctipograbacion;  // "A" adding, "M" modifying, "" otherwise
+  char ctipograbacion = ' ';  // 'A' adding, 'M' modifying, ' ' otherwise
   entrada::Unidad unidad;      // the table side; holds leliminoreg
   const std::vector<entrada::Instrumento> instrumento;
 
-  // The record on display after a choice in the search grid (0: none).
-  uint32_t recno_actual() const { return recno_; }
   // The label of a record control (null when it has none).
   QLabel* etiqueta(QWidget* control) const;
   // The letter of the chosen instrument, ' ' when none.

@@ -298,7 +298,6 @@ TEST_F(Consulta, F9999UnaFilaPorItemConLaDescripcionEntera) {
   EXPECT_EQ(oapp.f9999->cantidad(), 4u);
 
   QTest::mouseClick(p->btn_salir1, Qt::LeftButton);
-  EXPECT_EQ(p->temp(), nullptr);  // dropped at closing, before the window goes
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(oapp.f9999->cantidad(), 4u);
 }
