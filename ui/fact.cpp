@@ -168,6 +168,10 @@ fact::fact(pramel& o, const char* formula, tabla::Tabla& t, bool depurar_al_modi
   btn_cancelar = boton(QStringLiteral("Cancelar"), "btn_cancelar", this);
   btn_buscar = boton(QStringLiteral("Buscar"), "btn_buscar", this);
   btn_salir_ = new btn_salir(QString::fromUtf8("Vuelve al menú"), this);
+  // A half-typed or impossible date never holds these two back: "Cancelar"
+  // discards it, "Grabar" says why it cannot save.
+  btn_cancelar->setProperty(propiedad_sin_validar, true);
+  btn_grabar->setProperty(propiedad_sin_validar, true);
 
   zona = new QWidget(this);
   grilla = new QGridLayout(zona);
@@ -205,7 +209,9 @@ fact::fact(pramel& o, const char* formula, tabla::Tabla& t, bool depurar_al_modi
   connect(txt_nroiden, &QLineEdit::textEdited, this, [this] {
     if (!lerror_cuit) vaciar_identificacion();
   });
-  connect(txt_importe_, &QLineEdit::textEdited, this, &fact::al_teclear_importe);
+  // The haircut follows the amount and the instrument, whichever is typed first.
+  connect(txt_importe_, &QLineEdit::textEdited, this, &fact::recalcular_aforado);
+  connect(cbo_instrumento, &QComboBox::activated, this, &fact::recalcular_aforado);
   connect(btn_agregar, &QPushButton::clicked, this, &fact::agregar);
   connect(btn_buscar, &QPushButton::clicked, this, &fact::buscar);
   connect(btn_modificar, &QPushButton::clicked, this, &fact::modificar);
@@ -383,8 +389,8 @@ QWidget* fact::control_de(entrada::Campo c) {
   }
 }
 
-void fact::al_teclear_importe() {
-  // Only the amount typed moves the haircut: without an instrument it stays 0.
+void fact::recalcular_aforado() {
+  // Without an instrument it is 0.
   ctn_aforado_->txt_impafor->fijar(
       entrada::aforado(oapp, instrumento, instrumento_elegido(), txt_importe_->centesimos()));
 }
@@ -455,6 +461,13 @@ void fact::eliminar() {
 }
 
 void fact::grabar() {
+  for (txt_fecha8* f : findChildren<txt_fecha8*>()) {
+    if (!f->isVisible() || f->isReadOnly() || !f->isEnabled() || f->admite_salida()) continue;
+    oapp.ui.mensaje(f->motivo().toLatin1().toStdString(), "Error", Icono::Error);
+    f->setFocus();
+    f->selectAll();
+    return;
+  }
   if (limpia_error_cuit_al_grabar()) lerror_cuit = false;
   if (auto r = verificar()) {
     if (r->de_cuit) lerror_cuit = true;

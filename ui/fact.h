@@ -160,7 +160,7 @@ class fact : public QDialog {
   void cancelar();
   void salir();
   void vaciar_identificacion();
-  void al_teclear_importe();
+  void recalcular_aforado();
 
   const char* formula_;
   uint32_t recno_ = 0;

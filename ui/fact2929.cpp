@@ -103,11 +103,7 @@ void fact2929::mostrar_registro(uint32_t recno) {
 }
 
 void fact2929::al_elegir_instrumento() {
-  const char letra = instrumento_elegido();
-  // While modifying, the haircut follows the instrument picked; while adding only the amount typed moves it.
-  if (ctipograbacion == 'M')
-    ctn_aforado_->txt_impafor->fijar(entrada::aforado(oapp, instrumento, letra, txt_importe_->centesimos()));
-  mostrar_cuotas(letra);
+  mostrar_cuotas(instrumento_elegido());
 }
 
 }  // namespace quelvara

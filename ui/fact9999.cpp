@@ -138,10 +138,9 @@ fact9999::fact9999(pramel& oapp, QWidget* parent)
   connect(btn_previo, &QPushButton::clicked, this, [this] { ir_a(nregareg && *nregareg > 0 ? *nregareg - 1 : 0); });
   connect(btn_sigte, &QPushButton::clicked, this, [this] { ir_a(nregareg ? *nregareg + 1 : 0); });
   connect(btn_ultimo, &QPushButton::clicked, this, [this] { ir_a(a9999_->filas() - 1); });
+  // The haircut follows the amount and the instrument, whichever is typed first.
   connect(txt_importe_, &QLineEdit::textEdited, this, &fact9999::recalcular_aforo);
-  connect(cbo_instrumento, &QComboBox::activated, this, [this] {
-    if (ctipograbacion == 'M') recalcular_aforo();
-  });
+  connect(cbo_instrumento, &QComboBox::activated, this, &fact9999::recalcular_aforo);
 
   // Wide enough for every button, whichever are shown later.
   adjustSize();

@@ -152,7 +152,7 @@ TEST_F(Pantalla, F2929SinReferenciaNiCuotas) {
   EXPECT_FALSE(f.txt_ptasa->isHidden());
 }
 
-TEST_F(Pantalla, ImporteAntesDelInstrumentoDejaElAforadoEnCero) {
+TEST_F(Pantalla, ImporteAntesDelInstrumentoDaSuAforado) {
   fact2929 f(oapp);
   abrir(f);
   clic(f.btn_agregar);
@@ -160,7 +160,7 @@ TEST_F(Pantalla, ImporteAntesDelInstrumentoDejaElAforadoEnCero) {
   teclear(f.txt_importe_, "1.234,56");
   EXPECT_EQ(f.ctn_aforado_->txt_impafor->centesimos(), 0);
   elegir(f.cbo_instrumento, "G");
-  EXPECT_EQ(f.ctn_aforado_->txt_impafor->centesimos(), 0);
+  EXPECT_EQ(f.ctn_aforado_->txt_impafor->text(), "823,04");
   teclear(f.txt_refer_, "7");
   teclear(f.txt_vencto, "15012027");
   teclear(f.txt_ptasa, "1");
@@ -169,7 +169,7 @@ TEST_F(Pantalla, ImporteAntesDelInstrumentoDejaElAforadoEnCero) {
   inst.ui.respuestas = {Respuesta::Si};
   clic(f.btn_grabar);
   ASSERT_EQ(f2929().size(), 1u);
-  EXPECT_EQ(f2929()[0][19], "00000000000");
+  EXPECT_EQ(f2929()[0][19], "00000082304");
 
   // Modifying: picking the instrument again recomputes it, and the
   // replaced record is gone from the file at once.
@@ -187,6 +187,35 @@ TEST_F(Pantalla, ImporteAntesDelInstrumentoDejaElAforadoEnCero) {
   ASSERT_EQ(f2929().size(), 1u);
   EXPECT_EQ(f2929()[0][4], "T");
   EXPECT_EQ(f2929()[0][19], "00000082304");
+}
+
+// A date box holding a half-typed or impossible date keeps the focus, but
+// never holds back "Cancelar" (back to browse, nothing written) nor "Grabar"
+// (which says why it cannot save), by click or by hot key.
+TEST_F(Pantalla, FechaAMedioTeclearNoFrenaCancelarNiGrabar) {
+  struct Caso {
+    const char* fecha;
+    const char* motivo;
+  };
+  for (const Caso& c : {Caso{"0107", "Fecha incompleta"}, Caso{"31022025", "Fecha inv"}}) {
+    SCOPED_TRACE(c.fecha);
+    fact2929 f(oapp);
+    abrir(f);
+    tipear_2929(f, "12");
+    teclear(f.txt_vencto, c.fecha);
+    ASSERT_EQ(f.focusWidget(), f.txt_vencto);
+    inst.ui.respuestas = {Respuesta::Si};
+    clic(f.btn_grabar);
+    ASSERT_FALSE(mensajes().empty());
+    EXPECT_EQ(mensajes().back().rfind(c.motivo, 0), 0u) << mensajes().back();
+    EXPECT_TRUE(inst.ui.de_tipo("pregunta").empty());
+    EXPECT_EQ(f.focusWidget(), f.txt_vencto);
+    EXPECT_TRUE(f.btn_grabar->isVisible());  // still adding
+    clic(f.btn_cancelar);
+    EXPECT_TRUE(f.btn_agregar->isVisible());
+    EXPECT_TRUE(f.txt_vencto->text().remove(QLatin1Char('/')).trimmed().isEmpty());
+    EXPECT_TRUE(f2929().empty());
+  }
 }
 
 TEST_F(Pantalla, CuitQueVaciaNombreYDomicilio) {
