@@ -25,6 +25,7 @@
 #include "ui/ferrores.h"
 #include "ui/reporte.h"
 #include "ui/rutas_qt.h"
+#include "ui/ventana_fija.h"
 
 namespace quelvara {
 
@@ -202,6 +203,7 @@ void interaccion_qt::mensaje_con_detalle(std::string_view texto, std::string_vie
                                          Icono icono) {
   quitar_aviso();
   QMessageBox caja(icono_qt(icono), titulo_qt(titulo), q(texto), QMessageBox::Ok, padre());
+  quelvara::fijar_ventana(caja);
   if (!detalle.empty()) caja.setInformativeText(q(detalle));
   caja.setDefaultButton(QMessageBox::Ok);
   ejecutar_dialogo(caja);
@@ -214,6 +216,7 @@ Respuesta interaccion_qt::pregunta(std::string_view texto, std::string_view titu
   if (botones == Botones::SiNo) b = QMessageBox::Yes | QMessageBox::No;
   if (botones == Botones::SiNoCancelar) b = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
   QMessageBox caja(QMessageBox::Question, titulo_qt(titulo), q(texto), b, padre());
+  quelvara::fijar_ventana(caja);
   caja.setDefaultButton(boton_qt(por_defecto));
   if (botones == Botones::SiNo) caja.setEscapeButton(QMessageBox::No);
   switch (ejecutar_dialogo(caja)) {

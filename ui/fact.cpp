@@ -1,4 +1,5 @@
 #include "ui/fact.h"
+#include "ui/ventana_fija.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -21,8 +22,6 @@ namespace {
 QString q(std::string_view latin1) {
   return QString::fromLatin1(latin1.data(), static_cast<qsizetype>(latin1.size()));
 }
-
-constexpr Qt::WindowFlags kSinBotones = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
 
 QPushButton* boton(const QString& texto, const char* nombre, QWidget* padre) {
   auto* b = new QPushButton(texto, padre);
@@ -50,7 +49,8 @@ void llenar_combo(QComboBox* c, const std::vector<std::pair<QString, QString>>& 
 // ---- fbuscar
 
 fbuscar::fbuscar(const tabla::Tabla& t, std::vector<modelo_tabla::Columna> columnas, QWidget* parent)
-    : QDialog(parent, kSinBotones) {
+    : QDialog(parent, kVentanaFija) {
+  fijar_ventana(*this);
   setObjectName(QStringLiteral("fbuscar"));
   setWindowModality(Qt::ApplicationModal);
   setAttribute(Qt::WA_AlwaysShowToolTips);
@@ -95,11 +95,12 @@ void fbuscar::changeEvent(QEvent* e) {
 
 fact::fact(pramel& o, const char* formula, tabla::Tabla& t, bool depurar_al_modificar,
            std::vector<modelo_tabla::Columna> columnas, QWidget* parent)
-    : QDialog(parent, kSinBotones),
+    : QDialog(parent, kVentanaFija),
       oapp(o),
       unidad(t, depurar_al_modificar),
       instrumento(entrada::instrumentos(*o.aforo, formula)),
       formula_(formula) {
+  fijar_ventana(*this);
   setObjectName(QStringLiteral("fact%1").arg(QString::fromLatin1(formula)));
   setWindowTitle(QString::fromUtf8("Fórmula %1 - Actualización").arg(QString::fromLatin1(formula)));
   setWindowModality(Qt::ApplicationModal);

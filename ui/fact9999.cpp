@@ -1,4 +1,5 @@
 #include "ui/fact9999.h"
+#include "ui/ventana_fija.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -35,7 +36,8 @@ QPushButton* boton(const char* nombre, const QString& texto, const char* tooltip
 }  // namespace
 
 fact9999::fact9999(pramel& oapp, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), oapp_(oapp) {
+    : QDialog(parent, kVentanaFija), oapp_(oapp) {
+  fijar_ventana(*this);
   setObjectName(QStringLiteral("fact9999"));
   setWindowTitle(QString::fromUtf8("Fórmula 9999 - Actualización"));
   setModal(true);

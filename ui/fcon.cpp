@@ -1,4 +1,5 @@
 #include "ui/fcon.h"
+#include "ui/ventana_fija.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>
@@ -33,7 +34,8 @@ bool derecha(consulta::Vista v) { return v == consulta::Vista::Importe || v == c
 }  // namespace
 
 fcon::fcon(pramel& oapp, datos::Formula f, const QString& titulo, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), oapp_(oapp), formula_(f) {
+    : QWidget(parent, kVentanaFija), oapp_(oapp), formula_(f) {
+  fijar_ventana(*this);
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(titulo);
 }
@@ -197,7 +199,8 @@ void fcon::closeEvent(QCloseEvent* e) {
 }
 
 ficha_registro::ficha_registro(const QString& titulo, const std::vector<consulta::Dato>& datos, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    : QDialog(parent, kVentanaFija) {
+  fijar_ventana(*this);
   setObjectName(QStringLiteral("ficha_registro"));
   setWindowTitle(titulo);
   setModal(true);

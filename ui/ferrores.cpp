@@ -1,4 +1,5 @@
 #include "ui/ferrores.h"
+#include "ui/ventana_fija.h"
 #include "ui/rutas_qt.h"
 
 #include <QDateTime>
@@ -47,7 +48,8 @@ const carga::Diagnostico* detalle_de(const pramel& oapp) {
 }  // namespace
 
 ferrores::ferrores(pramel& oapp, const QString& formula, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), oapp_(oapp) {
+    : QDialog(parent, kVentanaFija), oapp_(oapp) {
+  fijar_ventana(*this);
   setObjectName(QStringLiteral("ferrores"));
   cformula = formula;
   setWindowTitle(QString::fromUtf8("Errores de la fórmula ") + cformula);

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QTest>
 #include <set>
 
@@ -16,7 +17,9 @@
 #include "core/comun/texto.h"
 #include "tests/ui/apoyo_qt.h"
 #include "tests/ui/apoyo_teclado.h"
+#include "ui/aplicacion_qt.h"
 #include "ui/fact2929.h"
+#include "ui/fcon2929.h"
 #include "ui/fact3055n.h"
 #include "ui/menuppal.h"
 
@@ -216,6 +219,49 @@ TEST_F(Pantalla, FechaAMedioTeclearNoFrenaCancelarNiGrabar) {
     EXPECT_TRUE(f.txt_vencto->text().remove(QLatin1Char('/')).trimmed().isEmpty());
     EXPECT_TRUE(f2929().empty());
   }
+}
+
+// A screen's window: a caption and nothing else (no window menu, close,
+// minimise or maximise button), owned by the window that opened it, and a
+// minimise asked by a window manager undone at once.
+testing::AssertionResult ventana_fija(const QWidget* w, const QWidget* dueno) {
+  const Qt::WindowFlags f = w->windowFlags();
+  const Qt::WindowFlags prohibidas = Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                     Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint;
+  if (w->windowType() != Qt::Dialog) return testing::AssertionFailure() << "no es un diálogo: " << w->windowType();
+  if (!(f & Qt::CustomizeWindowHint) || (f & prohibidas))
+    return testing::AssertionFailure() << "botones de ventana: " << std::hex << f.toInt();
+  if (w->parentWidget() != dueno) return testing::AssertionFailure() << "no es hija de su ventana";
+  return testing::AssertionSuccess();
+}
+
+TEST_F(Pantalla, VentanasSinBotonesHijasDeLaPrincipal) {
+  QMainWindow principal;
+  principal.show();
+  fact2929 f(oapp, &principal);
+  fcon2929 consulta(oapp, &principal);
+  EXPECT_TRUE(ventana_fija(&f, &principal));
+  EXPECT_TRUE(ventana_fija(f.buscador, &f));
+  EXPECT_TRUE(ventana_fija(&consulta, &principal));
+
+  int cajas = 0;
+  respondedor = [&](QDialog& d) {
+    EXPECT_TRUE(ventana_fija(&d, &f)) << d.metaObject()->className();
+    ++cajas;
+    return static_cast<int>(QMessageBox::Yes);
+  };
+  interaccion_qt ui;
+  ui.fijar_ventana(&principal);
+  abrir(f);
+  ui.mensaje("Error", "Error", Icono::Error);
+  ui.pregunta("?", "", Botones::SiNo, Respuesta::No);
+  respondedor = nullptr;
+  EXPECT_EQ(cajas, 2);
+
+  f.setWindowState(Qt::WindowMinimized);
+  QTest::qWait(5);
+  EXPECT_FALSE(f.isMinimized());
+  EXPECT_TRUE(f.isVisible());
 }
 
 TEST_F(Pantalla, CuitQueVaciaNombreYDomicilio) {
