@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QTimer>
 #include <QUrl>
 #include <filesystem>
@@ -164,6 +165,27 @@ bool deshabilitada(condicion c, const pramel& oapp, int pantallas) {
   return true;
 }
 
+// Opens a PDF document with the desktop's viewer; false when it cannot. On
+// the free desktops the opener (xdg-open) is started here, once the desktop's
+// table of programs names a viewer for PDF: Qt would report success as soon as
+// the opener starts, whether or not it finds one.
+bool abrir_pdf(const std::filesystem::path& archivo) {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+  QProcess p;
+  p.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("application/pdf")});
+  if (!p.waitForFinished(10000)) {
+    p.kill();
+    p.waitForFinished();
+    return false;
+  }
+  if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || p.readAllStandardOutput().trimmed().isEmpty())
+    return false;
+  return QProcess::startDetached(QStringLiteral("xdg-open"), {texto_ruta(archivo)});
+#else
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(texto_ruta(archivo)));
+#endif
+}
+
 void abrir_guia(contexto& c) {
   const std::filesystem::path guia = c.oapp.carpeta / "guia_tolmira.pdf";
   const std::string ruta = texto::latin1(plataforma::texto_utf8(guia));
@@ -172,7 +194,7 @@ void abrir_guia(contexto& c) {
     c.oapp.ui.mensaje(texto::latin1("No se encuentra la Guía Operativa: ") + ruta, titulo, Icono::Advertencia);
     return;
   }
-  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(texto_ruta(guia))))
+  if (!abrir_pdf(guia))
     c.oapp.ui.mensaje(texto::latin1("No hay un programa para ver documentos PDF que pueda abrir la Guía "
                                     "Operativa: ") + ruta,
                       titulo, Icono::Advertencia);
