@@ -175,14 +175,18 @@ void centrar(QWidget& w) {
   else if (QScreen* s = QGuiApplication::primaryScreen())
     marco = s->availableGeometry();
   if (!marco.isValid()) return;
-  QPoint esquina = marco.center() - w.rect().center();
-  // Never partly off the screen.
-  if (QScreen* s = w.screen()) {
-    const QRect pantalla = s->availableGeometry();
-    esquina.setX(std::clamp(esquina.x(), pantalla.left(), std::max(pantalla.left(), pantalla.right() - w.width())));
-    esquina.setY(std::clamp(esquina.y(), pantalla.top(), std::max(pantalla.top(), pantalla.bottom() - w.height())));
-  }
-  w.move(esquina);
+  w.move(marco.center() - w.rect().center());
+  dentro_de_pantalla(w);
+}
+
+void dentro_de_pantalla(QWidget& w) {
+  QScreen* s = w.screen();
+  if (!s) return;
+  const QRect pantalla = s->availableGeometry();
+  QPoint esquina = w.pos();
+  esquina.setX(std::clamp(esquina.x(), pantalla.left(), std::max(pantalla.left(), pantalla.right() - w.width())));
+  esquina.setY(std::clamp(esquina.y(), pantalla.top(), std::max(pantalla.top(), pantalla.bottom() - w.height())));
+  if (esquina != w.pos()) w.move(esquina);
 }
 
 interaccion_qt::interaccion_qt() = default;

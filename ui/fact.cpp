@@ -7,6 +7,8 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QScrollBar>
+#include <QKeyEvent>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -76,9 +78,22 @@ fbuscar::fbuscar(const tabla::Tabla& t, std::vector<modelo_tabla::Columna> colum
     if (uint32_t r = modelo->recno(i.row())) emit elegido(r);
   });
   connect(btn_cancelar, &QPushButton::clicked, this, &fbuscar::cancelado);
+  grid->installEventFilter(this);
 }
 
-void fbuscar::reject() {}
+void fbuscar::reject() { emit cancelado(); }
+
+bool fbuscar::eventFilter(QObject* o, QEvent* e) {
+  // Enter on a row does what a double click does.
+  if (o == grid && e->type() == QEvent::KeyPress) {
+    const auto* k = static_cast<QKeyEvent*>(e);
+    if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && grid->currentIndex().isValid()) {
+      if (uint32_t r = modelo->recno(grid->currentIndex().row())) emit elegido(r);
+      return true;
+    }
+  }
+  return QDialog::eventFilter(o, e);
+}
 
 void fbuscar::changeEvent(QEvent* e) {
   QDialog::changeEvent(e);
@@ -162,12 +177,15 @@ fact::fact(pramel& o, const char* formula, tabla::Tabla& t, bool depurar_al_modi
   ctn_aforado_ = new ctn_aforado(this);
   ctn_aforado_->setObjectName(QStringLiteral("ctn_aforado"));
 
-  btn_agregar = boton(QStringLiteral("Agregar"), "btn_agregar", this);
-  btn_eliminar = boton(QStringLiteral("Eliminar"), "btn_eliminar", this);
-  btn_modificar = boton(QStringLiteral("Modificar"), "btn_modificar", this);
-  btn_grabar = boton(QStringLiteral("Grabar"), "btn_grabar", this);
-  btn_cancelar = boton(QStringLiteral("Cancelar"), "btn_cancelar", this);
-  btn_buscar = boton(QStringLiteral("Buscar"), "btn_buscar", this);
+  // Each with its hot key (Alt and the underlined letter).
+  btn_agregar = boton(QStringLiteral("&Agregar"), "btn_agregar", this);
+  btn_eliminar = boton(QStringLiteral("&Eliminar"), "btn_eliminar", this);
+  btn_modificar = boton(QStringLiteral("&Modificar"), "btn_modificar", this);
+  btn_grabar = boton(QStringLiteral("&Grabar"), "btn_grabar", this);
+  btn_cancelar = boton(QStringLiteral("&Cancelar"), "btn_cancelar", this);
+  btn_buscar = boton(QStringLiteral("&Buscar"), "btn_buscar", this);
+  // Enter in the CUIT box searches while "Buscar" is shown.
+  txt_nroiden->setProperty(propiedad_boton_enter, QVariant::fromValue<QObject*>(btn_buscar));
   btn_salir_ = new btn_salir(QString::fromUtf8("Vuelve al menú"), this);
   // A half-typed or impossible date never holds these two back: "Cancelar"
   // discards it, "Grabar" says why it cannot save.
@@ -246,7 +264,9 @@ void fact::reject() {}
 
 void fact::resizeEvent(QResizeEvent* e) {
   QDialog::resizeEvent(e);
-  if (isVisible()) QTimer::singleShot(0, this, [this] { centrar(*this); });
+  // The top-left corner stays, so that the buttons do not jump under the
+  // mouse; only a window that would leave the screen is brought back on it.
+  if (isVisible()) QTimer::singleShot(0, this, [this] { dentro_de_pantalla(*this); });
 }
 
 void fact::poner(QGridLayout* g, int fila, int columna, const QString& texto, QWidget* control, int ancho) {
@@ -282,6 +302,8 @@ void fact::botones(bool agregar_buscar, bool eliminar_modificar, bool grabar_can
 void fact::solo_lectura(QLineEdit* t, bool si) {
   if (t->isReadOnly() == si) return;
   t->setReadOnly(si);
+  // Tab passes over a read-only box; a click still reaches it.
+  t->setFocusPolicy(si ? Qt::ClickFocus : Qt::StrongFocus);
   // The shading of the style sheet follows the property only when the box is polished again.
   t->style()->unpolish(t);
   t->style()->polish(t);
@@ -421,6 +443,9 @@ void fact::buscar() {
   buscador->setWindowTitle(q(entrada::titulo_busqueda(formula_, cuit, opg_moneda_->codigo(), sit)));
   buscador->modelo->fijar_recnos(entrada::registros_de(unidad.tabla(), cuit, opg_moneda_->codigo(), sit));
   buscador->grid->resizeColumnsToContents();  // the few rows of one debtor
+  // The first row chosen and the first column in view, whatever the last search left.
+  buscador->grid->setCurrentIndex(buscador->modelo->index(0, 0));
+  buscador->grid->horizontalScrollBar()->setValue(0);
   // The pop-up first, then the screen hidden: the activation passes straight
   // from one to the other, never through the main window.
   centrar(*buscador);
@@ -443,6 +468,8 @@ void fact::elegir(uint32_t recno) {
   buscador->hide();
   show();
   activateWindow();
+  // The focus on the first button of the viewing state, where the next action is.
+  btn_eliminar->setFocus(Qt::TabFocusReason);
 }
 
 void fact::modificar() {

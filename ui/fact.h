@@ -45,10 +45,11 @@ class fbuscar : public QDialog {
   void cancelado();              // "Cancelar", or the activation lost to another window of the application
 
  public slots:
-  void reject() override;  // Escape does nothing: the pop-up is left through its button
+  void reject() override;  // Escape, as "Cancelar"
 
  protected:
   void changeEvent(QEvent* e) override;
+  bool eventFilter(QObject* o, QEvent* e) override;
 };
 
 class fact : public QDialog {
@@ -108,7 +109,7 @@ class fact : public QDialog {
   void reject() override;  // Escape does nothing: the screen is left through "Salir"
 
  protected:
-  // The window follows what is shown: when its size changes it is centred again.
+  // The window follows what is shown, keeping its top-left corner.
   void resizeEvent(QResizeEvent* e) override;
 
   // `formula` "2929" or "3055"; the form's open table.

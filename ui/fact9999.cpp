@@ -71,11 +71,11 @@ fact9999::fact9999(pramel& oapp, QWidget* parent)
     cbo_instrumento->addItem(q(i.cdescri), QString(QLatin1Char(i.cinstrumen)));
   cbo_instrumento->setCurrentIndex(-1);
 
-  btn_agregar = boton("btn_agregar", QStringLiteral("Agregar"), nullptr, this);
-  btn_modificar = boton("btn_modificar", QStringLiteral("Modificar"), nullptr, this);
-  btn_eliminar = boton("btn_eliminar", QStringLiteral("Eliminar"), nullptr, this);
-  btn_grabar = boton("btn_grabar", QStringLiteral("Grabar"), nullptr, this);
-  btn_cancelar = boton("btn_cancelar", QStringLiteral("Cancelar"), nullptr, this);
+  btn_agregar = boton("btn_agregar", QStringLiteral("&Agregar"), nullptr, this);
+  btn_modificar = boton("btn_modificar", QStringLiteral("&Modificar"), nullptr, this);
+  btn_eliminar = boton("btn_eliminar", QStringLiteral("&Eliminar"), nullptr, this);
+  btn_grabar = boton("btn_grabar", QStringLiteral("&Grabar"), nullptr, this);
+  btn_cancelar = boton("btn_cancelar", QStringLiteral("&Cancelar"), nullptr, this);
   btn_primero = boton("btn_primero", QStringLiteral("Primero"), "Ir al primer registro", this);
   btn_previo = boton("btn_previo", QStringLiteral("Previo"), "Ir al registro anterior", this);
   btn_sigte = boton("btn_sigte", QStringLiteral("Sigte."), "Ir al siguiente registro", this);

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QTest>
 #include <set>
 
@@ -199,8 +200,9 @@ TEST_F(Pantalla, FechaAMedioTeclearNoFrenaCancelarNiGrabar) {
   struct Caso {
     const char* fecha;
     const char* motivo;
+    bool teclas;  // Alt+G and Alt+C rather than clicks
   };
-  for (const Caso& c : {Caso{"0107", "Fecha incompleta"}, Caso{"31022025", "Fecha inv"}}) {
+  for (const Caso& c : {Caso{"0107", "Fecha incompleta", false}, Caso{"31022025", "Fecha inv", true}}) {
     SCOPED_TRACE(c.fecha);
     fact2929 f(oapp);
     abrir(f);
@@ -208,13 +210,23 @@ TEST_F(Pantalla, FechaAMedioTeclearNoFrenaCancelarNiGrabar) {
     teclear(f.txt_vencto, c.fecha);
     ASSERT_EQ(f.focusWidget(), f.txt_vencto);
     inst.ui.respuestas = {Respuesta::Si};
-    clic(f.btn_grabar);
-    ASSERT_FALSE(mensajes().empty());
+    const size_t antes = mensajes().size();
+    // A hot key presses its button as a click seen on screen, a moment later.
+    if (c.teclas) {
+      QTest::keyClick(f.windowHandle(), Qt::Key_G, Qt::AltModifier);
+      for (int i = 0; i < 500 && mensajes().size() == antes; ++i) QTest::qWait(10);
+    } else
+      clic(f.btn_grabar);
+    ASSERT_EQ(mensajes().size(), antes + 1);
     EXPECT_EQ(mensajes().back().rfind(c.motivo, 0), 0u) << mensajes().back();
     EXPECT_TRUE(inst.ui.de_tipo("pregunta").empty());
     EXPECT_EQ(f.focusWidget(), f.txt_vencto);
     EXPECT_TRUE(f.btn_grabar->isVisible());  // still adding
-    clic(f.btn_cancelar);
+    if (c.teclas) {
+      QTest::keyClick(f.windowHandle(), Qt::Key_C, Qt::AltModifier);
+      for (int i = 0; i < 500 && !f.btn_agregar->isVisible(); ++i) QTest::qWait(10);
+    } else
+      clic(f.btn_cancelar);
     EXPECT_TRUE(f.btn_agregar->isVisible());
     EXPECT_TRUE(f.txt_vencto->text().remove(QLatin1Char('/')).trimmed().isEmpty());
     EXPECT_TRUE(f2929().empty());
@@ -333,11 +345,26 @@ TEST_F(Pantalla, BusquedaVistaYEliminacionHastaSalir) {
                 " Moneda: Pesos Situación: 1");
   auto* m = f.buscador->modelo;
   ASSERT_EQ(m->rowCount(), 2);
-  QTest::keyClick(f.buscador, Qt::Key_Escape);  // left only through "Cancelar" or a choice
-  EXPECT_TRUE(f.buscador->isVisible());
   EXPECT_EQ(m->data(m->index(0, 0)).toString(), "1");  // reference order, without leading zeros
   EXPECT_EQ(m->data(m->index(1, 19)).toString(), "20,00");
   EXPECT_EQ(m->data(m->index(0, 18)).toString(), "01/01/2028");
+  // Escape leaves the pop-up for the screen, where Tab passes over the
+  // read-only boxes and Enter in the CUIT box searches again, the grid back
+  // at its first column.
+  QScrollBar* lado = f.buscador->grid->horizontalScrollBar();
+  lado->setValue(lado->maximum());
+  QTest::keyClick(f.buscador->grid, Qt::Key_Escape);
+  EXPECT_FALSE(f.buscador->isVisible());
+  ASSERT_TRUE(f.isVisible());
+  QApplication::setActiveWindow(&f);
+  f.txt_nroiden->setFocus();
+  QTest::keyClick(f.txt_nroiden, Qt::Key_Tab);
+  auto* siguiente = qobject_cast<QLineEdit*>(f.focusWidget());
+  EXPECT_TRUE(!siguiente || !siguiente->isReadOnly()) << siguiente->objectName().toStdString();
+  f.txt_nroiden->setFocus();
+  QTest::keyClick(f.txt_nroiden, Qt::Key_Return);
+  ASSERT_TRUE(f.buscador->isVisible());
+  EXPECT_EQ(lado->value(), 0);
 
   // A double click on the second row shows that record.
   QTableView* g = f.Gridf3055;
@@ -356,6 +383,7 @@ TEST_F(Pantalla, BusquedaVistaYEliminacionHastaSalir) {
   EXPECT_FALSE(f.txt_importe1->isEnabled());
   EXPECT_TRUE(f.btn_eliminar->isVisible());
   EXPECT_FALSE(f.btn_agregar->isVisible());
+  EXPECT_EQ(f.focusWidget(), f.btn_eliminar);  // where the next action is, not on "Salir"
 
   // Modifying keeps the trust of the stored record; the old one stays in
   // the file, deleted, until the screen closes.
@@ -371,11 +399,13 @@ TEST_F(Pantalla, BusquedaVistaYEliminacionHastaSalir) {
   EXPECT_EQ(r[2][20], "00000002500");
   EXPECT_EQ(r[2][26] + r[2][27], "30712345671A");
 
-  // Deleting the first one.
+  // Deleting the first one, chosen with Enter.
   teclear(f.txt_nroiden, QString::fromStdString(cuit));
   clic(f.btn_buscar);
   ASSERT_EQ(m->rowCount(), 2);
-  emit f.buscador->elegido(m->recno(0));
+  QTest::keyClick(f.buscador->grid, Qt::Key_Return);
+  EXPECT_FALSE(f.buscador->isVisible());
+  EXPECT_EQ(f.txt_refer1->valor(), 1);
   inst.ui.respuestas = {Respuesta::Si};
   clic(f.btn_eliminar);
   EXPECT_EQ(inst.ui.de_tipo("pregunta").back().texto, "¿Confirma la eliminación?");
