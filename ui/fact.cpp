@@ -2,6 +2,8 @@
 #include "ui/ventana_fija.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
 #include <QGridLayout>
@@ -39,6 +41,40 @@ txt_texto* caja(int largo, const char* nombre, QWidget* padre) {
   return t;
 }
 
+// Typed search in a closed list goes on over blanks ("santa fe"): a blank
+// typed while a search is under way is part of it, instead of opening the list.
+class busqueda_con_blancos : public QObject {
+ public:
+  using QObject::QObject;
+
+  bool eventFilter(QObject* o, QEvent* e) override {
+    auto* c = qobject_cast<QComboBox*>(o);
+    if (!c || e->type() != QEvent::KeyPress) return false;
+    const auto* k = static_cast<QKeyEvent*>(e);
+    if (k->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier) || k->text().isEmpty()) return false;
+    const bool en_curso = reloj_.isValid() && reloj_.elapsed() < QApplication::keyboardInputInterval();
+    if (k->key() != Qt::Key_Space) {
+      if (k->text().at(0).isPrint()) reloj_.start();
+      return false;
+    }
+    if (!en_curso) return false;
+    reloj_.start();
+    // What the list does with any other letter typed, with the blank.
+    QAbstractItemView* v = c->view();
+    v->setCurrentIndex(c->model()->index(c->currentIndex(), c->modelColumn()));
+    const int antes = v->currentIndex().row();
+    v->keyboardSearch(QStringLiteral(" "));
+    if (v->currentIndex().isValid() && v->currentIndex().row() != antes) {
+      c->setCurrentIndex(v->currentIndex().row());
+      emit c->activated(c->currentIndex());
+    }
+    return true;
+  }
+
+ private:
+  QElapsedTimer reloj_;
+};
+
 }  // namespace
 
 void llenar_combo(QComboBox* c, const std::vector<std::pair<QString, QString>>& filas) {
@@ -46,6 +82,7 @@ void llenar_combo(QComboBox* c, const std::vector<std::pair<QString, QString>>& 
   for (const auto& [texto, valor] : filas) c->addItem(texto, valor);
   c->setCurrentIndex(-1);
   c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  c->installEventFilter(new busqueda_con_blancos(c));
 }
 
 // ---- fbuscar

@@ -276,6 +276,20 @@ TEST_F(Pantalla, VentanasSinBotonesHijasDeLaPrincipal) {
   EXPECT_TRUE(f.isVisible());
 }
 
+// The province list takes names with a blank as typed search.
+TEST_F(Pantalla, ProvinciaTecleadaConBlancos) {
+  fact2929 f(oapp);
+  abrir(f);
+  clic(f.btn_agregar);
+  for (auto [tecleado, codigo] : {std::pair{"santa fe", "21"}, std::pair{"san luis", "19"}, std::pair{"santa c", "20"}}) {
+    f.cbo_prov->setFocus();
+    QTest::qWait(QApplication::keyboardInputInterval() + 50);  // a new search
+    QTest::keyClicks(f.cbo_prov, tecleado);
+    EXPECT_EQ(f.cbo_prov->currentData().toString(), codigo) << tecleado;
+    EXPECT_FALSE(f.cbo_prov->view()->isVisible()) << tecleado;
+  }
+}
+
 TEST_F(Pantalla, CuitQueVaciaNombreYDomicilio) {
   // Form 2929 never clears lerror_cuit; Form 3055 clears it at each save attempt.
   fact2929 f29(oapp);
