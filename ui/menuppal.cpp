@@ -310,8 +310,45 @@ QAction* menuppal::accion_de(const QStringList& camino) const {
   return encontrada;
 }
 
+namespace {
+
+// The hot-key letter of a bar's prompt (after its '&'), upper case; none when it has none.
+QChar letra_de(const QString& prompt) {
+  for (qsizetype i = 0; i + 1 < prompt.size(); ++i)
+    if (prompt[i] == QLatin1Char('&')) {
+      if (prompt[i + 1] != QLatin1Char('&')) return prompt[i + 1].toUpper();
+      ++i;
+    }
+  return {};
+}
+
+// A letter that two bars of an open pop-up share: the first press chooses the
+// first of them, in the order of the pop-up (Qt would only move between them).
+bool primera_con_letra(QMenu* m, const QKeyEvent* k) {
+  if (k->text().size() != 1 || (k->modifiers() & ~(Qt::ShiftModifier | Qt::AltModifier))) return false;
+  const QChar letra = k->text().at(0).toUpper();
+  if (!letra.isLetterOrNumber()) return false;
+  QAction* primera = nullptr;
+  int cuantas = 0;
+  for (QAction* a : m->actions())
+    if (a->isVisible() && a->isEnabled() && !a->isSeparator() && letra_de(a->text()) == letra) {
+      if (!primera) primera = a;
+      ++cuantas;
+    }
+  if (cuantas < 2) return false;
+  m->setActiveAction(primera);
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QCoreApplication::sendEvent(m, &enter);
+  return true;
+}
+
+}  // namespace
+
 bool menuppal::eventFilter(QObject* o, QEvent* e) {
   if (!activo_) return false;
+  if (e->type() == QEvent::KeyPress)
+    if (auto* m = qobject_cast<QMenu*>(o); m && m->isVisible() && primera_con_letra(m, static_cast<QKeyEvent*>(e)))
+      return true;
   switch (e->type()) {
     case QEvent::Show:
     case QEvent::Hide:

@@ -281,6 +281,17 @@ TEST_F(Menu, ListadosConSusArgumentos) {
     EXPECT_EQ(v, c.vistas) << c.camino.join("/").toStdString();
     EXPECT_TRUE(ui.mensajes().empty()) << c.camino.join("/").toStdString();
   }
+
+  // "Todos" and "Tarjetas" share the T: the first press chooses "Todos", the first of them.
+  ui.eventos.clear();
+  QMenu* listado = popup({"Fórm. 2929", "Listado"});
+  ASSERT_TRUE(listado);
+  listado->popup(principal.geometry().center());
+  QTest::keyClick(listado, Qt::Key_T);
+  auto v = ui.vistas();
+  v.resize(std::min<size_t>(v.size(), 1));
+  EXPECT_EQ(v, std::vector<std::string>{"rdocum|" + f2 + "Pagarés - Dólares" + s1 + "|1"});
+  EXPECT_FALSE(listado->isVisible());
 }
 
 }  // namespace
