@@ -130,7 +130,7 @@ struct Plan::Impl {
       if (!parte.campo) {
         s += parte.texto;
       } else if (parte.texto == "$cantidad") {
-        s += std::to_string(cantidad);
+        s += texto::con_miles(cantidad);  // with its thousands points, as every figure
       } else if (parte.texto.starts_with(kTotal)) {
         std::string n = minusculas(texto::recortar(std::string_view(parte.texto).substr(kTotal.size())));
         auto it = std::find(sumados.begin(), sumados.end(), n);

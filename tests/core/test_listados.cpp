@@ -232,6 +232,8 @@ texto = Total ({$cantidad})
       // Would touch the text: the text goes above, the sums stay on one line.
       {{"99999999999", "99999999999"}, {"Total (2)", "   1.999.999.999,98 1.999.999.999,98"}},
       {std::vector<const char*>(100, "99999999999"), {"Total (100)", " 99.999.999.999,00 99.999.999.999,00"}},
+      // The count with its thousands point.
+      {std::vector<const char*>(1000, "00000000001"), {"Total (1.000)         10,00    10,00"}},
   };
   for (const auto& c : casos) {
     std::vector<std::vector<std::string>> filas;
