@@ -50,6 +50,7 @@ void fcon::armar(tabla::Tabla& t, const QString& nombre_grilla, const QString& a
   // Stored texts are mostly upper case, wider than digits.
   const double letra = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ")) / 26.0;
   const double digito = fm.horizontalAdvance(QLatin1Char('0'));
+  const double ancha = std::max(fm.horizontalAdvance(QLatin1Char('W')), fm.horizontalAdvance(QLatin1Char('M')));
   std::vector<int> anchos;
   for (const consulta::Columna& c : consulta::columnas(formula_)) {
     modelo_tabla::Columna m;
@@ -67,6 +68,8 @@ void fcon::armar(tabla::Tabla& t, const QString& nombre_grilla, const QString& a
       if (vista == consulta::Vista::Cuit || vista == consulta::Vista::Fecha) caracteres += 2;
       if (vista == consulta::Vista::Importe) caracteres += 4;
       if (vista != consulta::Vista::Tal_cual && vista != consulta::Vista::Provincia) por_caracter = digito;
+      // A short code (a postal code, a house number) may be all wide letters.
+      if (vista == consulta::Vista::Tal_cual && caracteres <= 10) por_caracter = ancha;
     }
     m.titulo = QString::fromUtf8(c.titulo);
     m.orden = c.orden ? c.orden : "";

@@ -12,6 +12,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTableView>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QCloseEvent>
 #include <QWindow>
@@ -150,6 +152,16 @@ TEST_F(Consulta, F2929MuestraLosTextosGuardadosYOrdenaPorLasColumnasEnRojo) {
                          "Nro.", "Localidad", "Provincia", "CP", "Vencimiento", "Importe", "Tasa", "Tipo Tasa",
                          "Tot.Cuotas", "Cuota. Cancel.", "Observaciones", "Imp.Aforado"}));
   EXPECT_EQ(rojos, (QStringList{"Nro.Ref.", "Cuit/Cuil", "Vencimiento"}));
+  // A postal code of eight characters shows whole, the widest letters too ("W8118UME").
+  {
+    const int cp = columna(p, "CP");
+    QStyleOptionViewItem o;
+    o.initFrom(p->grilla);
+    const QFontMetrics fm = p->grilla->fontMetrics();
+    const int texto = std::max(fm.horizontalAdvance(QStringLiteral("WWWWWWWW")), fm.horizontalAdvance(QStringLiteral("MMMMMMMM")));
+    const int margen = 2 * (p->grilla->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, &o, p->grilla) + 1);
+    EXPECT_GE(p->grilla->columnWidth(cp), texto + margen) << p->grilla->columnWidth(cp) << " " << texto;
+  }
 
   // In the order refmonsit, each text as it is stored.
   EXPECT_EQ(oapp.f2929->orden(), "refmonsit");
