@@ -70,7 +70,10 @@ class habitos_fija : public QObject {
 
 void fijar_ventana(QWidget& w) {
   if (w.windowFlags() != kVentanaFija) w.setWindowFlags(kVentanaFija);
-  if (!w.findChild<habitos_fija*>(QString(), Qt::FindDirectChildrenOnly)) w.installEventFilter(new habitos_fija(&w));
+  // Once per window (the filter has no meta-object of its own to be found by).
+  if (w.property("qv_ventana_fija").toBool()) return;
+  w.setProperty("qv_ventana_fija", true);
+  w.installEventFilter(new habitos_fija(&w));
 }
 
 }  // namespace quelvara
