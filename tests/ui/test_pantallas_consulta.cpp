@@ -14,6 +14,7 @@
 #include <QTableView>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QScrollBar>
 #include <QTest>
 #include <QCloseEvent>
 #include <QWindow>
@@ -280,6 +281,14 @@ TEST_F(Consulta, F9999UnaFilaPorItemConLaDescripcionEntera) {
   EXPECT_EQ(p->grilla->horizontalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
   ASSERT_EQ(p->grilla->model()->rowCount(), 2);
   EXPECT_EQ(celda(p, 0, "Nro. Ref."), "000007");
+  // Ctrl+End or a click in the description never scrolls the reference out of view.
+  p->grilla->setFocus();
+  QTest::keyClick(p->grilla, Qt::Key_End, Qt::ControlModifier);
+  p->grilla->setCurrentIndex(p->grilla->model()->index(1, columna(p, "Descripción")));
+  p->grilla->scrollTo(p->grilla->currentIndex());
+  EXPECT_EQ(p->grilla->horizontalScrollBar()->value(), 0);
+  EXPECT_GE(p->grilla->visualRect(p->grilla->model()->index(1, 0)).left(), 0);
+  p->grilla->setCurrentIndex(p->grilla->model()->index(0, 0));
   EXPECT_EQ(celda(p, 1, "Nro. Ref."), "123456");
   EXPECT_EQ(celda(p, 1, "Importe"), "1.500,00");
   const QString entera = QString::fromLatin1(a + texto::ajustar(b, 250) + texto::ajustar(c, 250));
