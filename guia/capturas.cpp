@@ -35,6 +35,7 @@
 #include "ui/ffechas.h"
 #include "ui/menuppal.h"
 #include "ui/fvista_previa.h"
+#include "ui/rutas_qt.h"
 
 namespace quelvara::guia {
 
@@ -92,7 +93,7 @@ std::string frase_al_azar() {
 std::map<std::string, QImage> capturar(const fs::path& ejemplos, const fs::path& informes) {
   QTemporaryDir tmp;
   if (!tmp.isValid()) throw std::runtime_error("No se pudo crear una carpeta temporal");
-  const fs::path dir = fs::path(tmp.path().toStdWString());
+  const fs::path dir = ruta_qt(tmp.path());
   fs::create_directories(dir / "datos");
   fs::copy(informes, dir / "reports", fs::copy_options::recursive);
 
@@ -145,10 +146,10 @@ std::map<std::string, QImage> capturar(const fs::path& ejemplos, const fs::path&
         return QDialog::Rejected;
       }
       if (archivos.empty()) return QDialog::Rejected;
-      f->setDirectory(QString::fromStdWString(archivos.front().parent_path().wstring()));
-      f->selectFile(QString::fromStdWString(archivos.front().filename().wstring()));
+      f->setDirectory(texto_ruta(archivos.front().parent_path()));
+      f->selectFile(texto_ruta(archivos.front().filename()));
       if (!fotos.count("abrir_lote")) fotos["abrir_lote"] = foto(*f);
-      f->selectFile(QString::fromStdWString(archivos.front().wstring()));
+      f->selectFile(texto_ruta(archivos.front()));
       archivos.erase(archivos.begin());
       return QDialog::Accepted;
     }

@@ -76,7 +76,7 @@ QString letras_instrumentos(std::string_view codigo) {
   for (uint32_t n = 1; n <= aforo->total(); ++n) {
     if (texto::recortar(aforo->valor(n, form)) != codigo) continue;
     r << QStringLiteral("«%1» %2").arg(l1(texto::recortar(aforo->valor(n, letra))),
-                                      l1(texto::recortar(aforo->valor(n, desc))).toLower());
+                                      l1(texto::recortar(aforo->valor(n, desc))));  // as the catalogue writes it
   }
   return r.join(QStringLiteral(", "));
 }

@@ -6,6 +6,7 @@
 
 #include "guia/documento.h"
 #include "ui/aplicacion_qt.h"
+#include "ui/rutas_qt.h"
 
 int main(int argc, char** argv) {
   if (argc != 5) {
@@ -21,7 +22,7 @@ int main(int argc, char** argv) {
   }
   try {
     const QString html = QString::fromUtf8(fuente.readAll());
-    auto ruta = [](const char* a) { return std::filesystem::path(QString::fromLocal8Bit(a).toStdWString()); };
+    auto ruta = [](const char* a) { return quelvara::ruta_qt(QString::fromLocal8Bit(a)); };
     const auto fotos = quelvara::guia::capturar(ruta(argv[2]), ruta(argv[3]));
     const QString destino = QString::fromLocal8Bit(argv[4]);
     const QString provisorio = destino + QStringLiteral(".tmp");

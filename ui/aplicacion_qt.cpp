@@ -24,6 +24,8 @@
 
 #include "ui/ferrores.h"
 #include "ui/reporte.h"
+#include "ui/rutas_qt.h"
+#include "ui/ventana_fija.h"
 
 namespace quelvara {
 
@@ -53,8 +55,6 @@ QMessageBox::StandardButton boton_qt(Respuesta r) {
     default: return QMessageBox::Ok;
   }
 }
-
-std::filesystem::path ruta_de(const QString& s) { return std::filesystem::path(s.toStdWString()); }
 
 // Where an empty title is given, a blank one: an empty title would make the
 // window system show the program's name instead.
@@ -130,7 +130,7 @@ std::optional<std::filesystem::path> elegido(QFileDialog& d, const QString& ext)
   if (ejecutar_dialogo(d) != QDialog::Accepted || d.selectedFiles().isEmpty()) return std::nullopt;
   const QString archivo = d.selectedFiles().constFirst();
   ajustes_usuario().setValue(clave_carpeta(d, ext), QFileInfo(archivo).absolutePath());
-  return ruta_de(archivo);
+  return ruta_qt(archivo);
 }
 
 }  // namespace
@@ -175,14 +175,18 @@ void centrar(QWidget& w) {
   else if (QScreen* s = QGuiApplication::primaryScreen())
     marco = s->availableGeometry();
   if (!marco.isValid()) return;
-  QPoint esquina = marco.center() - w.rect().center();
-  // Never partly off the screen.
-  if (QScreen* s = w.screen()) {
-    const QRect pantalla = s->availableGeometry();
-    esquina.setX(std::clamp(esquina.x(), pantalla.left(), std::max(pantalla.left(), pantalla.right() - w.width())));
-    esquina.setY(std::clamp(esquina.y(), pantalla.top(), std::max(pantalla.top(), pantalla.bottom() - w.height())));
-  }
-  w.move(esquina);
+  w.move(marco.center() - w.rect().center());
+  dentro_de_pantalla(w);
+}
+
+void dentro_de_pantalla(QWidget& w) {
+  QScreen* s = w.screen();
+  if (!s) return;
+  const QRect pantalla = s->availableGeometry();
+  QPoint esquina = w.pos();
+  esquina.setX(std::clamp(esquina.x(), pantalla.left(), std::max(pantalla.left(), pantalla.right() - w.width())));
+  esquina.setY(std::clamp(esquina.y(), pantalla.top(), std::max(pantalla.top(), pantalla.bottom() - w.height())));
+  if (esquina != w.pos()) w.move(esquina);
 }
 
 interaccion_qt::interaccion_qt() = default;
@@ -203,6 +207,7 @@ void interaccion_qt::mensaje_con_detalle(std::string_view texto, std::string_vie
                                          Icono icono) {
   quitar_aviso();
   QMessageBox caja(icono_qt(icono), titulo_qt(titulo), q(texto), QMessageBox::Ok, padre());
+  quelvara::fijar_ventana(caja);
   if (!detalle.empty()) caja.setInformativeText(q(detalle));
   caja.setDefaultButton(QMessageBox::Ok);
   ejecutar_dialogo(caja);
@@ -215,6 +220,7 @@ Respuesta interaccion_qt::pregunta(std::string_view texto, std::string_view titu
   if (botones == Botones::SiNo) b = QMessageBox::Yes | QMessageBox::No;
   if (botones == Botones::SiNoCancelar) b = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
   QMessageBox caja(QMessageBox::Question, titulo_qt(titulo), q(texto), b, padre());
+  quelvara::fijar_ventana(caja);
   caja.setDefaultButton(boton_qt(por_defecto));
   if (botones == Botones::SiNo) caja.setEscapeButton(QMessageBox::No);
   switch (ejecutar_dialogo(caja)) {

@@ -46,8 +46,10 @@ extern std::function<int(QDialog&)> respondedor;
 std::optional<std::filesystem::path> dialogo_guardar(QWidget* padre, const QString& titulo, const QString& nombre,
                                                      const QString& extension);
 
-// Centres a window on the screen (or over its parent).
+// Centres a window on the screen (or over its parent), wholly on the screen.
 void centrar(QWidget& w);
+// Moves a window the least that puts it wholly on its screen.
+void dentro_de_pantalla(QWidget& w);
 
 // Windows that are not screens: the status window and the like carry this
 // property set to true.
@@ -78,8 +80,6 @@ class interaccion_qt : public Interaccion {
 
   // The status window (nullptr while none was shown).
   QWidget* ventana_aviso() const { return aviso_; }
-  // For tests: as if the user pressed "Cancelar" on the progress window.
-  void pedir_cancelacion() { cancelado_ = true; }
 
  private:
   QWidget* padre() const;

@@ -1,5 +1,6 @@
 #include "ui/controles.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <algorithm>
 #include <utility>
@@ -25,15 +26,26 @@ void ancho_para(QLineEdit* caja, int n, QChar muestra) {
   caja->setFixedWidth(caja->fontMetrics().horizontalAdvance(QString(n, muestra)) + 14);
 }
 
-// Letters to upper case as ISO 8859-1 does it; characters beyond it refused.
+// A control character (a pasted tab or line break): the box shows it as a
+// blank and the stored line would carry it, so it becomes a blank.
+bool es_control(QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; }
+
+// Letters to upper case as ISO 8859-1 does it; characters beyond it refused;
+// control characters replaced by blanks, with a beep.
 class validador_texto : public QValidator {
  public:
   validador_texto(bool mayusculas, QObject* parent) : QValidator(parent), mayusculas_(mayusculas) {}
   State validate(QString& t, int&) const override {
+    bool cambiado = false;
     for (QChar& c : t) {
       if (c.unicode() > 0xFF) return Invalid;
+      if (es_control(c)) {
+        c = QLatin1Char(' ');
+        cambiado = true;
+      }
       if (mayusculas_) c = QChar(static_cast<unsigned char>(texto::mayuscula(static_cast<char>(c.unicode()))));
     }
+    if (cambiado) QApplication::beep();
     return Acceptable;
   }
 

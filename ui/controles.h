@@ -37,7 +37,8 @@ class caja_campo : public QLineEdit {
 };
 
 // A free-text box of at most `largo` characters, upper case as typed when
-// `mayusculas` is set. Characters that ISO 8859-1 lacks are refused.
+// `mayusculas` is set. Characters that ISO 8859-1 lacks are refused; control
+// characters (a pasted tab or line break) become blanks.
 class txt_texto : public caja_campo {
   Q_OBJECT
  public:

@@ -26,10 +26,6 @@ class environment {
   void set(const std::filesystem::path& carpeta);
   void reset();
 
-  // The formats the screens use.
-  static QString formato_fecha() { return QStringLiteral("dd/MM/yyyy"); }
-  static QString formato_hora() { return QStringLiteral("HH:mm:ss"); }
-
  private:
   QLocale locale_qt_;
   std::locale locale_cpp_;

@@ -1,11 +1,16 @@
 #include "ui/fact.h"
+#include "ui/ventana_fija.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QScrollBar>
+#include <QKeyEvent>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -22,8 +27,6 @@ QString q(std::string_view latin1) {
   return QString::fromLatin1(latin1.data(), static_cast<qsizetype>(latin1.size()));
 }
 
-constexpr Qt::WindowFlags kSinBotones = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-
 QPushButton* boton(const QString& texto, const char* nombre, QWidget* padre) {
   auto* b = new QPushButton(texto, padre);
   b->setObjectName(QString::fromLatin1(nombre));
@@ -38,6 +41,40 @@ txt_texto* caja(int largo, const char* nombre, QWidget* padre) {
   return t;
 }
 
+// Typed search in a closed list goes on over blanks ("santa fe"): a blank
+// typed while a search is under way is part of it, instead of opening the list.
+class busqueda_con_blancos : public QObject {
+ public:
+  using QObject::QObject;
+
+  bool eventFilter(QObject* o, QEvent* e) override {
+    auto* c = qobject_cast<QComboBox*>(o);
+    if (!c || e->type() != QEvent::KeyPress) return false;
+    const auto* k = static_cast<QKeyEvent*>(e);
+    if (k->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier) || k->text().isEmpty()) return false;
+    const bool en_curso = reloj_.isValid() && reloj_.elapsed() < QApplication::keyboardInputInterval();
+    if (k->key() != Qt::Key_Space) {
+      if (k->text().at(0).isPrint()) reloj_.start();
+      return false;
+    }
+    if (!en_curso) return false;
+    reloj_.start();
+    // What the list does with any other letter typed, with the blank.
+    QAbstractItemView* v = c->view();
+    v->setCurrentIndex(c->model()->index(c->currentIndex(), c->modelColumn()));
+    const int antes = v->currentIndex().row();
+    v->keyboardSearch(QStringLiteral(" "));
+    if (v->currentIndex().isValid() && v->currentIndex().row() != antes) {
+      c->setCurrentIndex(v->currentIndex().row());
+      emit c->activated(c->currentIndex());
+    }
+    return true;
+  }
+
+ private:
+  QElapsedTimer reloj_;
+};
+
 }  // namespace
 
 void llenar_combo(QComboBox* c, const std::vector<std::pair<QString, QString>>& filas) {
@@ -45,12 +82,14 @@ void llenar_combo(QComboBox* c, const std::vector<std::pair<QString, QString>>& 
   for (const auto& [texto, valor] : filas) c->addItem(texto, valor);
   c->setCurrentIndex(-1);
   c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  c->installEventFilter(new busqueda_con_blancos(c));
 }
 
 // ---- fbuscar
 
 fbuscar::fbuscar(const tabla::Tabla& t, std::vector<modelo_tabla::Columna> columnas, QWidget* parent)
-    : QDialog(parent, kSinBotones) {
+    : QDialog(parent, kVentanaFija) {
+  fijar_ventana(*this);
   setObjectName(QStringLiteral("fbuscar"));
   setWindowModality(Qt::ApplicationModal);
   setAttribute(Qt::WA_AlwaysShowToolTips);
@@ -76,9 +115,22 @@ fbuscar::fbuscar(const tabla::Tabla& t, std::vector<modelo_tabla::Columna> colum
     if (uint32_t r = modelo->recno(i.row())) emit elegido(r);
   });
   connect(btn_cancelar, &QPushButton::clicked, this, &fbuscar::cancelado);
+  grid->installEventFilter(this);
 }
 
-void fbuscar::reject() {}
+void fbuscar::reject() { emit cancelado(); }
+
+bool fbuscar::eventFilter(QObject* o, QEvent* e) {
+  // Enter on a row does what a double click does.
+  if (o == grid && e->type() == QEvent::KeyPress) {
+    const auto* k = static_cast<QKeyEvent*>(e);
+    if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && grid->currentIndex().isValid()) {
+      if (uint32_t r = modelo->recno(grid->currentIndex().row())) emit elegido(r);
+      return true;
+    }
+  }
+  return QDialog::eventFilter(o, e);
+}
 
 void fbuscar::changeEvent(QEvent* e) {
   QDialog::changeEvent(e);
@@ -95,11 +147,12 @@ void fbuscar::changeEvent(QEvent* e) {
 
 fact::fact(pramel& o, const char* formula, tabla::Tabla& t, bool depurar_al_modificar,
            std::vector<modelo_tabla::Columna> columnas, QWidget* parent)
-    : QDialog(parent, kSinBotones),
+    : QDialog(parent, kVentanaFija),
       oapp(o),
       unidad(t, depurar_al_modificar),
       instrumento(entrada::instrumentos(*o.aforo, formula)),
       formula_(formula) {
+  fijar_ventana(*this);
   setObjectName(QStringLiteral("fact%1").arg(QString::fromLatin1(formula)));
   setWindowTitle(QString::fromUtf8("Fórmula %1 - Actualización").arg(QString::fromLatin1(formula)));
   setWindowModality(Qt::ApplicationModal);
@@ -161,13 +214,20 @@ fact::fact(pramel& o, const char* formula, tabla::Tabla& t, bool depurar_al_modi
   ctn_aforado_ = new ctn_aforado(this);
   ctn_aforado_->setObjectName(QStringLiteral("ctn_aforado"));
 
-  btn_agregar = boton(QStringLiteral("Agregar"), "btn_agregar", this);
-  btn_eliminar = boton(QStringLiteral("Eliminar"), "btn_eliminar", this);
-  btn_modificar = boton(QStringLiteral("Modificar"), "btn_modificar", this);
-  btn_grabar = boton(QStringLiteral("Grabar"), "btn_grabar", this);
-  btn_cancelar = boton(QStringLiteral("Cancelar"), "btn_cancelar", this);
-  btn_buscar = boton(QStringLiteral("Buscar"), "btn_buscar", this);
+  // Each with its hot key (Alt and the underlined letter).
+  btn_agregar = boton(QStringLiteral("&Agregar"), "btn_agregar", this);
+  btn_eliminar = boton(QStringLiteral("&Eliminar"), "btn_eliminar", this);
+  btn_modificar = boton(QStringLiteral("&Modificar"), "btn_modificar", this);
+  btn_grabar = boton(QStringLiteral("&Grabar"), "btn_grabar", this);
+  btn_cancelar = boton(QStringLiteral("&Cancelar"), "btn_cancelar", this);
+  btn_buscar = boton(QStringLiteral("&Buscar"), "btn_buscar", this);
+  // Enter in the CUIT box searches while "Buscar" is shown.
+  txt_nroiden->setProperty(propiedad_boton_enter, QVariant::fromValue<QObject*>(btn_buscar));
   btn_salir_ = new btn_salir(QString::fromUtf8("Vuelve al menú"), this);
+  // A half-typed or impossible date never holds these two back: "Cancelar"
+  // discards it, "Grabar" says why it cannot save.
+  btn_cancelar->setProperty(propiedad_sin_validar, true);
+  btn_grabar->setProperty(propiedad_sin_validar, true);
 
   zona = new QWidget(this);
   grilla = new QGridLayout(zona);
@@ -205,7 +265,9 @@ fact::fact(pramel& o, const char* formula, tabla::Tabla& t, bool depurar_al_modi
   connect(txt_nroiden, &QLineEdit::textEdited, this, [this] {
     if (!lerror_cuit) vaciar_identificacion();
   });
-  connect(txt_importe_, &QLineEdit::textEdited, this, &fact::al_teclear_importe);
+  // The haircut follows the amount and the instrument, whichever is typed first.
+  connect(txt_importe_, &QLineEdit::textEdited, this, &fact::recalcular_aforado);
+  connect(cbo_instrumento, &QComboBox::activated, this, &fact::recalcular_aforado);
   connect(btn_agregar, &QPushButton::clicked, this, &fact::agregar);
   connect(btn_buscar, &QPushButton::clicked, this, &fact::buscar);
   connect(btn_modificar, &QPushButton::clicked, this, &fact::modificar);
@@ -239,7 +301,9 @@ void fact::reject() {}
 
 void fact::resizeEvent(QResizeEvent* e) {
   QDialog::resizeEvent(e);
-  if (isVisible()) QTimer::singleShot(0, this, [this] { centrar(*this); });
+  // The top-left corner stays, so that the buttons do not jump under the
+  // mouse; only a window that would leave the screen is brought back on it.
+  if (isVisible()) QTimer::singleShot(0, this, [this] { dentro_de_pantalla(*this); });
 }
 
 void fact::poner(QGridLayout* g, int fila, int columna, const QString& texto, QWidget* control, int ancho) {
@@ -275,6 +339,8 @@ void fact::botones(bool agregar_buscar, bool eliminar_modificar, bool grabar_can
 void fact::solo_lectura(QLineEdit* t, bool si) {
   if (t->isReadOnly() == si) return;
   t->setReadOnly(si);
+  // Tab passes over a read-only box; a click still reaches it.
+  t->setFocusPolicy(si ? Qt::ClickFocus : Qt::StrongFocus);
   // The shading of the style sheet follows the property only when the box is polished again.
   t->style()->unpolish(t);
   t->style()->polish(t);
@@ -383,8 +449,8 @@ QWidget* fact::control_de(entrada::Campo c) {
   }
 }
 
-void fact::al_teclear_importe() {
-  // Only the amount typed moves the haircut: without an instrument it stays 0.
+void fact::recalcular_aforado() {
+  // Without an instrument it is 0.
   ctn_aforado_->txt_impafor->fijar(
       entrada::aforado(oapp, instrumento, instrumento_elegido(), txt_importe_->centesimos()));
 }
@@ -396,7 +462,7 @@ void fact::vaciar_identificacion() {
 }
 
 void fact::agregar() {
-  ctipograbacion = "A";
+  ctipograbacion = 'A';
   recno_ = 0;
   limpiar_pantalla();
   habilitar(true);
@@ -414,6 +480,9 @@ void fact::buscar() {
   buscador->setWindowTitle(q(entrada::titulo_busqueda(formula_, cuit, opg_moneda_->codigo(), sit)));
   buscador->modelo->fijar_recnos(entrada::registros_de(unidad.tabla(), cuit, opg_moneda_->codigo(), sit));
   buscador->grid->resizeColumnsToContents();  // the few rows of one debtor
+  // The first row chosen and the first column in view, whatever the last search left.
+  buscador->grid->setCurrentIndex(buscador->modelo->index(0, 0));
+  buscador->grid->horizontalScrollBar()->setValue(0);
   // The pop-up first, then the screen hidden: the activation passes straight
   // from one to the other, never through the main window.
   centrar(*buscador);
@@ -436,10 +505,12 @@ void fact::elegir(uint32_t recno) {
   buscador->hide();
   show();
   activateWindow();
+  // The focus on the first button of the viewing state, where the next action is.
+  btn_eliminar->setFocus(Qt::TabFocusReason);
 }
 
 void fact::modificar() {
-  ctipograbacion = "M";
+  ctipograbacion = 'M';
   habilitar(true);
   al_editar();
 }
@@ -455,6 +526,13 @@ void fact::eliminar() {
 }
 
 void fact::grabar() {
+  for (txt_fecha8* f : findChildren<txt_fecha8*>()) {
+    if (!f->isVisible() || f->isReadOnly() || !f->isEnabled() || f->admite_salida()) continue;
+    oapp.ui.mensaje(f->motivo().toLatin1().toStdString(), "Error", Icono::Error);
+    f->setFocus();
+    f->selectAll();
+    return;
+  }
   if (limpia_error_cuit_al_grabar()) lerror_cuit = false;
   if (auto r = verificar()) {
     if (r->de_cuit) lerror_cuit = true;
@@ -465,7 +543,7 @@ void fact::grabar() {
     }
     return;
   }
-  const bool alta = ctipograbacion == "A";
+  const bool alta = ctipograbacion == 'A';
   const std::string pregunta = texto::latin1("¿Confirma ") + (alta ? "el alta?" : texto::latin1("la modificación?"));
   if (oapp.ui.pregunta(pregunta, "", Botones::SiNo, Respuesta::No) == Respuesta::Si) {
     const std::vector<std::string> r = registro();
@@ -474,14 +552,14 @@ void fact::grabar() {
     else if (recno_)
       unidad.modificar(recno_, r);
   }
-  ctipograbacion.clear();
+  ctipograbacion = ' ';
   recno_ = 0;
   limpiar_pantalla();
   habilitar(false);
 }
 
 void fact::cancelar() {
-  ctipograbacion.clear();
+  ctipograbacion = ' ';
   recno_ = 0;
   limpiar_pantalla();
   habilitar(false);

@@ -45,10 +45,11 @@ class fbuscar : public QDialog {
   void cancelado();              // "Cancelar", or the activation lost to another window of the application
 
  public slots:
-  void reject() override;  // Escape does nothing: the pop-up is left through its button
+  void reject() override;  // Escape, as "Cancelar"
 
  protected:
   void changeEvent(QEvent* e) override;
+  bool eventFilter(QObject* o, QEvent* e) override;
 };
 
 class fact : public QDialog {
@@ -92,12 +93,10 @@ class fact : public QDialog {
   fbuscar* buscador;
 
   bool lerror_cuit = false;
-  std::string ctipograbacion;  // "A" adding, "M" modifying, "" otherwise
+  char ctipograbacion = ' ';  // 'A' adding, 'M' modifying, ' ' otherwise
   entrada::Unidad unidad;      // the table side; holds leliminoreg
   const std::vector<entrada::Instrumento> instrumento;
 
-  // The record on display after a choice in the search grid (0: none).
-  uint32_t recno_actual() const { return recno_; }
   // The label of a record control (null when it has none).
   QLabel* etiqueta(QWidget* control) const;
   // The letter of the chosen instrument, ' ' when none.
@@ -110,7 +109,7 @@ class fact : public QDialog {
   void reject() override;  // Escape does nothing: the screen is left through "Salir"
 
  protected:
-  // The window follows what is shown: when its size changes it is centred again.
+  // The window follows what is shown, keeping its top-left corner.
   void resizeEvent(QResizeEvent* e) override;
 
   // `formula` "2929" or "3055"; the form's open table.
@@ -162,7 +161,7 @@ class fact : public QDialog {
   void cancelar();
   void salir();
   void vaciar_identificacion();
-  void al_teclear_importe();
+  void recalcular_aforado();
 
   const char* formula_;
   uint32_t recno_ = 0;

@@ -92,7 +92,7 @@ entrada::Datos2929 fact2929::datos() const {
   return d;
 }
 
-std::optional<entrada::Rechazo> fact2929::verificar() { return entrada::verificar_2929(oapp, datos(), ctipograbacion == "A"); }
+std::optional<entrada::Rechazo> fact2929::verificar() { return entrada::verificar_2929(oapp, datos(), ctipograbacion == 'A'); }
 
 std::vector<std::string> fact2929::registro() { return entrada::registro_2929(datos()); }
 
@@ -103,11 +103,7 @@ void fact2929::mostrar_registro(uint32_t recno) {
 }
 
 void fact2929::al_elegir_instrumento() {
-  const char letra = instrumento_elegido();
-  // While modifying, the haircut follows the instrument picked; while adding only the amount typed moves it.
-  if (ctipograbacion == "M")
-    ctn_aforado_->txt_impafor->fijar(entrada::aforado(oapp, instrumento, letra, txt_importe_->centesimos()));
-  mostrar_cuotas(letra);
+  mostrar_cuotas(instrumento_elegido());
 }
 
 }  // namespace quelvara

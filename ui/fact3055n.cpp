@@ -194,7 +194,7 @@ entrada::Datos3055 fact3055::datos() const {
 }
 
 std::optional<entrada::Rechazo> fact3055::verificar() {
-  return entrada::verificar_3055(oapp, datos(), ctipograbacion == "A");
+  return entrada::verificar_3055(oapp, datos(), ctipograbacion == 'A');
 }
 
 std::vector<std::string> fact3055::registro() { return entrada::registro_3055(datos()); }

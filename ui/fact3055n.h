@@ -43,7 +43,7 @@ class fact3055 : public fact {
   QWidget* control_de(entrada::Campo c) override;
   char situacion_de_busqueda() const override { return '1'; }
   bool limpia_error_cuit_al_grabar() const override { return true; }
-  void al_editar() override { habilitar_campos(ctipograbacion == "A" ? ' ' : instrumento_elegido()); }
+  void al_editar() override { habilitar_campos(ctipograbacion == 'A' ? ' ' : instrumento_elegido()); }
 
  private:
   std::vector<QWidget*> conjunto_completo() const;

@@ -1,4 +1,5 @@
 #include "ui/fact9999.h"
+#include "ui/ventana_fija.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -35,7 +36,8 @@ QPushButton* boton(const char* nombre, const QString& texto, const char* tooltip
 }  // namespace
 
 fact9999::fact9999(pramel& oapp, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), oapp_(oapp) {
+    : QDialog(parent, kVentanaFija), oapp_(oapp) {
+  fijar_ventana(*this);
   setObjectName(QStringLiteral("fact9999"));
   setWindowTitle(QString::fromUtf8("Fórmula 9999 - Actualización"));
   setModal(true);
@@ -69,11 +71,11 @@ fact9999::fact9999(pramel& oapp, QWidget* parent)
     cbo_instrumento->addItem(q(i.cdescri), QString(QLatin1Char(i.cinstrumen)));
   cbo_instrumento->setCurrentIndex(-1);
 
-  btn_agregar = boton("btn_agregar", QStringLiteral("Agregar"), nullptr, this);
-  btn_modificar = boton("btn_modificar", QStringLiteral("Modificar"), nullptr, this);
-  btn_eliminar = boton("btn_eliminar", QStringLiteral("Eliminar"), nullptr, this);
-  btn_grabar = boton("btn_grabar", QStringLiteral("Grabar"), nullptr, this);
-  btn_cancelar = boton("btn_cancelar", QStringLiteral("Cancelar"), nullptr, this);
+  btn_agregar = boton("btn_agregar", QStringLiteral("&Agregar"), nullptr, this);
+  btn_modificar = boton("btn_modificar", QStringLiteral("&Modificar"), nullptr, this);
+  btn_eliminar = boton("btn_eliminar", QStringLiteral("&Eliminar"), nullptr, this);
+  btn_grabar = boton("btn_grabar", QStringLiteral("&Grabar"), nullptr, this);
+  btn_cancelar = boton("btn_cancelar", QStringLiteral("&Cancelar"), nullptr, this);
   btn_primero = boton("btn_primero", QStringLiteral("Primero"), "Ir al primer registro", this);
   btn_previo = boton("btn_previo", QStringLiteral("Previo"), "Ir al registro anterior", this);
   btn_sigte = boton("btn_sigte", QStringLiteral("Sigte."), "Ir al siguiente registro", this);
@@ -138,10 +140,9 @@ fact9999::fact9999(pramel& oapp, QWidget* parent)
   connect(btn_previo, &QPushButton::clicked, this, [this] { ir_a(nregareg && *nregareg > 0 ? *nregareg - 1 : 0); });
   connect(btn_sigte, &QPushButton::clicked, this, [this] { ir_a(nregareg ? *nregareg + 1 : 0); });
   connect(btn_ultimo, &QPushButton::clicked, this, [this] { ir_a(a9999_->filas() - 1); });
+  // The haircut follows the amount and the instrument, whichever is typed first.
   connect(txt_importe_, &QLineEdit::textEdited, this, &fact9999::recalcular_aforo);
-  connect(cbo_instrumento, &QComboBox::activated, this, [this] {
-    if (ctipograbacion == 'M') recalcular_aforo();
-  });
+  connect(cbo_instrumento, &QComboBox::activated, this, &fact9999::recalcular_aforo);
 
   // Wide enough for every button, whichever are shown later.
   adjustSize();

@@ -1,4 +1,5 @@
 #include "ui/fclave.h"
+#include "ui/ventana_fija.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -56,7 +57,8 @@ void txt_clave_acceso::focusInEvent(QFocusEvent* e) {
 }
 
 fclave::fclave(pramel& oapp, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), oapp_(oapp), acceso_(oapp) {
+    : QDialog(parent, kVentanaFija), oapp_(oapp), acceso_(oapp) {
+  fijar_ventana(*this);
   setObjectName(QStringLiteral("fclave"));
   setWindowTitle(QStringLiteral("Acceso al sistema"));
   setModal(true);

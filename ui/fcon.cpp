@@ -1,4 +1,5 @@
 #include "ui/fcon.h"
+#include "ui/ventana_fija.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>
@@ -33,7 +34,8 @@ bool derecha(consulta::Vista v) { return v == consulta::Vista::Importe || v == c
 }  // namespace
 
 fcon::fcon(pramel& oapp, datos::Formula f, const QString& titulo, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), oapp_(oapp), formula_(f) {
+    : QWidget(parent, kVentanaFija), oapp_(oapp), formula_(f) {
+  fijar_ventana(*this);
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(titulo);
 }
@@ -48,6 +50,7 @@ void fcon::armar(tabla::Tabla& t, const QString& nombre_grilla, const QString& a
   // Stored texts are mostly upper case, wider than digits.
   const double letra = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ")) / 26.0;
   const double digito = fm.horizontalAdvance(QLatin1Char('0'));
+  const double ancha = std::max(fm.horizontalAdvance(QLatin1Char('W')), fm.horizontalAdvance(QLatin1Char('M')));
   std::vector<int> anchos;
   for (const consulta::Columna& c : consulta::columnas(formula_)) {
     modelo_tabla::Columna m;
@@ -65,6 +68,8 @@ void fcon::armar(tabla::Tabla& t, const QString& nombre_grilla, const QString& a
       if (vista == consulta::Vista::Cuit || vista == consulta::Vista::Fecha) caracteres += 2;
       if (vista == consulta::Vista::Importe) caracteres += 4;
       if (vista != consulta::Vista::Tal_cual && vista != consulta::Vista::Provincia) por_caracter = digito;
+      // A short code (a postal code, a house number) may be all wide letters.
+      if (vista == consulta::Vista::Tal_cual && caracteres <= 10) por_caracter = ancha;
     }
     m.titulo = QString::fromUtf8(c.titulo);
     m.orden = c.orden ? c.orden : "";
@@ -197,7 +202,8 @@ void fcon::closeEvent(QCloseEvent* e) {
 }
 
 ficha_registro::ficha_registro(const QString& titulo, const std::vector<consulta::Dato>& datos, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    : QDialog(parent, kVentanaFija) {
+  fijar_ventana(*this);
   setObjectName(QStringLiteral("ficha_registro"));
   setWindowTitle(titulo);
   setModal(true);

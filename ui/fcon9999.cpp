@@ -1,6 +1,7 @@
 #include "ui/fcon9999.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <algorithm>
@@ -42,6 +43,12 @@ fcon9999::fcon9999(pramel& oapp, QWidget* parent)
   grilla->setItemDelegateForColumn(modelo()->columnCount() - 1, new descripcion_corta(grilla));
   // The description fills the rest of the width: nothing to scroll sideways.
   grilla->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // A click in the description or Ctrl+End would still scroll it sideways,
+  // with no bar to come back, hiding the reference: it stays at its start.
+  QScrollBar* lado = grilla->horizontalScrollBar();
+  connect(lado, &QScrollBar::valueChanged, lado, [lado](int v) {
+    if (v != 0) lado->setValue(0);
+  });
 }
 
 fcon9999::~fcon9999() = default;

@@ -16,9 +16,6 @@ class fcon9999 : public fcon {
   ~fcon9999() override;
   static fcon9999* abrir(pramel& oapp, QWidget* principal) { return crear_y_mostrar<fcon9999>(oapp, principal); }
 
-  // The work table; null once the screen has closed.
-  const consulta::temp_9999* temp() const { return temp_.get(); }
-
  protected:
   std::function<QString(uint32_t)> calculada(const consulta::Columna& c) override;
   std::vector<consulta::Dato> ficha(uint32_t recno) const override;

@@ -1,4 +1,6 @@
 #include "ui/ferrores.h"
+#include "ui/ventana_fija.h"
+#include "ui/rutas_qt.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -46,7 +48,8 @@ const carga::Diagnostico* detalle_de(const pramel& oapp) {
 }  // namespace
 
 ferrores::ferrores(pramel& oapp, const QString& formula, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), oapp_(oapp) {
+    : QDialog(parent, kVentanaFija), oapp_(oapp) {
+  fijar_ventana(*this);
   setObjectName(QStringLiteral("ferrores"));
   cformula = formula;
   setWindowTitle(QString::fromUtf8("Errores de la fórmula ") + cformula);
@@ -165,7 +168,7 @@ void ferrores::imprimir() {
   // The heading of the run under each page's title: where the rows come
   // from, when the report was made, and the application's version.
   std::string encabezado = latin1("Verificación para la presentación");
-  if (detalle && !detalle->archivo.empty()) encabezado = "Lote: " + latin1(detalle->archivo.string());
+  if (detalle && !detalle->archivo.empty()) encabezado = "Lote: " + latin1(plataforma::texto_utf8(detalle->archivo));
   encabezado += " - Emitido: " +
                 latin1(QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")).toStdString()) +
                 latin1(" - Versión ") + oapp_.version_app;

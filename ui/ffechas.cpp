@@ -1,4 +1,5 @@
 #include "ui/ffechas.h"
+#include "ui/ventana_fija.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -11,7 +12,8 @@
 namespace quelvara {
 
 ffechas::ffechas(pramel& oapp, bool blanquear, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), periodo_(oapp) {
+    : QDialog(parent, kVentanaFija), periodo_(oapp) {
+  fijar_ventana(*this);
   setObjectName(QStringLiteral("ffechas"));
   setWindowTitle(QStringLiteral("Ingreso de Fechas"));
   setModal(true);

@@ -1,4 +1,5 @@
 #include "ui/flinea_lote.h"
+#include "ui/ventana_fija.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -53,7 +54,8 @@ QString flinea_lote::texto_de(const std::string& linea) {
 
 flinea_lote::flinea_lote(uint32_t nroreg, const std::string& linea, const carga::Detalle& d, int ancho,
                          QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    : QDialog(parent, kVentanaFija) {
+  fijar_ventana(*this);
   setObjectName(QStringLiteral("flinea_lote"));
   setWindowTitle(QString::fromUtf8("Línea del lote - registro %1").arg(nroreg));
   setModal(true);

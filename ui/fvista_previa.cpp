@@ -21,6 +21,7 @@
 
 #include "ui/aplicacion_qt.h"
 #include "ui/reporte.h"
+#include "ui/rutas_qt.h"
 
 namespace quelvara {
 
@@ -281,7 +282,7 @@ void fvista_previa::guardar_pdf() {
                               QString::fromLatin1(plan_.nombre.data(), static_cast<qsizetype>(plan_.nombre.size())),
                               QStringLiteral("PDF"));
   if (!ruta) return;
-  const QString archivo = QString::fromStdWString(ruta->wstring());
+  const QString archivo = texto_ruta(*ruta);
   if (!volcar([&](const reporte::Seguir& s) { return reporte::guardar_pdf(plan_, archivo, s, windowTitle()); },
               plan_.cantidad_paginas(), QStringLiteral("Guardando el PDF...")))
     falla(QString::fromUtf8("No se puede escribir el archivo «%1».").arg(archivo));

@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QTimer>
 #include <QUrl>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "ui/fcon2929.h"
 #include "ui/fcon3055.h"
 #include "ui/fcon9999.h"
+#include "ui/rutas_qt.h"
 
 namespace quelvara {
 
@@ -163,6 +165,27 @@ bool deshabilitada(condicion c, const pramel& oapp, int pantallas) {
   return true;
 }
 
+// Opens a PDF document with the desktop's viewer; false when it cannot. On
+// the free desktops the opener (xdg-open) is started here, once the desktop's
+// table of programs names a viewer for PDF: Qt would report success as soon as
+// the opener starts, whether or not it finds one.
+bool abrir_pdf(const std::filesystem::path& archivo) {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+  QProcess p;
+  p.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("application/pdf")});
+  if (!p.waitForFinished(10000)) {
+    p.kill();
+    p.waitForFinished();
+    return false;
+  }
+  if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || p.readAllStandardOutput().trimmed().isEmpty())
+    return false;
+  return QProcess::startDetached(QStringLiteral("xdg-open"), {texto_ruta(archivo)});
+#else
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(texto_ruta(archivo)));
+#endif
+}
+
 void abrir_guia(contexto& c) {
   const std::filesystem::path guia = c.oapp.carpeta / "guia_tolmira.pdf";
   const std::string ruta = texto::latin1(plataforma::texto_utf8(guia));
@@ -171,7 +194,7 @@ void abrir_guia(contexto& c) {
     c.oapp.ui.mensaje(texto::latin1("No se encuentra la Guía Operativa: ") + ruta, titulo, Icono::Advertencia);
     return;
   }
-  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdWString(guia.wstring()))))
+  if (!abrir_pdf(guia))
     c.oapp.ui.mensaje(texto::latin1("No hay un programa para ver documentos PDF que pueda abrir la Guía "
                                     "Operativa: ") + ruta,
                       titulo, Icono::Advertencia);
@@ -287,8 +310,45 @@ QAction* menuppal::accion_de(const QStringList& camino) const {
   return encontrada;
 }
 
+namespace {
+
+// The hot-key letter of a bar's prompt (after its '&'), upper case; none when it has none.
+QChar letra_de(const QString& prompt) {
+  for (qsizetype i = 0; i + 1 < prompt.size(); ++i)
+    if (prompt[i] == QLatin1Char('&')) {
+      if (prompt[i + 1] != QLatin1Char('&')) return prompt[i + 1].toUpper();
+      ++i;
+    }
+  return {};
+}
+
+// A letter that two bars of an open pop-up share: the first press chooses the
+// first of them, in the order of the pop-up (Qt would only move between them).
+bool primera_con_letra(QMenu* m, const QKeyEvent* k) {
+  if (k->text().size() != 1 || (k->modifiers() & ~(Qt::ShiftModifier | Qt::AltModifier))) return false;
+  const QChar letra = k->text().at(0).toUpper();
+  if (!letra.isLetterOrNumber()) return false;
+  QAction* primera = nullptr;
+  int cuantas = 0;
+  for (QAction* a : m->actions())
+    if (a->isVisible() && a->isEnabled() && !a->isSeparator() && letra_de(a->text()) == letra) {
+      if (!primera) primera = a;
+      ++cuantas;
+    }
+  if (cuantas < 2) return false;
+  m->setActiveAction(primera);
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QCoreApplication::sendEvent(m, &enter);
+  return true;
+}
+
+}  // namespace
+
 bool menuppal::eventFilter(QObject* o, QEvent* e) {
   if (!activo_) return false;
+  if (e->type() == QEvent::KeyPress)
+    if (auto* m = qobject_cast<QMenu*>(o); m && m->isVisible() && primera_con_letra(m, static_cast<QKeyEvent*>(e)))
+      return true;
   switch (e->type()) {
     case QEvent::Show:
     case QEvent::Hide:

@@ -21,6 +21,7 @@
 
 #if QT_CONFIG(sessionmanager)
 #include <QSessionManager>
+#include "ui/rutas_qt.h"
 #endif
 
 namespace quelvara {
@@ -113,7 +114,7 @@ int ppal::ejecutar() {
 
     {
       const auto logo = o_.carpeta / "graphics" / "logo_tolmira.bmp";
-      arranque a(QString::fromStdWString(logo.wstring()), principal_, o_.ms_mostrar, o_.ms_cerrar);
+      arranque a(texto_ruta(logo), principal_, o_.ms_mostrar, o_.ms_cerrar);
       a.al_mostrar = [this] { traza("principal"); };
       traza("arranque");
       a.exec();

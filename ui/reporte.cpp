@@ -14,6 +14,7 @@
 #include "core/listados/pdf.h"
 #include "ui/aplicacion_qt.h"
 #include "ui/fvista_previa.h"
+#include "ui/rutas_qt.h"
 
 namespace quelvara::reporte {
 
@@ -56,6 +57,7 @@ struct Pincel {
   double paso_x = 0, paso_y = 0, x0 = 0, y0 = 0, ascenso = 0, alto = 0;
   int lineas = 0;
   bool por_linea = true;
+  bool por_caracter = false;  // each character at its own place of the grid
 
   Pincel(const listados::Plan& plan, double escala, QPaintDevice* dispositivo) {
     const auto& g = plan.geometria;
@@ -63,14 +65,23 @@ struct Pincel {
     paso_y = g.paso_y_pt * escala;
     x0 = y0 = plan.margen * 72.0 / 25.4 * escala;
     lineas = g.lineas;
-    normal = QFont(QStringLiteral("DejaVu Sans Mono"));
-    normal.setStyleHint(QFont::Monospace);
+    // The fixed font of the saved PDF files (Courier, whose every character
+    // advances 0.6 em), or one of the same metrics, so that the preview, the
+    // printed page and the saved file lay out alike.
+    normal = QFont(QStringLiteral("Courier"));
+    normal.setFamilies({QStringLiteral("Courier"), QStringLiteral("Nimbus Mono PS"), QStringLiteral("Courier New"),
+                        QStringLiteral("DejaVu Sans Mono")});
+    normal.setStyleHint(QFont::TypeWriter);
     normal.setFixedPitch(true);
     normal.setHintingPreference(QFont::PreferNoHinting);
-    normal.setPixelSize(std::max(1, static_cast<int>(plan.letra * escala)));
+    // The size in points of the device, not whole pixels: a size cut to
+    // whole pixels draws a little smaller than the saved PDF's.
+    const double puntos_por_pixel = 72.0 / std::max(1, dispositivo->logicalDpiY());
+    const auto tamano = [&](double pixeles) { normal.setPointSizeF(std::max(0.1, pixeles * puntos_por_pixel)); };
+    tamano(plan.letra * escala);
     double avance = QFontMetricsF(normal, dispositivo).horizontalAdvance(QLatin1Char('M'));
     if (avance > paso_x) {
-      normal.setPixelSize(std::max(1, static_cast<int>(normal.pixelSize() * paso_x / avance)));
+      tamano(plan.letra * escala * paso_x / avance);
       avance = QFontMetricsF(normal, dispositivo).horizontalAdvance(QLatin1Char('M'));
     }
     normal.setLetterSpacing(QFont::AbsoluteSpacing, std::max(0.0, paso_x - avance));
@@ -118,7 +129,14 @@ void dibujar_con(const listados::Plan& plan, size_t n, QPainter& p, const Pincel
       int libre = c.ancho - static_cast<int>(c.texto.size());
       int izq = c.alineacion == Alineacion::Derecha ? libre : c.alineacion == Alineacion::Centro ? libre / 2 : 0;
       if (izq < 0) izq = 0;
-      p.drawText(QPointF(z.x0 + (c.x + izq) * z.paso_x, base), q(c.texto));
+      if (!z.por_caracter) {
+        p.drawText(QPointF(z.x0 + (c.x + izq) * z.paso_x, base), q(c.texto));
+        continue;
+      }
+      for (size_t k = 0; k < c.texto.size(); ++k)
+        if (c.texto[k] != ' ')
+          p.drawText(QPointF(z.x0 + (c.x + izq + static_cast<double>(k)) * z.paso_x, base),
+                     QString(QChar(static_cast<unsigned char>(c.texto[k]))));
     }
   }
 }
@@ -135,8 +153,13 @@ bool dibujar(const listados::Plan& plan, QPagedPaintDevice& destino, size_t desd
   hasta = std::min(hasta, plan.cantidad_paginas());
   QPainter p;
   if (!p.begin(&destino)) return false;
-  // Points to device pixels.
-  const Pincel z(plan, destino.logicalDpiY() / 72.0, &destino);
+  // Points to device pixels. A printer's engine does not advance the glyphs
+  // by the metrics the painter reports (a PDF printer draws them some 3 %
+  // wider), so on paper every character is drawn at its own place of the
+  // grid, where the saved PDF places it.
+  Pincel z(plan, destino.logicalDpiY() / 72.0, &destino);
+  z.por_linea = false;
+  z.por_caracter = true;
   bool completo = true;
   for (size_t n = desde; n < hasta; ++n) {
     if (n > desde) destino.newPage();
@@ -150,7 +173,7 @@ bool dibujar(const listados::Plan& plan, QPagedPaintDevice& destino, size_t desd
 }
 
 bool guardar_pdf(const listados::Plan& plan, const QString& archivo, const Seguir& seguir, const QString& titulo) {
-  return listados::escribir_pdf(plan, std::filesystem::path(archivo.toStdWString()),
+  return listados::escribir_pdf(plan, ruta_qt(archivo),
                                 titulo.isEmpty() ? plan.nombre : titulo.toLatin1().toStdString(), seguir);
 }
 

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -34,8 +35,17 @@ bool es_caja(const QWidget* w) {
          qobject_cast<const QCheckBox*>(w);
 }
 
-// Dialogs of the toolkit whose Enter means "done" (opening the chosen file).
-bool dialogo_propio(const QWidget* w) { return qobject_cast<const QFileDialog*>(w->window()) != nullptr; }
+// Dialogs of the toolkit, whose Enter means "done" (opening the chosen file,
+// printing): the file, print and page set-up dialogs and the like, every
+// QDialog subclass of Qt's own but the message box, which follows the habits.
+bool dialogo_propio(const QWidget* w) {
+  const QWidget* v = w->window();
+  if (qobject_cast<const QFileDialog*>(v)) return true;
+  if (!qobject_cast<const QDialog*>(v) || qobject_cast<const QMessageBox*>(v)) return false;
+  for (const QMetaObject* m = v->metaObject(); m && m != &QDialog::staticMetaObject; m = m->superClass())
+    if (m->className()[0] != 'Q') return false;  // one of ours
+  return v->metaObject() != &QDialog::staticMetaObject;
+}
 
 // A screen that is left only through its exit button.
 bool se_sale_por_boton(const QWidget* w) {
@@ -160,6 +170,11 @@ class habitos : public QObject {
     if (QWidget* p = w->parentWidget(); p && (qobject_cast<QComboBox*>(p) || qobject_cast<QAbstractSpinBox*>(p)))
       caja = p;
     if (!es_caja(caja)) return false;
+    if (auto* b = qobject_cast<QAbstractButton*>(caja->property(propiedad_boton_enter).value<QObject*>());
+        b && b->isVisible() && b->isEnabled()) {
+      b->click();
+      return true;
+    }
     // An open list keeps its Enter (it picks the row).
     if (auto* c = qobject_cast<QComboBox*>(caja); c && c->view() && c->view()->isVisible()) return false;
     QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);

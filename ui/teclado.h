@@ -9,6 +9,8 @@
 //   click elsewhere in its window are refused while it says no, except a
 //   click on the screen's "Salir" (or another button marked as leaving).
 // - A window is never narrower than its caption.
+// - Enter in a box that names a button (propiedad_boton_enter) presses that
+//   button while it is shown (the CUIT box of the entry screens searches).
 #pragma once
 
 class QApplication;
@@ -31,6 +33,9 @@ class control_con_salida {
 // or discards what is typed) carries this property set to true; the "Salir"
 // button of every screen does.
 inline constexpr const char* propiedad_sin_validar = "qv_sin_validar";
+
+// A box whose Enter presses a button carries that button (a QObject*) in this property.
+inline constexpr const char* propiedad_boton_enter = "qv_boton_enter";
 
 // Installs the habits on the application (idempotent).
 void instalar_teclado(QApplication& app);

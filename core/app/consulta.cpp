@@ -134,10 +134,11 @@ std::string mostrar(Vista v, std::string_view valor, const tabla::Tabla* provinc
     }
     case Vista::Fecha:
       return listados::dia(valor);
+    // A blank number is a zero, as "00000" is: 0,00 and 0.
     case Vista::Importe:
-      return listados::formatear(valor, listados::Formato::Importe);
+      return listados::formatear(texto::en_blanco(valor) ? "0" : valor, listados::Formato::Importe);
     case Vista::Entero:
-      return listados::formatear(valor, listados::Formato::Numero);
+      return listados::formatear(texto::en_blanco(valor) ? "0" : valor, listados::Formato::Numero);
     case Vista::Provincia:
       return provincias ? sin_blancos_finales(datos::nombre_provincia(*provincias, valor)) : std::string();
   }

@@ -1,6 +1,7 @@
 #include "core/listados/plan.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 
@@ -129,7 +130,7 @@ struct Plan::Impl {
       if (!parte.campo) {
         s += parte.texto;
       } else if (parte.texto == "$cantidad") {
-        s += std::to_string(cantidad);
+        s += texto::con_miles(cantidad);  // with its thousands points, as every figure
       } else if (parte.texto.starts_with(kTotal)) {
         std::string n = minusculas(texto::recortar(std::string_view(parte.texto).substr(kTotal.size())));
         auto it = std::find(sumados.begin(), sumados.end(), n);
@@ -308,48 +309,56 @@ class Armador {
   bool ajusta_ = false;
 
   // A footer: its text before the first summed column when it fits there,
-  // otherwise on a line of its own, and the sums under their columns. A sum
-  // wider than its column reaches left over the blanks before it, and goes
-  // down to a line of its own when that would touch what is on its left: a
-  // total is never cut.
+  // otherwise on a line of its own, and the sums on one line under their
+  // columns. A sum wider than its column reaches left over the blanks before
+  // it, and moves the sums on its left further left to keep a blank between
+  // them: a total is never cut nor sent down a line. Only sums that the
+  // whole line cannot hold go on a line of their own.
   void pie(TipoLinea tipo, std::string texto, const std::vector<long long>& sumas, std::vector<Linea>& b) const {
     std::vector<Celda> totales;
     for (size_t c = 0; c < d_.columnas.size(); ++c) {
       const Columna& col = d_.columnas[c];
       if (!col.total) continue;
       std::string v = col.formato == Formato::Importe ? importe(sumas[c]) : std::to_string(sumas[c]);
-      Celda celda{p_.x[c], col.ancho, col.alineacion, v};
-      const int ancho = static_cast<int>(v.size());
-      if (ancho > col.ancho) {
-        const int fin = p_.x[c] + col.ancho;
-        celda = {std::max(0, fin - ancho), std::min(ancho, fin), Alineacion::Derecha, v};
-        if (ancho > fin) celda.texto = std::string(static_cast<size_t>(fin), '*');
-      }
-      totales.push_back(celda);
+      totales.push_back(Celda{p_.x[c], col.ancho, col.alineacion, v});
     }
     if (totales.empty()) {
       if (!texto.empty()) b.push_back(p_.linea_entera(tipo, texto));
       return;
     }
+    // From the right: each sum ends at its column's end, or a blank before
+    // the sum on its right when that comes first.
+    std::vector<Linea> propias;  // sums the line cannot hold, each alone
+    int limite = std::numeric_limits<int>::max();
+    for (size_t i = totales.size(); i-- > 0;) {
+      Celda& c = totales[i];
+      const int ancho = static_cast<int>(c.texto.size());
+      if (ancho <= c.ancho && c.x + c.ancho <= limite) {
+        limite = c.x - 1;
+        continue;
+      }
+      const int fin = std::min(c.x + c.ancho, limite);
+      if (fin - ancho < 0) {
+        const int fin_propio = c.x + c.ancho;
+        Celda sola{std::max(0, fin_propio - ancho), std::min(ancho, fin_propio), Alineacion::Derecha, c.texto};
+        if (ancho > fin_propio) sola.texto = std::string(static_cast<size_t>(fin_propio), '*');
+        propias.insert(propias.begin(), Linea{tipo, {sola}});
+        totales.erase(totales.begin() + static_cast<std::ptrdiff_t>(i));
+        continue;
+      }
+      c = Celda{fin - ancho, ancho, Alineacion::Derecha, c.texto};
+      limite = c.x - 1;
+    }
     Linea l{tipo, {}};
-    int ocupado = 0;  // first free position of the line being formed
     if (!texto.empty()) {
-      if (static_cast<int>(texto.size()) < totales.front().x) {
+      if (!totales.empty() && static_cast<int>(texto.size()) < totales.front().x)
         l.celdas.push_back({0, totales.front().x - 1, Alineacion::Izquierda, texto});
-        ocupado = static_cast<int>(texto.size()) + 1;
-      } else {
+      else
         b.push_back(p_.linea_entera(tipo, texto));
-      }
     }
-    for (auto& c : totales) {
-      if (c.x < ocupado) {
-        b.push_back(std::move(l));
-        l = Linea{tipo, {}};
-      }
-      l.celdas.push_back(c);
-      ocupado = c.x + c.ancho + 1;
-    }
-    b.push_back(std::move(l));
+    for (auto& c : totales) l.celdas.push_back(std::move(c));
+    if (!l.celdas.empty()) b.push_back(std::move(l));
+    for (auto& p : propias) b.push_back(std::move(p));
   }
 
   void cerrar_grupo(size_t n, uint32_t ultima) {

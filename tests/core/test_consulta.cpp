@@ -35,10 +35,12 @@ TEST(ConsultaColumnas, TextoMostradoDeCadaVista) {
       {Vista::Importe, "00000000007", "0,07"},
       {Vista::Importe, "00123456789", "1.234.567,89"},
       {Vista::Importe, "01250", "12,50"},
-      {Vista::Importe, "           ", ""},
+      {Vista::Importe, "           ", "0,00"},  // blank as "00000": a zero
+      {Vista::Importe, "00000", "0,00"},
       {Vista::Importe, "12a45      ", "12a45"},  // a faulty value is shown as stored
       {Vista::Entero, "012", "12"},
       {Vista::Entero, "000", "0"},
+      {Vista::Entero, "   ", "0"},
       {Vista::Provincia, "21", "SANTA FE"},
       {Vista::Provincia, "01", "CIUDAD AUTONOMA DE BUENOS AIRES"},
       {Vista::Provincia, "99", ""},

@@ -226,13 +226,14 @@ texto = Total ({$cantidad})
     std::vector<std::string> lineas;
   } casos[] = {
       {{"00000000100", "00000000250"}, {"Total (2)              3,50     3,50"}},
-      // The first reaches left over the blanks; the second would touch it
-      // and goes to a line of its own.
-      {{"00001000000", "00000000001"}, {"Total (2)         10.000,01", "                           10.000,01"}},
-      {{"99999999999", "99999999999"}, {"Total (2)  1.999.999.999,98", "                    1.999.999.999,98"}},
-      // Would touch the text: below it.
-      {std::vector<const char*>(100, "99999999999"),
-       {"Total (100)", "          99.999.999.999,00", "                   99.999.999.999,00"}},
+      // Wider than their columns: the last reaches left over the blank
+      // before it, and the one on its left moves left to keep a blank.
+      {{"00001000000", "00000000001"}, {"Total (2)        10.000,01 10.000,01"}},
+      // Would touch the text: the text goes above, the sums stay on one line.
+      {{"99999999999", "99999999999"}, {"Total (2)", "   1.999.999.999,98 1.999.999.999,98"}},
+      {std::vector<const char*>(100, "99999999999"), {"Total (100)", " 99.999.999.999,00 99.999.999.999,00"}},
+      // The count with its thousands point.
+      {std::vector<const char*>(1000, "00000000001"), {"Total (1.000)         10,00    10,00"}},
   };
   for (const auto& c : casos) {
     std::vector<std::vector<std::string>> filas;
@@ -243,6 +244,22 @@ texto = Total ({$cantidad})
     for (const auto& l : p.lineas(TipoLinea::Total)) total.push_back(utf8(l.como_texto()));
     EXPECT_EQ(total, c.lineas);
   }
+}
+
+// The largest totals a million records make, on the shipped summary: the
+// count and both amounts on the line of "Total general", each whole.
+TEST(Listados, TotalesDeUnMillonDeRegistrosEnUnaLinea) {
+  auto t = tabla::Tabla::en_memoria({{tabla::C("formula", 4), tabla::C("descri", 100), tabla::C("informe", 10),
+                                      tabla::C("cantidad", 9), tabla::C("importe", 18), tabla::C("impafor", 18)},
+                                     {}});
+  // A million records of 999.999.999,99 each, haircut by a coefficient of 1.
+  t->agregar({"3055", "Créditos Hipotecarios - Pesos", "rhipo", "1000000", "99999999999000000", "99999999999000000"});
+  const Plan p = armar_plan(cargar_diseno(std::filesystem::path(QV_DIR_FUENTES) / "reports", "rresumen"), *t, {});
+  const auto totales = p.lineas(TipoLinea::Total);
+  ASSERT_EQ(totales.size(), 1u);
+  const std::string l = totales[0].como_texto();
+  EXPECT_EQ(l.find("Total general"), 0u) << l;
+  EXPECT_NE(l.find(" 1000000 999.999.999.990.000,00 999.999.999.990.000,00"), std::string::npos) << l;
 }
 
 TEST(Listados, TextoLargoSeAjustaSinCortarPalabras) {

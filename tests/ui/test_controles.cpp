@@ -1,6 +1,8 @@
 // The field controls and the screen heading, typed into key by key.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -171,6 +173,21 @@ TEST_F(Controles, TextosEnMayusculasLatin1) {
   EXPECT_EQ(obs->valor(), std::string("SE\xD1OR \xD1" "AND\xDA" " Y M\xC1S TE"));
   teclear(otro, QString::fromUtf8("a€b"));  // no ISO 8859-1 code for the euro sign
   EXPECT_EQ(otro->valor(), "AB");
+}
+
+// A paste from another program may bring tabs and line breaks: the box shows
+// them as blanks, and a line break stored would split the record's line in a
+// backup. They become blanks; the rest of the paste is kept.
+TEST_F(Controles, PegarTabuladoresYSaltosDejaBlancos) {
+  txt_texto nombre(50, true, &ventana);
+  for (QLineEdit* caja : std::initializer_list<QLineEdit*>{obs, &nombre}) {
+    caja->clear();
+    caja->setFocus();
+    QGuiApplication::clipboard()->setText(QStringLiteral("ab\tc\nxyz\r\x01"));
+    caja->paste();
+    EXPECT_EQ(caja->text(), QStringLiteral("AB C XYZ  ")) << caja->metaObject()->className();
+  }
+  EXPECT_EQ(nombre.valor(), "AB C XYZ  ");
 }
 
 TEST_F(Controles, LaCajaDelAforadoNoTomaElFoco) {

@@ -41,6 +41,7 @@
 #include "ui/modelo_tabla.h"
 #include "ui/ppal.h"
 #include "ui/txt_fecha8.h"
+#include "ui/rutas_qt.h"
 
 namespace quelvara {
 namespace {
@@ -60,7 +61,7 @@ void clic(QWidget* w) {
 
 std::string texto_pdf(const fs::path& pdf) {
   QProcess p;
-  p.start(QStringLiteral("pdftotext"), {QString::fromStdString(pdf.string()), QStringLiteral("-")});
+  p.start(QStringLiteral("pdftotext"), {texto_ruta(pdf), QStringLiteral("-")});
   p.waitForFinished(30000);
   return QString::fromUtf8(p.readAllStandardOutput()).simplified().toStdString();
 }
@@ -140,7 +141,7 @@ class DiaCompleto : public testing::Test {
         return QDialog::Rejected;
       }
       titulos_archivo.push_back(f->windowTitle().toStdString());
-      f->selectFile(QString::fromStdWString(cola.front().wstring()));
+      f->selectFile(texto_ruta(cola.front()));
       cola.erase(cola.begin());
       return QDialog::Accepted;
     }
@@ -274,7 +275,8 @@ class DiaCompleto : public testing::Test {
   }
 
   const std::string cuit = prueba::cuit_valido(7);
-  prueba::CarpetaTemporal dir;
+  // The installation folder's name holds an ñ and accents, as a clerk's may.
+  prueba::CarpetaTemporal dir{"Begoña Núñez"};
   prueba::registro_cajas cajas;
   std::unique_ptr<ppal> p;
   std::vector<fs::path> abrir, guardar;  // what the next open and save dialogs choose

@@ -26,8 +26,6 @@ TEST(Environment, EstableceLaRegionYLaCarpetaYLasDevuelve) {
     e.set(dir.ruta());
     QLocale l;
     EXPECT_EQ(l.toString(1234567.5, 'f', 2), "1.234.567,50");  // decimal comma, thousands point
-    EXPECT_EQ(l.toString(QDate(2024, 1, 5), environment::formato_fecha()), "05/01/2024");
-    EXPECT_EQ(l.toString(QTime(19, 5, 7), environment::formato_hora()), "19:05:07");
     char numero[32];
     std::snprintf(numero, sizeof numero, "%.2f", 1.5);
     EXPECT_STREQ(numero, "1.50");  // the core keeps the C locale

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QScrollBar>
 #include <QTest>
 #include <set>
 
@@ -16,7 +18,9 @@
 #include "core/comun/texto.h"
 #include "tests/ui/apoyo_qt.h"
 #include "tests/ui/apoyo_teclado.h"
+#include "ui/aplicacion_qt.h"
 #include "ui/fact2929.h"
+#include "ui/fcon2929.h"
 #include "ui/fact3055n.h"
 #include "ui/menuppal.h"
 
@@ -152,7 +156,7 @@ TEST_F(Pantalla, F2929SinReferenciaNiCuotas) {
   EXPECT_FALSE(f.txt_ptasa->isHidden());
 }
 
-TEST_F(Pantalla, ImporteAntesDelInstrumentoDejaElAforadoEnCero) {
+TEST_F(Pantalla, ImporteAntesDelInstrumentoDaSuAforado) {
   fact2929 f(oapp);
   abrir(f);
   clic(f.btn_agregar);
@@ -160,7 +164,7 @@ TEST_F(Pantalla, ImporteAntesDelInstrumentoDejaElAforadoEnCero) {
   teclear(f.txt_importe_, "1.234,56");
   EXPECT_EQ(f.ctn_aforado_->txt_impafor->centesimos(), 0);
   elegir(f.cbo_instrumento, "G");
-  EXPECT_EQ(f.ctn_aforado_->txt_impafor->centesimos(), 0);
+  EXPECT_EQ(f.ctn_aforado_->txt_impafor->text(), "823,04");
   teclear(f.txt_refer_, "7");
   teclear(f.txt_vencto, "15012027");
   teclear(f.txt_ptasa, "1");
@@ -169,7 +173,7 @@ TEST_F(Pantalla, ImporteAntesDelInstrumentoDejaElAforadoEnCero) {
   inst.ui.respuestas = {Respuesta::Si};
   clic(f.btn_grabar);
   ASSERT_EQ(f2929().size(), 1u);
-  EXPECT_EQ(f2929()[0][19], "00000000000");
+  EXPECT_EQ(f2929()[0][19], "00000082304");
 
   // Modifying: picking the instrument again recomputes it, and the
   // replaced record is gone from the file at once.
@@ -187,6 +191,103 @@ TEST_F(Pantalla, ImporteAntesDelInstrumentoDejaElAforadoEnCero) {
   ASSERT_EQ(f2929().size(), 1u);
   EXPECT_EQ(f2929()[0][4], "T");
   EXPECT_EQ(f2929()[0][19], "00000082304");
+}
+
+// A date box holding a half-typed or impossible date keeps the focus, but
+// never holds back "Cancelar" (back to browse, nothing written) nor "Grabar"
+// (which says why it cannot save), by click or by hot key.
+TEST_F(Pantalla, FechaAMedioTeclearNoFrenaCancelarNiGrabar) {
+  struct Caso {
+    const char* fecha;
+    const char* motivo;
+    bool teclas;  // Alt+G and Alt+C rather than clicks
+  };
+  for (const Caso& c : {Caso{"0107", "Fecha incompleta", false}, Caso{"31022025", "Fecha inv", true}}) {
+    SCOPED_TRACE(c.fecha);
+    fact2929 f(oapp);
+    abrir(f);
+    tipear_2929(f, "12");
+    teclear(f.txt_vencto, c.fecha);
+    ASSERT_EQ(f.focusWidget(), f.txt_vencto);
+    inst.ui.respuestas = {Respuesta::Si};
+    const size_t antes = mensajes().size();
+    // A hot key presses its button as a click seen on screen, a moment later.
+    if (c.teclas) {
+      QTest::keyClick(f.windowHandle(), Qt::Key_G, Qt::AltModifier);
+      for (int i = 0; i < 500 && mensajes().size() == antes; ++i) QTest::qWait(10);
+    } else
+      clic(f.btn_grabar);
+    ASSERT_EQ(mensajes().size(), antes + 1);
+    EXPECT_EQ(mensajes().back().rfind(c.motivo, 0), 0u) << mensajes().back();
+    EXPECT_TRUE(inst.ui.de_tipo("pregunta").empty());
+    EXPECT_EQ(f.focusWidget(), f.txt_vencto);
+    EXPECT_TRUE(f.btn_grabar->isVisible());  // still adding
+    if (c.teclas) {
+      QTest::keyClick(f.windowHandle(), Qt::Key_C, Qt::AltModifier);
+      for (int i = 0; i < 500 && !f.btn_agregar->isVisible(); ++i) QTest::qWait(10);
+    } else
+      clic(f.btn_cancelar);
+    EXPECT_TRUE(f.btn_agregar->isVisible());
+    EXPECT_TRUE(f.txt_vencto->text().remove(QLatin1Char('/')).trimmed().isEmpty());
+    EXPECT_TRUE(f2929().empty());
+  }
+}
+
+// A screen's window: a caption and nothing else (no window menu, close,
+// minimise or maximise button), owned by the window that opened it, and a
+// minimise asked by a window manager undone at once.
+testing::AssertionResult ventana_fija(const QWidget* w, const QWidget* dueno) {
+  const Qt::WindowFlags f = w->windowFlags();
+  const Qt::WindowFlags prohibidas = Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                     Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint;
+  if (w->windowType() != Qt::Dialog) return testing::AssertionFailure() << "no es un diálogo: " << w->windowType();
+  if (!(f & Qt::CustomizeWindowHint) || (f & prohibidas))
+    return testing::AssertionFailure() << "botones de ventana: " << std::hex << f.toInt();
+  if (w->parentWidget() != dueno) return testing::AssertionFailure() << "no es hija de su ventana";
+  return testing::AssertionSuccess();
+}
+
+TEST_F(Pantalla, VentanasSinBotonesHijasDeLaPrincipal) {
+  QMainWindow principal;
+  principal.show();
+  fact2929 f(oapp, &principal);
+  fcon2929 consulta(oapp, &principal);
+  EXPECT_TRUE(ventana_fija(&f, &principal));
+  EXPECT_TRUE(ventana_fija(f.buscador, &f));
+  EXPECT_TRUE(ventana_fija(&consulta, &principal));
+
+  int cajas = 0;
+  respondedor = [&](QDialog& d) {
+    EXPECT_TRUE(ventana_fija(&d, &f)) << d.metaObject()->className();
+    ++cajas;
+    return static_cast<int>(QMessageBox::Yes);
+  };
+  interaccion_qt ui;
+  ui.fijar_ventana(&principal);
+  abrir(f);
+  ui.mensaje("Error", "Error", Icono::Error);
+  ui.pregunta("?", "", Botones::SiNo, Respuesta::No);
+  respondedor = nullptr;
+  EXPECT_EQ(cajas, 2);
+
+  f.setWindowState(Qt::WindowMinimized);
+  QTest::qWait(5);
+  EXPECT_FALSE(f.isMinimized());
+  EXPECT_TRUE(f.isVisible());
+}
+
+// The province list takes names with a blank as typed search.
+TEST_F(Pantalla, ProvinciaTecleadaConBlancos) {
+  fact2929 f(oapp);
+  abrir(f);
+  clic(f.btn_agregar);
+  for (auto [tecleado, codigo] : {std::pair{"santa fe", "21"}, std::pair{"san luis", "19"}, std::pair{"santa c", "20"}}) {
+    f.cbo_prov->setFocus();
+    QTest::qWait(QApplication::keyboardInputInterval() + 50);  // a new search
+    QTest::keyClicks(f.cbo_prov, tecleado);
+    EXPECT_EQ(f.cbo_prov->currentData().toString(), codigo) << tecleado;
+    EXPECT_FALSE(f.cbo_prov->view()->isVisible()) << tecleado;
+  }
 }
 
 TEST_F(Pantalla, CuitQueVaciaNombreYDomicilio) {
@@ -258,11 +359,26 @@ TEST_F(Pantalla, BusquedaVistaYEliminacionHastaSalir) {
                 " Moneda: Pesos Situación: 1");
   auto* m = f.buscador->modelo;
   ASSERT_EQ(m->rowCount(), 2);
-  QTest::keyClick(f.buscador, Qt::Key_Escape);  // left only through "Cancelar" or a choice
-  EXPECT_TRUE(f.buscador->isVisible());
   EXPECT_EQ(m->data(m->index(0, 0)).toString(), "1");  // reference order, without leading zeros
   EXPECT_EQ(m->data(m->index(1, 19)).toString(), "20,00");
   EXPECT_EQ(m->data(m->index(0, 18)).toString(), "01/01/2028");
+  // Escape leaves the pop-up for the screen, where Tab passes over the
+  // read-only boxes and Enter in the CUIT box searches again, the grid back
+  // at its first column.
+  QScrollBar* lado = f.buscador->grid->horizontalScrollBar();
+  lado->setValue(lado->maximum());
+  QTest::keyClick(f.buscador->grid, Qt::Key_Escape);
+  EXPECT_FALSE(f.buscador->isVisible());
+  ASSERT_TRUE(f.isVisible());
+  QApplication::setActiveWindow(&f);
+  f.txt_nroiden->setFocus();
+  QTest::keyClick(f.txt_nroiden, Qt::Key_Tab);
+  auto* siguiente = qobject_cast<QLineEdit*>(f.focusWidget());
+  EXPECT_TRUE(!siguiente || !siguiente->isReadOnly()) << siguiente->objectName().toStdString();
+  f.txt_nroiden->setFocus();
+  QTest::keyClick(f.txt_nroiden, Qt::Key_Return);
+  ASSERT_TRUE(f.buscador->isVisible());
+  EXPECT_EQ(lado->value(), 0);
 
   // A double click on the second row shows that record.
   QTableView* g = f.Gridf3055;
@@ -281,6 +397,7 @@ TEST_F(Pantalla, BusquedaVistaYEliminacionHastaSalir) {
   EXPECT_FALSE(f.txt_importe1->isEnabled());
   EXPECT_TRUE(f.btn_eliminar->isVisible());
   EXPECT_FALSE(f.btn_agregar->isVisible());
+  EXPECT_EQ(f.focusWidget(), f.btn_eliminar);  // where the next action is, not on "Salir"
 
   // Modifying keeps the trust of the stored record; the old one stays in
   // the file, deleted, until the screen closes.
@@ -296,11 +413,13 @@ TEST_F(Pantalla, BusquedaVistaYEliminacionHastaSalir) {
   EXPECT_EQ(r[2][20], "00000002500");
   EXPECT_EQ(r[2][26] + r[2][27], "30712345671A");
 
-  // Deleting the first one.
+  // Deleting the first one, chosen with Enter.
   teclear(f.txt_nroiden, QString::fromStdString(cuit));
   clic(f.btn_buscar);
   ASSERT_EQ(m->rowCount(), 2);
-  emit f.buscador->elegido(m->recno(0));
+  QTest::keyClick(f.buscador->grid, Qt::Key_Return);
+  EXPECT_FALSE(f.buscador->isVisible());
+  EXPECT_EQ(f.txt_refer1->valor(), 1);
   inst.ui.respuestas = {Respuesta::Si};
   clic(f.btn_eliminar);
   EXPECT_EQ(inst.ui.de_tipo("pregunta").back().texto, "¿Confirma la eliminación?");

@@ -27,7 +27,7 @@ QStringList botones_visibles(const fact9999& f) {
   QStringList r;
   for (QPushButton* b : {f.btn_agregar, f.btn_modificar, f.btn_eliminar, f.btn_grabar, f.btn_cancelar,
                          f.btn_primero, f.btn_previo, f.btn_sigte, f.btn_ultimo})
-    if (b->isVisibleTo(&f)) r << b->text();
+    if (b->isVisibleTo(&f)) r << QString(b->text()).remove(QLatin1Char('&'));  // without the hot key's mark
   return r;
 }
 

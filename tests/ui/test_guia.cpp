@@ -3,6 +3,7 @@
 // contents points at the pages where the chapters are.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
@@ -53,6 +54,34 @@ TEST_F(Guia, NombraCadaComandoDelMenu) {
   for (const QString& c : comandos) EXPECT_TRUE(t.contains(c)) << "la guía no nombra «" << c.toStdString() << "»";
 }
 
+// Every menu path the guide's text gives ("Fórm. 3055 › Carga › Por Lote")
+// is a command of the menu, bar by bar.
+TEST(GuiaTexto, CadaCaminoDeMenuExiste) {
+  QFile f(QStringLiteral(QV_DIR_FUENTES "/guia/guia_tolmira.html"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QString html = QString::fromUtf8(f.readAll());
+  const QRegularExpression camino(QStringLiteral("(?:<b>[^<]+</b>\\s*›\\s*)+<b>[^<]+</b>"));
+  const QRegularExpression nombre(QStringLiteral("<b>([^<]+)</b>"));
+  const std::vector<barra> menu = definicion_menuppal();
+  int vistos = 0;
+  for (auto m = camino.globalMatch(html); m.hasNext();) {
+    const QString texto = m.next().captured(0);
+    const std::vector<barra>* nivel = &menu;
+    QStringList recorrido;
+    for (auto n = nombre.globalMatch(texto); n.hasNext();) {
+      const QString paso = n.next().captured(1).trimmed();
+      recorrido << paso;
+      const barra* hallada = nullptr;
+      for (const barra& b : *nivel)
+        if (QString(b.prompt).remove(QLatin1Char('&')).trimmed() == paso) hallada = &b;
+      ASSERT_TRUE(hallada) << "la guía nombra un comando que no existe: " << recorrido.join(" › ").toStdString();
+      nivel = &hallada->popup;
+    }
+    ++vistos;
+  }
+  EXPECT_GT(vistos, 10);
+}
+
 TEST_F(Guia, CadaPantallaTieneSuFiguraYSuLeyenda) {
   const QString t = plano(texto());
   const auto& ps = guia::pantallas();
@@ -95,6 +124,11 @@ TEST(GuiaDisenos, CadaLoteNombraSusCamposYLasLetrasDeSusInstrumentos) {
       const std::string_view form = texto::recortar(aforo->valor(n, e.posicion("cformula")));
       const QString letra = QStringLiteral("«%1»").arg(QString::fromLatin1(aforo->valor(n, e.posicion("cinstrumen")).data(), 1));
       EXPECT_EQ(fila.contains(letra), form == (*f)->codigo) << letra.toStdString();
+      // The instrument's name as the catalogue writes it, capitals and all.
+      const std::string_view desc = texto::recortar(aforo->valor(n, e.posicion("cdescri")));
+      if (form == (*f)->codigo)
+        EXPECT_TRUE(fila.contains(QString::fromLatin1(desc.data(), static_cast<qsizetype>(desc.size()))))
+            << texto::utf8(desc);
     }
   }
 }

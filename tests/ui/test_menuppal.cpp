@@ -7,6 +7,8 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
+#include <fstream>
 
 #include "apoyo/carpeta_temporal.h"
 #include "apoyo/interaccion_guionada.h"
@@ -187,6 +189,39 @@ TEST_F(Menu, FechasAbreElPeriodoYLaGuiaFaltanteAvisa) {
   EXPECT_NE(ui.mensajes()[0].find("guia_tolmira.pdf"), std::string::npos);
 }
 
+// "Guía Operativa" with no PDF viewer on the desktop says so, even though the
+// desktop's opener starts; with one, the guide is handed to the opener.
+TEST_F(Menu, GuiaSinVisorDePdfAvisa) {
+  auto escribir = [](const std::filesystem::path& p, const std::string& t) { std::ofstream(p) << t; };
+  escribir(dir / "guia_tolmira.pdf", "%PDF-1.4\n");
+  prueba::CarpetaTemporal bin;
+  const std::filesystem::path abierto = bin / "abierto";
+  escribir(bin / "xdg-open", "#!/bin/sh\necho \"$1\" > '" + abierto.string() + "'\n");
+  const QByteArray path = qgetenv("PATH"), escritorio = qgetenv("XDG_CURRENT_DESKTOP");
+  qputenv("PATH", QByteArray::fromStdString(bin.ruta().string()) + ":/bin:/usr/bin");
+  qunsetenv("XDG_CURRENT_DESKTOP");
+  for (const char* visor : {"", "visor.desktop"}) {
+    SCOPED_TRACE(visor);
+    escribir(bin / "xdg-mime", std::string("#!/bin/sh\necho ") + visor + "\n");
+    for (const char* p : {"xdg-open", "xdg-mime"})
+      std::filesystem::permissions(bin / p, std::filesystem::perms::owner_all);
+    ui.eventos.clear();
+    std::filesystem::remove(abierto);
+    menu->accion_de({"Guía Operativa"})->trigger();
+    if (*visor == 0) {
+      ASSERT_EQ(ui.mensajes().size(), 1u);
+      EXPECT_NE(ui.mensajes()[0].find("No hay un programa para ver documentos PDF"), std::string::npos);
+      EXPECT_NE(ui.mensajes()[0].find("guia_tolmira.pdf"), std::string::npos);
+    } else {
+      EXPECT_TRUE(ui.mensajes().empty());
+      for (int i = 0; i < 500 && !std::filesystem::exists(abierto); ++i) QTest::qWait(10);
+      EXPECT_NE(prueba::leer_archivo(abierto).find("guia_tolmira.pdf"), std::string::npos);
+    }
+  }
+  qputenv("PATH", path);
+  if (!escritorio.isEmpty()) qputenv("XDG_CURRENT_DESKTOP", escritorio);
+}
+
 // Every listing command calls its form's listing with the arguments in the
 // form's order (Form 2929: the currency first).
 TEST_F(Menu, ListadosConSusArgumentos) {
@@ -246,6 +281,17 @@ TEST_F(Menu, ListadosConSusArgumentos) {
     EXPECT_EQ(v, c.vistas) << c.camino.join("/").toStdString();
     EXPECT_TRUE(ui.mensajes().empty()) << c.camino.join("/").toStdString();
   }
+
+  // "Todos" and "Tarjetas" share the T: the first press chooses "Todos", the first of them.
+  ui.eventos.clear();
+  QMenu* listado = popup({"Fórm. 2929", "Listado"});
+  ASSERT_TRUE(listado);
+  listado->popup(principal.geometry().center());
+  QTest::keyClick(listado, Qt::Key_T);
+  auto v = ui.vistas();
+  v.resize(std::min<size_t>(v.size(), 1));
+  EXPECT_EQ(v, std::vector<std::string>{"rdocum|" + f2 + "Pagarés - Dólares" + s1 + "|1"});
+  EXPECT_FALSE(listado->isVisible());
 }
 
 }  // namespace

@@ -12,6 +12,9 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTableView>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QScrollBar>
 #include <QTest>
 #include <QCloseEvent>
 #include <QWindow>
@@ -150,6 +153,16 @@ TEST_F(Consulta, F2929MuestraLosTextosGuardadosYOrdenaPorLasColumnasEnRojo) {
                          "Nro.", "Localidad", "Provincia", "CP", "Vencimiento", "Importe", "Tasa", "Tipo Tasa",
                          "Tot.Cuotas", "Cuota. Cancel.", "Observaciones", "Imp.Aforado"}));
   EXPECT_EQ(rojos, (QStringList{"Nro.Ref.", "Cuit/Cuil", "Vencimiento"}));
+  // A postal code of eight characters shows whole, the widest letters too ("W8118UME").
+  {
+    const int cp = columna(p, "CP");
+    QStyleOptionViewItem o;
+    o.initFrom(p->grilla);
+    const QFontMetrics fm = p->grilla->fontMetrics();
+    const int texto = std::max(fm.horizontalAdvance(QStringLiteral("WWWWWWWW")), fm.horizontalAdvance(QStringLiteral("MMMMMMMM")));
+    const int margen = 2 * (p->grilla->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, &o, p->grilla) + 1);
+    EXPECT_GE(p->grilla->columnWidth(cp), texto + margen) << p->grilla->columnWidth(cp) << " " << texto;
+  }
 
   // In the order refmonsit, each text as it is stored.
   EXPECT_EQ(oapp.f2929->orden(), "refmonsit");
@@ -268,6 +281,14 @@ TEST_F(Consulta, F9999UnaFilaPorItemConLaDescripcionEntera) {
   EXPECT_EQ(p->grilla->horizontalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
   ASSERT_EQ(p->grilla->model()->rowCount(), 2);
   EXPECT_EQ(celda(p, 0, "Nro. Ref."), "000007");
+  // Ctrl+End or a click in the description never scrolls the reference out of view.
+  p->grilla->setFocus();
+  QTest::keyClick(p->grilla, Qt::Key_End, Qt::ControlModifier);
+  p->grilla->setCurrentIndex(p->grilla->model()->index(1, columna(p, "Descripción")));
+  p->grilla->scrollTo(p->grilla->currentIndex());
+  EXPECT_EQ(p->grilla->horizontalScrollBar()->value(), 0);
+  EXPECT_GE(p->grilla->visualRect(p->grilla->model()->index(1, 0)).left(), 0);
+  p->grilla->setCurrentIndex(p->grilla->model()->index(0, 0));
   EXPECT_EQ(celda(p, 1, "Nro. Ref."), "123456");
   EXPECT_EQ(celda(p, 1, "Importe"), "1.500,00");
   const QString entera = QString::fromLatin1(a + texto::ajustar(b, 250) + texto::ajustar(c, 250));
@@ -298,7 +319,6 @@ TEST_F(Consulta, F9999UnaFilaPorItemConLaDescripcionEntera) {
   EXPECT_EQ(oapp.f9999->cantidad(), 4u);
 
   QTest::mouseClick(p->btn_salir1, Qt::LeftButton);
-  EXPECT_EQ(p->temp(), nullptr);  // dropped at closing, before the window goes
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(oapp.f9999->cantidad(), 4u);
 }

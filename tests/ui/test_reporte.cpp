@@ -1,6 +1,11 @@
 // The report renderer: a plan drawn to PDF and read back as text.
 #include <gtest/gtest.h>
 
+#include <QPrinter>
+#include <cstring>
+#include <cmath>
+#include <optional>
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
@@ -257,6 +262,56 @@ TEST(Reporte, ListadoEnPdfEnOrdenDeVencimientoConTotales) {
   const std::string linea = s.substr(t, s.find('\n', t) - t);
   EXPECT_NE(linea.find(listados::importe(suma)), std::string::npos) << linea;
   EXPECT_NE(linea.find(listados::importe(suma_afor)), std::string::npos) << linea;
+}
+
+// A page printed (the printer's path, to a PDF file) reads as the saved PDF
+// does, column for column: the same fonts and character grid as the preview.
+TEST(Reporte, LaPaginaImpresaTieneLasColumnasDelPdfGuardado) {
+  qt();
+  prueba::Instalacion in;
+  std::filesystem::copy(std::filesystem::path(QV_DIR_FUENTES) / "reports", in.dir / "reports");
+  for (int i = 1; i <= 30; ++i) {
+    auto r = prueba::registro_3055(i, 'H');
+    // Names and amounts that fill their columns to the last character.
+    r.con(7, texto::ajustar(latin1("LUCÍA IBÁÑEZ VALENTIN DE LA SANTÍSIMA TRINIDAD MMMM"), 50))
+        .con(21, "9" + texto::ceros(i, 10));
+    auto c = r.campos;
+    c.push_back("88888888888");
+    in.oapp->f3055->agregar(c);
+  }
+  std::optional<listados::Plan> plan;
+  in.ui.al_vista_previa = [&](const listados::Plan& p) { plan = p; };
+  in.oapp->listados_3055("H", "P");
+  ASSERT_TRUE(plan);
+  const auto guardado = in.dir / "guardado.pdf", impreso = in.dir / "impreso.pdf";
+  ASSERT_TRUE(reporte::guardar_pdf(*plan, QString::fromStdString(guardado.string())));
+  {
+    QPrinter impresora(QPrinter::HighResolution);
+    impresora.setOutputFormat(QPrinter::PdfFormat);
+    impresora.setOutputFileName(QString::fromStdString(impreso.string()));
+    ASSERT_TRUE(reporte::dibujar(*plan, impresora, 0, 1));
+  }
+  // Each word of the first page with where it starts, to a tenth of a point.
+  auto palabras = [](const std::filesystem::path& pdf) {
+    std::vector<std::string> r;
+    const std::string orden = "pdftotext -bbox -f 1 -l 1 '" + pdf.string() + "' -";
+    FILE* p = popen(orden.c_str(), "r");
+    if (!p) return r;
+    char linea[4096];
+    while (std::fgets(linea, sizeof linea, p)) {
+      double x = 0, y = 0;
+      const char* texto = std::strchr(linea, '>');
+      if (std::sscanf(linea, " <word xMin=\"%lf\" yMin=\"%lf\"", &x, &y) != 2 || !texto) continue;
+      std::string t(texto + 1);
+      t = t.substr(0, t.find("</word>"));
+      r.push_back(std::to_string(std::lround(x * 10)) + " " + t);
+    }
+    pclose(p);
+    return r;
+  };
+  const auto esperado = palabras(guardado), visto = palabras(impreso);
+  ASSERT_GT(esperado.size(), 100u);
+  EXPECT_EQ(visto, esperado);
 }
 
 // Printing draws only the pages asked for, each formed as it is drawn.

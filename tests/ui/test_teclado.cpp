@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QInputDialog>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -65,6 +66,21 @@ TEST(Teclado, EnterPasaDeCajaEnCajaYPresionaElBotonEnfocado) {
   QTest::keyClick(p.grabar, Qt::Key_Return);
   EXPECT_EQ(grabado.count(), 1);
   EXPECT_TRUE(p.isVisible());
+}
+
+// Qt's own dialogs (print, page set-up, input...) keep their Enter: it
+// means "done" there, as in the file dialogs.
+TEST(Teclado, LosDialogosDeQtConservanSuEnter) {
+  prueba::app_qt();
+  QInputDialog d;
+  d.setLabelText(QStringLiteral("Copias:"));
+  mostrar(d);
+  auto* caja = d.findChild<QLineEdit*>();
+  ASSERT_TRUE(caja);
+  caja->setFocus();
+  QTest::keyClick(caja, Qt::Key_Return);
+  EXPECT_EQ(d.result(), QDialog::Accepted);
+  EXPECT_FALSE(d.isVisible());
 }
 
 TEST(Teclado, EscapeSoloCierraLoQueNoTieneBotonSalir) {
