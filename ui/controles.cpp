@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/comun/texto.h"
-#include "core/listados/formato.h"
+#include "core/comun/valores.h"
 
 namespace quelvara {
 
@@ -200,7 +200,7 @@ long long txt_decimal::maximo() const {
   return m * 100 - 1;
 }
 
-void txt_decimal::fijar(long long c) { setText(q(listados::importe(c))); }
+void txt_decimal::fijar(long long c) { setText(q(valores::Importe(c).texto())); }
 
 
 void txt_decimal::focusOutEvent(QFocusEvent* e) {

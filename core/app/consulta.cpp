@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "core/comun/texto.h"
+#include "core/comun/valores.h"
 #include "core/datos/catalogos.h"
 #include "core/datos/esquemas.h"
 #include "core/listados/formato.h"
@@ -133,7 +134,7 @@ std::string mostrar(Vista v, std::string_view valor, const tabla::Tabla* provinc
       return s.substr(0, 2) + "-" + s.substr(2, 8) + "-" + s.substr(10, 1);
     }
     case Vista::Fecha:
-      return listados::dia(valor);
+      return valores::dia(valor);
     // A blank number is a zero, as "00000" is: 0,00 and 0.
     case Vista::Importe:
       return listados::formatear(texto::en_blanco(valor) ? "0" : valor, listados::Formato::Importe);

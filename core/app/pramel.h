@@ -80,6 +80,8 @@ class pramel : public aplicacion {
   bool controlar_archivos();
   // The open stored table of a form (f2929, f3055 or f9999).
   std::unique_ptr<tabla::Tabla>& tabla_formulario(datos::Formula f);
+  // The same, which must be open (std::logic_error when it is not).
+  tabla::Tabla& tabla_abierta(datos::Formula f);
 
   // Field checks.
   static bool valida_cuit(std::string_view texto);

@@ -106,4 +106,10 @@ std::unique_ptr<tabla::Tabla>& pramel::tabla_formulario(datos::Formula f) {
   throw std::logic_error("formulario desconocido");
 }
 
+tabla::Tabla& pramel::tabla_abierta(datos::Formula f) {
+  auto& t = tabla_formulario(f);
+  if (!t) throw std::logic_error("la tabla del formulario no está abierta");
+  return *t;
+}
+
 }  // namespace quelvara

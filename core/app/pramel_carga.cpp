@@ -21,12 +21,6 @@ namespace {
 using datos::Formula;
 using texto::latin1;
 
-tabla::Tabla& abierta(pramel& oapp, Formula f) {
-  auto& t = oapp.tabla_formulario(f);
-  if (!t) throw std::logic_error("la tabla del formulario no está abierta");
-  return *t;
-}
-
 // The texts of the batch import, per form.
 struct TextosLote {
   Formula formula;
@@ -82,7 +76,7 @@ const std::string& atencion() {
 void valida_lote(pramel& oapp, Formula formula) {
   const datos::Formulario& f = datos::formulario(formula);
   const TextosLote& tx = textos_lote(formula);
-  tabla::Tabla& destino = abierta(oapp, formula);
+  tabla::Tabla& destino = oapp.tabla_abierta(formula);
 
   if (texto::en_blanco(oapp.c_redhas) && !oapp.ui.periodo(false)) return;
 
@@ -168,7 +162,7 @@ bool misma_ruta(const std::filesystem::path& a, const std::filesystem::path& b) 
 bool pramel::preparar_carga(std::string_view nombre) {
   std::optional<Formula> f = formula_de_tabla(nombre);
   if (!f) throw std::invalid_argument("tabla de formulario desconocida: " + std::string(nombre));
-  tabla::Tabla& t = abierta(*this, *f);
+  tabla::Tabla& t = tabla_abierta(*f);
 
   if (texto::en_blanco(c_redhas) && !ui.periodo(false)) return false;
   if (t.cantidad() > 0) return ui.pregunta("Actualiza el lote existente", "", Botones::SiNo, Respuesta::Si) == Respuesta::Si;
@@ -183,8 +177,8 @@ void pramel::nueva_presentacion() {
 
   // The three forms are emptied as one step (finished at the next start if cut short).
   auto vaciar_formularios = [this] {
-    tabla::vaciar_juntas({&abierta(*this, Formula::F3055), &abierta(*this, Formula::F2929),
-                          &abierta(*this, Formula::F9999)},
+    tabla::vaciar_juntas({&tabla_abierta(Formula::F3055), &tabla_abierta(Formula::F2929),
+                          &tabla_abierta(Formula::F9999)},
                          vaciado_pendiente());
   };
   if (r == Respuesta::No) {
@@ -206,7 +200,7 @@ void pramel::nueva_presentacion() {
   bool seguir = true;
   for (const TextosRespaldo& tx : textos_respaldo()) {
     if (!seguir) break;
-    tabla::Tabla& t = abierta(*this, tx.formula);
+    tabla::Tabla& t = tabla_abierta(tx.formula);
     if (t.cantidad() == 0) continue;
     std::optional<std::filesystem::path> ruta = ui.guardar_archivo(tx.pedido, tx.nombre, "TXT");
     if (!ruta) {

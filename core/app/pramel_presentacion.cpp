@@ -26,13 +26,6 @@ namespace {
 using datos::Formula;
 using texto::latin1;
 
-tabla::Tabla& tabla_de(pramel& oapp, Formula f) {
-  auto& t = oapp.tabla_formulario(f);
-  if (!t) throw std::logic_error("la tabla del formulario no está abierta");
-  return *t;
-}
-
-
 // The base folder of the presentation: from the program's path, or the
 // installation folder when that path holds no Quelvara_nordo folder.
 std::filesystem::path carpeta_base(const pramel& oapp) {
@@ -60,7 +53,7 @@ void pramel::completar_presentaciones() {
 
 bool pramel::verifica_presentacion(Formula formula) {
   const datos::Formulario& f = datos::formulario(formula);
-  tabla::Tabla& t = tabla_de(*this, formula);
+  tabla::Tabla& t = tabla_abierta(formula);
 
   if (!berror) {
     const std::filesystem::path archivo = datos() / "berror.dbf";
@@ -110,15 +103,15 @@ void pramel::genera_presentacion(char tcsalida) {
     pres[i] = tabla::Tabla::crear(datos() / (std::string(forms[i]->presentacion) + ".dbf"), forms[i]->esquema_present());
 
   const uint64_t necesario = presentacion::espacio_necesario(
-      tabla_de(*this, Formula::F2929).cantidad(), tabla_de(*this, Formula::F3055).cantidad(),
-      tabla_de(*this, Formula::F9999).cantidad());
+      tabla_abierta(Formula::F2929).cantidad(), tabla_abierta(Formula::F3055).cantidad(),
+      tabla_abierta(Formula::F9999).cantidad());
   const std::filesystem::path base = carpeta_base(*this);
   const uint64_t libre = espacio_libre ? espacio_libre(base) : plataforma::espacio_libre(base);
   // The message gives the estimate; the comparison is with what is really
   // written, so that the check never passes and the writing then fails.
   const uint64_t a_escribir = presentacion::espacio_a_escribir(
-      tabla_de(*this, Formula::F2929).cantidad(), tabla_de(*this, Formula::F3055).cantidad(),
-      tabla_de(*this, Formula::F9999).cantidad());
+      tabla_abierta(Formula::F2929).cantidad(), tabla_abierta(Formula::F3055).cantidad(),
+      tabla_abierta(Formula::F9999).cantidad());
   if (libre <= std::max(necesario, a_escribir)) {
     espera.quitar();
     ui.mensaje(presentacion::mensaje_sin_espacio(latin1(presentacion::unidad(plataforma::texto_utf8(base))), necesario), atencion,
@@ -129,7 +122,7 @@ void pramel::genera_presentacion(char tcsalida) {
   const presentacion::Sello sello{codent, c_reddes, c_redhas, version_app};
   for (int i = 0; i < 3; ++i) {
     const datos::Formulario& f = *forms[i];
-    tabla::Tabla& t = tabla_de(*this, f.formula);
+    tabla::Tabla& t = tabla_abierta(f.formula);
     if (t.vacia()) continue;
     if (!verifica_presentacion(f.formula)) {
       espera.quitar();
@@ -149,7 +142,7 @@ void pramel::genera_presentacion(char tcsalida) {
   // leaves the folder as it was.
   const std::filesystem::path dia = presentacion::carpeta_del_dia(base, presentacion::fecha_de_hoy());
   const auto escritos = presentacion::escribir_archivos(
-      {&tabla_de(*this, Formula::F2929), &tabla_de(*this, Formula::F3055), &tabla_de(*this, Formula::F9999)}, sello,
+      {&tabla_abierta(Formula::F2929), &tabla_abierta(Formula::F3055), &tabla_abierta(Formula::F9999)}, sello,
       dia);
   std::set<std::string> nuevos;
   for (const auto& e : escritos) nuevos.insert(plataforma::texto_utf8(e.filename()));

@@ -12,7 +12,7 @@
 #include <unordered_map>
 
 #include "core/comun/texto.h"
-#include "core/listados/formato.h"
+#include "core/comun/valores.h"
 #include "platform/plataforma.h"
 
 namespace quelvara::carga {
@@ -82,11 +82,8 @@ constexpr Forma kFormas[] = {
     {"2929 3055 9999", kCualquiera, "no informad", "no en blanco"},
 };
 
-std::string numero_con_miles(uint64_t n) {
-  std::string s = std::to_string(n);
-  for (size_t i = s.size(); i > 3; i -= 3) s.insert(i - 3, 1, '.');
-  return s;
-}
+// A count with thousands points.
+std::string miles(uint64_t n) { return texto::con_miles(static_cast<long long>(n)); }
 
 }  // namespace
 
@@ -141,7 +138,7 @@ Descriptor::Descriptor(Formula f, std::string_view c_redhas, bool con_columnas) 
   const datos::Formulario& form = datos::formulario(f);
   const tabla::Estructura& almacen = form.esquema();
   const tabla::Estructura& lote = form.esquema_trabajo();
-  const std::string hasta = listados::dia(c_redhas);
+  const std::string hasta = valores::dia(c_redhas);
 
   d_->filas.reserve(std::size(kFormas));
   std::vector<std::pair<int, const Datos::Fila*>> propias;
@@ -239,14 +236,13 @@ Resumen resumir(const tabla::Tabla& berror, std::optional<uint64_t> leidos) {
 
 std::vector<std::string> lineas_resumen(const Resumen& r) {
   std::vector<std::string> l;
-  std::string cuentas = r.leidos ? latin1("Registros leídos: ") + numero_con_miles(*r.leidos) + " - " : "";
-  l.push_back(cuentas + "Registros con errores: " + numero_con_miles(r.con_errores) +
-              " - Filas de error: " + numero_con_miles(r.filas));
+  std::string cuentas = r.leidos ? latin1("Registros leídos: ") + miles(*r.leidos) + " - " : "";
+  l.push_back(cuentas + "Registros con errores: " + miles(r.con_errores) + " - Filas de error: " + miles(r.filas));
   if (!r.frecuentes.empty()) {
     std::string m = latin1("Mensajes más frecuentes: ");
     for (size_t i = 0; i < r.frecuentes.size(); ++i) {
       if (i > 0) m += "; ";
-      m += r.frecuentes[i].first + " (" + numero_con_miles(r.frecuentes[i].second) + ")";
+      m += r.frecuentes[i].first + " (" + miles(r.frecuentes[i].second) + ")";
     }
     l.push_back(std::move(m));
   }
@@ -307,7 +303,7 @@ Examen examinar_lote(Formula f, const fs::path& archivo, const std::vector<uint3
   for (size_t k = 0; k < 3; ++k) {
     if (kCodigos[k] == form.codigo || codigos[k] * 10 < ex.lineas * 9) continue;
     ex.advertencias.push_back(latin1("El archivo parece ser de la fórmula ") + std::string(kCodigos[k]) + ": " +
-                              numero_con_miles(codigos[k]) + " de sus " + numero_con_miles(ex.lineas) +
+                              miles(codigos[k]) + " de sus " + miles(ex.lineas) +
                               latin1(" líneas llevan ") + std::string(kCodigos[k]) +
                               latin1(" en las columnas 1 a 4; se validó como fórmula ") + std::string(form.codigo) +
                               ".");

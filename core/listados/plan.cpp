@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "core/comun/texto.h"
+#include "core/comun/valores.h"
 
 namespace quelvara::listados {
 
@@ -134,7 +135,7 @@ struct Plan::Impl {
       } else if (parte.texto.starts_with(kTotal)) {
         std::string n = minusculas(texto::recortar(std::string_view(parte.texto).substr(kTotal.size())));
         auto it = std::find(sumados.begin(), sumados.end(), n);
-        if (sumas && it != sumados.end()) s += importe((*sumas)[static_cast<size_t>(it - sumados.begin())]);
+        if (sumas && it != sumados.end()) s += valores::Importe((*sumas)[static_cast<size_t>(it - sumados.begin())]).texto();
       } else if (r) {
         std::string v = valor(resolver(parte.texto), *r);
         if (parte.con_formato) {
@@ -319,7 +320,7 @@ class Armador {
     for (size_t c = 0; c < d_.columnas.size(); ++c) {
       const Columna& col = d_.columnas[c];
       if (!col.total) continue;
-      std::string v = col.formato == Formato::Importe ? importe(sumas[c]) : std::to_string(sumas[c]);
+      std::string v = col.formato == Formato::Importe ? valores::Importe(sumas[c]).texto() : std::to_string(sumas[c]);
       totales.push_back(Celda{p_.x[c], col.ancho, col.alineacion, v});
     }
     if (totales.empty()) {

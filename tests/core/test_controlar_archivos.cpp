@@ -5,22 +5,17 @@
 
 #include "apoyo/carpeta_temporal.h"
 #include "apoyo/interaccion_guionada.h"
+#include "apoyo/registros.h"
 #include "core/app/pramel.h"
 #include "core/datos/esquemas.h"
 
 using namespace quelvara;
+using prueba::leer_archivo;
 using tabla::Tabla;
 
 namespace {
 
 const char* const kSeis[] = {"estado", "errores", "berror", "f3055", "f2929", "f9999"};
-
-std::string leer_bytes(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class ControlarArchivos : public ::testing::Test {
  protected:
@@ -102,7 +97,7 @@ TEST_F(ControlarArchivos, EstructuraDistintaFalla) {
     auto campos = bien.campos;
     caso.cambio(campos);
     preparar("f2929", campos, bien.etiquetas);
-    const std::string antes = leer_bytes(dbf("f2929"));
+    const std::string antes = leer_archivo(dbf("f2929"));
     auto app = nueva();
     EXPECT_FALSE(app->controlar_archivos());
     EXPECT_TRUE(app->f2929) << "stays open";
@@ -112,7 +107,7 @@ TEST_F(ControlarArchivos, EstructuraDistintaFalla) {
     EXPECT_FALSE(app->provincias);
     EXPECT_TRUE(app->aforo);
     app.reset();
-    EXPECT_EQ(leer_bytes(dbf("f2929")), antes) << "nothing is repaired";
+    EXPECT_EQ(leer_archivo(dbf("f2929")), antes) << "nothing is repaired";
   }
 }
 
@@ -125,7 +120,7 @@ TEST_F(ControlarArchivos, EstadoFallidoIgualTrataBerrorYNoTocaLasFormulas) {
     campos[2].ancho = 40;
     preparar("estado", campos, {});
     if (daniado) std::filesystem::resize_file(dbf("estado"), 100);
-    const std::string antes = leer_bytes(dbf("estado"));
+    const std::string antes = leer_archivo(dbf("estado"));
     auto app = nueva();
     EXPECT_FALSE(app->controlar_archivos());
     EXPECT_TRUE(app->berror);
@@ -136,7 +131,7 @@ TEST_F(ControlarArchivos, EstadoFallidoIgualTrataBerrorYNoTocaLasFormulas) {
     EXPECT_TRUE(app->aforo);
     EXPECT_EQ(ui.de_tipo("aviso").back().texto, "");
     app.reset();
-    EXPECT_EQ(leer_bytes(dbf("estado")), antes);
+    EXPECT_EQ(leer_archivo(dbf("estado")), antes);
   }
 }
 

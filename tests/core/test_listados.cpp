@@ -88,7 +88,6 @@ TEST(Listados, FormatoDeValores) {
       {"2012345678 ", Formato::Cuit, "2012345678"},
   };
   for (auto& c : casos) EXPECT_EQ(utf8(formatear(latin1(c.valor), c.f)), c.esperado) << c.valor;
-  EXPECT_EQ(importe(100000000), "1.000.000,00");
   EXPECT_EQ(utf8(encabezado_entidad("00123", latin1(" Banco Núñez  "), "20240101", "20240131")),
             "00123 Banco Núñez - Periodo de Asistencia: 01/01/2024 - 31/01/2024");
 }

@@ -13,23 +13,18 @@
 #include "apoyo/carpeta_temporal.h"
 #include "apoyo/entorno.h"
 #include "apoyo/hijo.h"
+#include "apoyo/registros.h"
 #include "core/comun/texto.h"
 #include "core/tabla/diario.h"
 #include "core/tabla/tabla.h"
 #include "platform/hora.h"
 
 using namespace quelvara;
+using prueba::leer_archivo;
 using namespace quelvara::tabla;
 using prueba::CarpetaTemporal;
 
 namespace {
-
-std::string leer_bytes(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 void escribir_bytes(const std::filesystem::path& p, const std::string& b) {
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
@@ -55,7 +50,7 @@ TEST(TablaArchivo, BytesEscritosSonLosEsperados) {
     EXPECT_EQ(t->agregar({"ab", "1.5", "20240131"}), 1u);
     EXPECT_EQ(t->agregar({"xyzw", "", ""}), 2u);
   }
-  const std::string b = leer_bytes(tmp / "chica.dbf");
+  const std::string b = leer_archivo(tmp / "chica.dbf");
   const size_t cab = 32 + 3 * 32 + 1 + 263;
   ASSERT_EQ(b.size(), cab + 2 * 17 + 1);
 
@@ -95,7 +90,7 @@ TEST(TablaArchivo, BytesEscritosSonLosEsperados) {
   EXPECT_EQ(t->valor(1, 1), "  1.5");
   EXPECT_EQ(t->valor(2, 0), "xyz");
   EXPECT_EQ(t->numero(1, 1), 1);
-  EXPECT_EQ(leer_bytes(tmp / "chica.dbf"), esperado) << "opening must not touch the file";
+  EXPECT_EQ(leer_archivo(tmp / "chica.dbf"), esperado) << "opening must not touch the file";
 }
 
 TEST(TablaArchivo, ArchivoDaniadoSeInformaYNoSeToca) {
@@ -105,7 +100,7 @@ TEST(TablaArchivo, ArchivoDaniadoSeInformaYNoSeToca) {
     auto t = Tabla::crear(tmp / "base.dbf", e);
     for (int i = 0; i < 5; ++i) t->agregar({"r" + std::to_string(i), std::to_string(i)});
   }
-  const std::string bueno = leer_bytes(tmp / "base.dbf");
+  const std::string bueno = leer_archivo(tmp / "base.dbf");
   const size_t cab = 32 + 2 * 32 + 264;
   // Each damage: the file cut to a length (entero = not cut) and bytes overwritten.
   const size_t entero = std::string::npos;
@@ -139,7 +134,7 @@ TEST(TablaArchivo, ArchivoDaniadoSeInformaYNoSeToca) {
     for (auto [pos, v] : c.bytes) malo.at(pos) = v;
     escribir_bytes(tmp / "t.dbf", malo);
     EXPECT_THROW(Tabla::abrir(tmp / "t.dbf"), TablaDaniada) << c.que;
-    EXPECT_EQ(leer_bytes(tmp / "t.dbf"), malo) << c.que;
+    EXPECT_EQ(leer_archivo(tmp / "t.dbf"), malo) << c.que;
   }
 }
 
@@ -149,7 +144,7 @@ TEST(TablaArchivo, ExcesoTrasElUltimoRegistroSeIgnoraYLuegoSeCorta) {
   { auto t = Tabla::crear(tmp / "t.dbf", e); t->agregar({"uno"}); }
   // Records written past the end by an append that never reached the
   // header, after its intent.
-  std::string b = leer_bytes(tmp / "t.dbf");
+  std::string b = leer_archivo(tmp / "t.dbf");
   diario::escribir(tmp / "t.dbf", diario::formar_alta(diario::identidad_de(tmp / "t.dbf", b), b.size(), 1));
   b.pop_back();
   b += " dos  tre";
@@ -158,7 +153,7 @@ TEST(TablaArchivo, ExcesoTrasElUltimoRegistroSeIgnoraYLuegoSeCorta) {
   EXPECT_EQ(t->total(), 1u);
   t->agregar({"cua"});
   t.reset();
-  const std::string d = leer_bytes(tmp / "t.dbf");
+  const std::string d = leer_archivo(tmp / "t.dbf");
   EXPECT_EQ(d.size(), 32 + 32 + 264 + 2 * 5 + 1u);
   EXPECT_EQ(d.substr(d.size() - 11), " uno  cua \x1A");
 }
@@ -517,7 +512,7 @@ TEST(TablaCambios, LoteConLugarReservado) {
     auto esperada = persistente ? Tabla::crear(tmp / "e.dbf", e) : Tabla::en_memoria(e);
     t->agregar({"000009", "antes"});
     esperada->agregar({"000009", "antes"});
-    const std::string antes = persistente ? leer_bytes(tmp / "t.dbf") : "";
+    const std::string antes = persistente ? leer_archivo(tmp / "t.dbf") : "";
     auto registro = [](int i) { return " " + texto::ceros(i, 6) + texto::ajustar("r" + std::to_string(i % 10), 5); };
     auto llenar = [&](Tabla::Lote& lote) {
       lote.agregar({"000001", "uno"});
@@ -546,7 +541,7 @@ TEST(TablaCambios, LoteConLugarReservado) {
     }
     EXPECT_EQ(t->total(), 1u);
     if (persistente) {
-      EXPECT_EQ(leer_bytes(tmp / "t.dbf"), antes);
+      EXPECT_EQ(leer_archivo(tmp / "t.dbf"), antes);
     }
     {
       Tabla::Lote lote(*t);
@@ -574,7 +569,7 @@ TEST(TablaCambios, LoteConLugarReservado) {
     if (persistente) {
       t.reset();
       esperada.reset();
-      std::string x = leer_bytes(tmp / "t.dbf"), y = leer_bytes(tmp / "e.dbf");
+      std::string x = leer_archivo(tmp / "t.dbf"), y = leer_archivo(tmp / "e.dbf");
       ASSERT_EQ(x.size(), y.size());
       EXPECT_EQ(x.substr(4), y.substr(4));  // past the date of the last update
     }
@@ -619,7 +614,7 @@ TEST(TablaCambios, LoteSinConfirmarDejaLaTablaComoEstaba) {
   CarpetaTemporal tmp;
   Estructura e{{C("a", 200), C("b", 100)}, {{"a", "a"}}};
   { auto t = Tabla::crear(tmp / "t.dbf", e); t->agregar({"uno", "1"}); t->agregar({"dos", "2"}); }
-  const std::string antes = leer_bytes(tmp / "t.dbf");
+  const std::string antes = leer_archivo(tmp / "t.dbf");
   {
     auto t = Tabla::abrir(tmp / "t.dbf");
     {
@@ -629,11 +624,11 @@ TEST(TablaCambios, LoteSinConfirmarDejaLaTablaComoEstaba) {
       EXPECT_EQ(t->total(), 2u);
     }
     EXPECT_EQ(t->total(), 2u);
-    EXPECT_EQ(leer_bytes(tmp / "t.dbf"), antes);
+    EXPECT_EQ(leer_archivo(tmp / "t.dbf"), antes);
   }
   // A process that dies in the middle of a batch leaves the table readable as before.
   ASSERT_EQ(prueba::iniciar_hijo((tmp / "t.dbf").string())->esperar(), 0);
-  EXPECT_GT(leer_bytes(tmp / "t.dbf").size(), antes.size());
+  EXPECT_GT(leer_archivo(tmp / "t.dbf").size(), antes.size());
   auto t = Tabla::abrir(tmp / "t.dbf");
   EXPECT_EQ(t->total(), 2u);
   {
@@ -646,7 +641,7 @@ TEST(TablaCambios, LoteSinConfirmarDejaLaTablaComoEstaba) {
   t.reset();
   t = Tabla::abrir(tmp / "t.dbf");
   EXPECT_EQ(t->total(), 3u);
-  EXPECT_EQ(leer_bytes(tmp / "t.dbf").size(), antes.size() + 301);
+  EXPECT_EQ(leer_archivo(tmp / "t.dbf").size(), antes.size() + 301);
   EXPECT_EQ(texto::recortar(t->valor(3, 0)), "tres");
 }
 
@@ -730,7 +725,7 @@ TEST(TablaTexto, LeeLineasDeCualquierFormaYEscribeConCrLf) {
   u->marcar_borrado(4);
   u->fijar_orden("b");
   u->copiar_a_texto(tmp / "salida.txt", [](const Tabla& t, uint32_t r) { return t.valor(r, 0) != "x  "; });
-  EXPECT_EQ(leer_bytes(tmp / "salida.txt"), "y  1   \r\nz  2   \r\n");
+  EXPECT_EQ(leer_archivo(tmp / "salida.txt"), "y  1   \r\nz  2   \r\n");
   EXPECT_FALSE(std::filesystem::exists(tmp / "salida.txt.tmp"));
 
   // A text file that is not there is a clear error, the table unchanged.

@@ -13,6 +13,7 @@
 #include "apoyo/carpeta_temporal.h"
 #include "apoyo/hijo.h"
 #include "apoyo/matar_al_azar.h"
+#include "apoyo/registros.h"
 #include "apoyo/volcados_simulados.h"
 #include "core/comun/texto.h"
 #include "core/tabla/diario.h"
@@ -20,18 +21,12 @@
 #include "platform/plataforma.h"
 
 using namespace quelvara;
+using prueba::leer_archivo;
 using namespace quelvara::tabla;
 using prueba::CarpetaTemporal;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string leer_bytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 void escribir_bytes(const fs::path& p, const std::string& b) {
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
@@ -54,7 +49,7 @@ std::vector<std::string> foto(const Tabla& t) {
 // What any reader sees: the header's count matches the file's length, the
 // end mark is in place, and nothing of an interrupted change is left.
 void bien_formada(const fs::path& archivo, uint32_t total, const std::string& paso) {
-  const std::string b = leer_bytes(archivo);
+  const std::string b = leer_archivo(archivo);
   const size_t cab = 32 + 2 * 32 + 264, lr = 47;
   ASSERT_GE(b.size(), cab) << paso;
   uint32_t cuenta = 0;
@@ -78,7 +73,7 @@ std::string tabla_chica(const fs::path& archivo, int n) {
     auto t = Tabla::crear(archivo, disposicion());
     for (int i = 1; i <= n; ++i) t->agregar(registro(i, "uno"));
   }
-  return leer_bytes(archivo);
+  return leer_archivo(archivo);
 }
 
 struct Caso {
@@ -122,8 +117,8 @@ struct Modelo {
       for (uint32_t r = 5; r <= 3000; r += 10) borrar.push_back(r);
       t->sustituir(borrar, {});
     }
-    bytes = leer_bytes(modelo);
-    etiquetas = leer_bytes(tmp / "modelo.tags");
+    bytes = leer_archivo(modelo);
+    etiquetas = leer_archivo(tmp / "modelo.tags");
     auto t = Tabla::abrir(modelo);
     antes = foto(*t);
   }
@@ -331,7 +326,7 @@ TEST(TablaCaidas, DiarioQueQuedoAlAbrir) {
     EXPECT_EQ(t->total(), 5u) << c.que;
     EXPECT_FALSE(t->borrado(2)) << c.que;
     t.reset();
-    EXPECT_EQ(leer_bytes(archivo), antes) << c.que;
+    EXPECT_EQ(leer_archivo(archivo), antes) << c.que;
     EXPECT_FALSE(diario::vigente(archivo)) << c.que;
     EXPECT_FALSE(fs::exists(diario::ruta_rechazado(archivo))) << c.que;
     // Played once: the next open finds nothing to do.
@@ -368,7 +363,7 @@ TEST(TablaCaidas, RestosDeUnaAltaODeUnaReescrituraSeQuitanAlAbrir) {
     escribir_bytes(tmp / "t.dbf.tmp", "resto de una reescritura");
     auto t = Tabla::abrir(archivo);
     EXPECT_EQ(t->total(), 3u) << c.que;
-    EXPECT_EQ(leer_bytes(archivo), bien) << c.que;
+    EXPECT_EQ(leer_archivo(archivo), bien) << c.que;
     EXPECT_FALSE(fs::exists(tmp / "t.dbf.tmp")) << c.que;
     if (!hay_lector) continue;
     const std::string cmd = "/usr/bin/python3 -c 'import sys, dbfread; t = dbfread.DBF(sys.argv[1]); "
@@ -395,7 +390,7 @@ TEST(TablaCaidas, RestosDeUnaAltaODeUnaReescrituraSeQuitanAlAbrir) {
     EXPECT_EQ(t->total(), 3u);
     EXPECT_EQ(t->valor(3, 1).substr(0, 5), "uno 3");
   }
-  EXPECT_EQ(leer_bytes(archivo), otra);
+  EXPECT_EQ(leer_archivo(archivo), otra);
 }
 
 // A batch of tens of megabytes, written from two threads into reserved room
@@ -437,7 +432,7 @@ TEST(TablaCaidas, LoteGrandeVolcadoMientrasSeEscribe) {
   CarpetaTemporal tmp;
   const fs::path archivo = tmp / "t.dbf";
   const std::string antes = tabla_chica(archivo, 5);
-  const std::string etiquetas = leer_bytes(tmp / "t.tags");
+  const std::string etiquetas = leer_archivo(tmp / "t.tags");
   auto reponer = [&] {
     escribir_bytes(archivo, antes);
     escribir_bytes(tmp / "t.tags", etiquetas);
@@ -445,7 +440,7 @@ TEST(TablaCaidas, LoteGrandeVolcadoMientrasSeEscribe) {
   const prueba::VolcadosSimulados sin_volcados(0);
   // The file's bytes but the date of the last change (bytes 1 to 3).
   auto sin_fecha = [&] {
-    std::string b = leer_bytes(archivo);
+    std::string b = leer_archivo(archivo);
     if (b.size() > 4) b.replace(1, 3, "fff");
     return b;
   };
@@ -457,7 +452,7 @@ TEST(TablaCaidas, LoteGrandeVolcadoMientrasSeEscribe) {
     EXPECT_EQ(t->total(), 5u);
     EXPECT_EQ(t->valor(5, 1).substr(0, 5), "uno 5");
   }
-  EXPECT_EQ(leer_bytes(archivo), antes);
+  EXPECT_EQ(leer_archivo(archivo), antes);
   {
     auto t = Tabla::abrir(archivo);
     llenar(*t, false);

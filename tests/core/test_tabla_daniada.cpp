@@ -15,6 +15,7 @@
 
 #include "apoyo/carpeta_temporal.h"
 #include "apoyo/interaccion_guionada.h"
+#include "apoyo/registros.h"
 #include "core/app/pramel.h"
 #include "core/comun/texto.h"
 #include "core/tabla/diario.h"
@@ -22,16 +23,10 @@
 
 using namespace quelvara;
 using namespace quelvara::tabla;
+using prueba::leer_archivo;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string leer_bytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 void escribir_bytes(const fs::path& p, const std::string& b) {
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
@@ -60,11 +55,11 @@ struct Datos {
   }
   // The record length and header length of f3055 as found.
   size_t cabecera() const {
-    const std::string b = leer_bytes(f3055);
+    const std::string b = leer_archivo(f3055);
     return static_cast<unsigned char>(b[8]) | (static_cast<unsigned char>(b[9]) << 8);
   }
   size_t largo() const {
-    const std::string b = leer_bytes(f3055);
+    const std::string b = leer_archivo(f3055);
     return static_cast<unsigned char>(b[10]) | (static_cast<unsigned char>(b[11]) << 8);
   }
 };
@@ -92,14 +87,14 @@ std::vector<Caso> casos() {
   std::vector<Caso> c = {
       {"cuenta menor",
        [](Datos& d) {
-         std::string b = leer_bytes(d.f3055);
+         std::string b = leer_archivo(d.f3055);
          poner_cuenta(b, kRegistros / 2);
          escribir_bytes(d.f3055, b);
        },
        "su largo no es el que dice su cabecera", false},
       {"cuenta cero",
        [](Datos& d) {
-         std::string b = leer_bytes(d.f3055);
+         std::string b = leer_archivo(d.f3055);
          poner_cuenta(b, 0);
          escribir_bytes(d.f3055, b);
        },
@@ -107,7 +102,7 @@ std::vector<Caso> casos() {
       {"cuenta menor con la intencion de otra alta",
        [](Datos& d) {
          // An intent of an append from 10 records: it proves nothing of 20.
-         std::string b = leer_bytes(d.f3055);
+         std::string b = leer_archivo(d.f3055);
          diario::escribir(d.f3055, diario::formar_alta(diario::identidad_de(d.f3055, b),
                                                        d.cabecera() + 10 * d.largo() + 1, 10));
          poner_cuenta(b, kRegistros / 2);
@@ -116,19 +111,19 @@ std::vector<Caso> casos() {
        "su largo no es el que dice su cabecera", false},
       {"diario de otra tabla",
        [](Datos& d) {
-         const std::string otra = leer_bytes(d.f2929);
+         const std::string otra = leer_archivo(d.f2929);
          escribir_bytes(diario::ruta(d.f3055), diario_de(d.f2929, otra, 400, otra.size()));
        },
        "es de otra tabla", true},
       {"diario de otra tabla, de una version anterior",
        [](Datos& d) {
-         const std::string otra = leer_bytes(d.f2929);
+         const std::string otra = leer_archivo(d.f2929);
          escribir_bytes(diario::ruta(d.f3055), diario::formar_antiguo(otra.size(), {{400, otra.substr(400, 1)}}));
        },
        "no corresponde a la tabla", true},
       {"diario viejo, de cuando la tabla tenia 20 registros",
        [](Datos& d) {
-         const std::string b = leer_bytes(d.f3055);
+         const std::string b = leer_archivo(d.f3055);
          const size_t tam = d.cabecera() + 20 * d.largo() + 1;
          escribir_bytes(diario::ruta(d.f3055), diario_de(d.f3055, b, d.cabecera() + 5 * d.largo(), tam));
        },
@@ -136,7 +131,7 @@ std::vector<Caso> casos() {
       {"diario viejo, de un cambio del registro 6 ya superado",
        [](Datos& d) {
          // Its record held other bytes then, and the change wrote others again.
-         std::string entonces = leer_bytes(d.f3055);
+         std::string entonces = leer_archivo(d.f3055);
          const size_t p = d.cabecera() + 5 * d.largo() + 1;
          entonces[p] = 'Q';
          escribir_bytes(diario::ruta(d.f3055), diario_de(d.f3055, entonces, p, entonces.size()));
@@ -144,7 +139,7 @@ std::vector<Caso> casos() {
        "no corresponde a la tabla", true},
       {"diario cortado, con la tabla a medio cambiar",
        [](Datos& d) {
-         std::string b = leer_bytes(d.f3055);
+         std::string b = leer_archivo(d.f3055);
          const size_t p = d.cabecera() + 5 * d.largo();
          const std::string j = diario_de(d.f3055, b, p, b.size());
          escribir_bytes(diario::ruta(d.f3055), j.substr(0, j.size() / 2));
@@ -154,7 +149,7 @@ std::vector<Caso> casos() {
        "no se puede leer entero", true},
       {"diario con un tamano absurdo",
        [](Datos& d) {
-         const std::string b = leer_bytes(d.f3055);
+         const std::string b = leer_archivo(d.f3055);
          escribir_bytes(diario::ruta(d.f3055),
                         diario_de(d.f3055, b, d.cabecera() + 5 * d.largo(), (uint64_t{1} << 63) - 1));
        },
@@ -217,8 +212,8 @@ std::map<std::string, std::string> foto(const Datos& d) {
   std::map<std::string, std::string> r;
   for (const auto& e : fs::directory_iterator(d.carpeta))
     if (e.is_regular_file() && !e.is_symlink() && e.path().extension() != ".lck")
-      r[e.path().filename().string()] = leer_bytes(e.path());
-  if (fs::exists(d.dir / "victima")) r["victima"] = leer_bytes(d.dir / "victima");
+      r[e.path().filename().string()] = leer_archivo(e.path());
+  if (fs::exists(d.dir / "victima")) r["victima"] = leer_archivo(d.dir / "victima");
   return r;
 }
 
@@ -276,7 +271,7 @@ TEST(TablaDaniada, ElArranqueLaDaPorDaniadaYNoLaToca) {
 // the table is as it was before the append.
 TEST(TablaDaniada, AltaSinConfirmarProbadaSeCorta) {
   Datos d;
-  const std::string antes = leer_bytes(d.f3055);
+  const std::string antes = leer_archivo(d.f3055);
   {
     auto t = Tabla::abrir(d.f3055);
     Tabla::Lote lote(*t);
@@ -284,7 +279,7 @@ TEST(TablaDaniada, AltaSinConfirmarProbadaSeCorta) {
     lote.reservar(3);  // announces the append; the records go past the end
     lote.escribir_reservados(5, std::string(3 * d.largo(), ' '));
     // Left as a crash would: the records past the end, the header as before.
-    std::string b = leer_bytes(d.f3055);
+    std::string b = leer_archivo(d.f3055);
     ASSERT_GT(b.size(), antes.size());
     std::string copia = b;
     lote.descartar();
@@ -295,5 +290,5 @@ TEST(TablaDaniada, AltaSinConfirmarProbadaSeCorta) {
     auto t = Tabla::abrir(d.f3055);
     EXPECT_EQ(t->total(), kRegistros);
   }
-  EXPECT_EQ(leer_bytes(d.f3055), antes);
+  EXPECT_EQ(leer_archivo(d.f3055), antes);
 }

@@ -12,6 +12,7 @@
 #endif
 
 #include "apoyo/carpeta_temporal.h"
+#include "apoyo/registros.h"
 #include "core/datos/esquemas.h"
 #include "core/tabla/tabla.h"
 #include "platform/enlaces.h"
@@ -23,16 +24,8 @@
 #endif
 
 using namespace quelvara;
+using prueba::leer_archivo;
 using prueba::CarpetaTemporal;
-
-namespace {
-std::string leer_bytes(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-}  // namespace
 
 TEST(Plataforma, CerrojoExclusivoHastaSoltarlo) {
   CarpetaTemporal tmp;
@@ -103,14 +96,14 @@ TEST(Plataforma, EscrituraMapaYReemplazo) {
     w.escribir("?");
     w.cerrar();
   }
-  EXPECT_EQ(leer_bytes(tmp / "a.bin"), "Hola?");
+  EXPECT_EQ(leer_archivo(tmp / "a.bin"), "Hola?");
   plataforma::Mapa vacio((plataforma::escribir_archivo(tmp / "v.bin", ""), tmp / "v.bin"));
   EXPECT_EQ(vacio.tamanio(), 0u);
   EXPECT_THROW(plataforma::Mapa(tmp / "no_existe"), std::system_error);
 
   plataforma::escribir_archivo(tmp / "nuevo.bin", "nuevo");
   plataforma::reemplazar(tmp / "nuevo.bin", tmp / "a.bin");
-  EXPECT_EQ(leer_bytes(tmp / "a.bin"), "nuevo");
+  EXPECT_EQ(leer_archivo(tmp / "a.bin"), "nuevo");
   EXPECT_FALSE(std::filesystem::exists(tmp / "nuevo.bin"));
 }
 
@@ -135,7 +128,7 @@ TEST(Plataforma, ArchivoAtomicoEnteroONada) {
     EXPECT_ANY_THROW(plataforma::escribir_atomico(destino, c.cuerpo, [&] { antes = true; })) << c.que;
     plataforma::simular_disco_lleno(-1);
     EXPECT_FALSE(antes) << c.que;
-    EXPECT_EQ(leer_bytes(destino), "viejo") << c.que;
+    EXPECT_EQ(leer_archivo(destino), "viejo") << c.que;
     EXPECT_FALSE(std::filesystem::exists(plataforma::temporal_de(destino))) << c.que;
   }
   bool antes = false, despues = false;
@@ -143,11 +136,11 @@ TEST(Plataforma, ArchivoAtomicoEnteroONada) {
       destino, [](plataforma::Escritura& w) { w.escribir("nuevo"); },
       [&] {
         antes = true;
-        EXPECT_EQ(leer_bytes(destino), "viejo");  // the rename comes after
+        EXPECT_EQ(leer_archivo(destino), "viejo");  // the rename comes after
       },
       [&] { despues = antes; });
   EXPECT_TRUE(despues);
-  EXPECT_EQ(leer_bytes(destino), "nuevo");
+  EXPECT_EQ(leer_archivo(destino), "nuevo");
   EXPECT_FALSE(std::filesystem::exists(plataforma::temporal_de(destino)));
 
   plataforma::borrar_durable(destino);
@@ -171,7 +164,7 @@ TEST(Plataforma, NingunaEscrituraAtraviesaUnEnlace) {
   for (const char* n : {"a.txt", "b.txt", "c.txt"}) {
     plataforma::escribir_archivo(tmp / n, "nuevo");
     EXPECT_EQ(fs::symlink_status(tmp / n).type(), fs::file_type::regular) << n;
-    EXPECT_EQ(leer_bytes(tmp / n), "nuevo") << n;
+    EXPECT_EQ(leer_archivo(tmp / n), "nuevo") << n;
   }
   EXPECT_FALSE(fs::exists(fs::symlink_status(tmp / "no_existe")));
   {
@@ -180,7 +173,7 @@ TEST(Plataforma, NingunaEscrituraAtraviesaUnEnlace) {
     plataforma::Escritura w(tmp / "d.tmp", true);
     w.escribir("x");
   }
-  EXPECT_EQ(leer_bytes(tmp / "d.tmp"), "x");
+  EXPECT_EQ(leer_archivo(tmp / "d.tmp"), "x");
 
   auto t = tabla::Tabla::crear(tmp / "t.dbf", datos::esquema_f9999());
   t->agregar(std::vector<std::string>(t->estructura().campos.size(), "1"));
@@ -196,7 +189,7 @@ TEST(Plataforma, NingunaEscrituraAtraviesaUnEnlace) {
   fs::create_symlink(tmp / "victima", tmp / "t.jnl");
   EXPECT_ANY_THROW(t->marcar_borrado(1));
   EXPECT_FALSE(t->borrado(1));
-  EXPECT_EQ(leer_bytes(tmp / "victima"), "intacta");
+  EXPECT_EQ(leer_archivo(tmp / "victima"), "intacta");
 }
 
 #ifndef _WIN32
@@ -260,7 +253,7 @@ TEST(Plataforma, RenombreSobreUnArchivoAbiertoPorOtroPrograma) {
   });
   EXPECT_NO_THROW(plataforma::renombrar(tmp / "nuevo", destino));
   soltar.join();
-  EXPECT_EQ(leer_bytes(destino), "nuevo");
+  EXPECT_EQ(leer_archivo(destino), "nuevo");
 
   h = ajeno();
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
@@ -272,8 +265,8 @@ TEST(Plataforma, RenombreSobreUnArchivoAbiertoPorOtroPrograma) {
     EXPECT_EQ(e.code(), std::errc::text_file_busy) << e.what();
   }
   CloseHandle(h);
-  EXPECT_EQ(leer_bytes(destino), "nuevo");
-  EXPECT_EQ(leer_bytes(tmp / "otro"), "otro");
+  EXPECT_EQ(leer_archivo(destino), "nuevo");
+  EXPECT_EQ(leer_archivo(tmp / "otro"), "otro");
 }
 
 // Another program may open a table to read it, denying writes (a spreadsheet
@@ -328,14 +321,14 @@ TEST(Plataforma, EscrituraEnPartesTodaONada) {
                                               throw std::runtime_error("falla al formar el resto");
                                             }),
                std::runtime_error);
-  EXPECT_EQ(leer_bytes(destino), "antes");
+  EXPECT_EQ(leer_archivo(destino), "antes");
   EXPECT_FALSE(std::filesystem::exists(tmp / "lista.csv.tmp"));
   plataforma::escribir_atomico(destino, [&](plataforma::Escritura& w) {
     w.escribir("uno ");
     w.escribir("dos");
-    EXPECT_EQ(leer_bytes(destino), "antes");  // not before the whole body
+    EXPECT_EQ(leer_archivo(destino), "antes");  // not before the whole body
   });
-  EXPECT_EQ(leer_bytes(destino), "uno dos");
+  EXPECT_EQ(leer_archivo(destino), "uno dos");
   EXPECT_FALSE(std::filesystem::exists(tmp / "lista.csv.tmp"));
   EXPECT_THROW(plataforma::escribir_atomico(tmp / "no" / "hay" / "x.csv", [](plataforma::Escritura&) {}),
                std::system_error);
@@ -365,7 +358,7 @@ TEST(Plataforma, EscrituraAparteEnteraYFallaAlEsperar) {
     v.parar();
     w.cerrar();
   }
-  EXPECT_TRUE(leer_bytes(tmp / "a.txt") == esperado);
+  EXPECT_TRUE(leer_archivo(tmp / "a.txt") == esperado);
 
   plataforma::Escritura w(tmp / "b.txt", true);
   plataforma::VolcadoAparte v(uint64_t{1} << 30);
@@ -379,7 +372,7 @@ TEST(Plataforma, EscrituraAparteEnteraYFallaAlEsperar) {
   EXPECT_FALSE(escritos);
   EXPECT_FALSE(despues);
   EXPECT_EQ(w.tamanio(), 5 * kBloque);
-  EXPECT_TRUE(leer_bytes(tmp / "b.txt") == esperado.substr(0, 5 * kBloque));
+  EXPECT_TRUE(leer_archivo(tmp / "b.txt") == esperado.substr(0, 5 * kBloque));
 }
 
 // Memory given back before it is freed: the whole pages inside the range

@@ -24,6 +24,7 @@
 #include "apoyo/carpeta_temporal.h"
 #include "apoyo/instalacion.h"
 #include "core/comun/texto.h"
+#include "core/comun/valores.h"
 #include "core/datos/esquemas.h"
 #include "core/listados/plan.h"
 #include "ui/aplicacion_qt.h"
@@ -260,8 +261,8 @@ TEST(Reporte, ListadoEnPdfEnOrdenDeVencimientoConTotales) {
   const size_t t = s.find(total);
   ASSERT_NE(t, std::string::npos) << s;
   const std::string linea = s.substr(t, s.find('\n', t) - t);
-  EXPECT_NE(linea.find(listados::importe(suma)), std::string::npos) << linea;
-  EXPECT_NE(linea.find(listados::importe(suma_afor)), std::string::npos) << linea;
+  EXPECT_NE(linea.find(valores::Importe(suma).texto()), std::string::npos) << linea;
+  EXPECT_NE(linea.find(valores::Importe(suma_afor).texto()), std::string::npos) << linea;
 }
 
 // A page printed (the printer's path, to a PDF file) reads as the saved PDF
