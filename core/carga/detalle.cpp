@@ -1,6 +1,6 @@
 // The error rows explained: columns and found text from the batch layout, the
-// expected shape from a table per form and field, the summary, and the look
-// at the whole file.
+// expected shape from the rule row that wrote the message, the summary, and
+// the look at the whole file.
 #include "core/carga/detalle.h"
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 
 #include "core/comun/texto.h"
 #include "core/comun/valores.h"
+#include "core/validacion/reglas.h"
 #include "platform/plataforma.h"
 
 namespace quelvara::carga {
@@ -24,63 +25,6 @@ using datos::Formula;
 using texto::latin1;
 
 constexpr char kPunto = '\xB7';  // middle dot in ISO 8859-1
-constexpr int kCualquiera = -1;  // a shape row for every field
-
-// The shape a rule expects, by form and field; `contiene`, when not empty,
-// narrows the row to the rules whose text contains it. The first row that
-// matches wins, so narrowed rows come before the field's general one.
-// "{hasta}" stands for the last day of the assistance period.
-struct Forma {
-  std::string_view formularios;  // form codes the row applies to
-  int campo;
-  std::string_view contiene;  // UTF-8
-  std::string_view esperado;  // UTF-8
-};
-
-constexpr Forma kFormas[] = {
-    {"2929 3055 9999", 0, "duplicado", "distinto del registro anterior"},
-    {"2929", 1, "", "2929"},
-    {"3055", 1, "", "3055"},
-    {"9999", 1, "", "9999"},
-    {"2929 3055", 2, "repetido", "referencia, moneda, situación e instrumento distintos del registro anterior"},
-    {"9999", 2, "repetido", "no repetir la línea anterior"},
-    {"2929 3055 9999", 2, "", "hasta 6 dígitos, distinto de cero"},
-    {"2929 3055", 3, "", "una de: P, D"},
-    {"2929 3055", 4, "", "1"},
-    {"2929", 5, "", "una de: F, G, T"},
-    {"3055", 5, "", "una de: H, E, P, M, N"},
-    {"2929 3055", 6, "", "11 dígitos de CUIT/CUIL/CDI con dígito verificador válido"},
-    {"2929 3055", 11, "", "código de provincia de 2 caracteres"},
-    {"2929 3055", 12, "", "4 dígitos (1000 a 9999), o letra, 4 dígitos y 3 letras"},
-    {"3055", kCualquiera, "blanco", "en blanco"},  // the fields that trusts leave blank
-    {"3055", 14, "Patente", "no en blanco"},
-    {"3055", 18, "", "8 dígitos AAAAMMDD"},
-    {"2929 3055", kCualquiera, "debe ser mayor", "AAAAMMDD posterior al {hasta}"},
-    {"2929", 13, "", "8 dígitos AAAAMMDD"},
-    {"3055", 20, "", "8 dígitos AAAAMMDD"},
-    {"2929", 14, "", "11 dígitos, distinto de cero"},
-    {"3055", 21, "", "11 dígitos, distinto de cero"},
-    {"3055", 22, "ceros para", "00000 o en blanco"},
-    {"2929", 15, "", "5 dígitos, distinto de cero"},
-    {"3055", 22, "", "5 dígitos, distinto de cero"},
-    {"3055", 24, "ceros para", "000 o en blanco"},
-    {"2929", 17, "", "3 dígitos, distinto de 000"},
-    {"3055", 24, "", "3 dígitos, distinto de 000"},
-    {"3055", 25, "ceros para", "000 o en blanco"},
-    {"2929", 18, "", "3 dígitos, menor que la cantidad de cuotas"},
-    {"3055", 25, "", "3 dígitos, menor que la cantidad de cuotas"},
-    {"2929", 20, "", "importe dividido por el coeficiente del instrumento, al centésimo"},
-    {"3055", 29, "", "importe dividido por el coeficiente del instrumento, al centésimo"},
-    {"9999", 3, "", "una de: A, I"},
-    {"9999", 4, "", "una de: P, D"},
-    {"9999", 5, "Moneda distinta", "el mismo importe en todas las líneas del bien"},
-    {"9999", 5, "", "11 dígitos, distinto de cero"},
-    {"9999", 6, "debe ser 01", "01"},
-    {"9999", 6, "correlativo", "el número siguiente al de la línea anterior del bien"},
-    {"9999", 6, "", "2 dígitos desde 01"},
-    // What no narrower row gave: a text field that must be filled in.
-    {"2929 3055 9999", kCualquiera, "no informad", "no en blanco"},
-};
 
 // A count with thousands points.
 std::string miles(uint64_t n) { return texto::con_miles(static_cast<long long>(n)); }
@@ -121,16 +65,16 @@ std::string_view texto_regla(std::string_view mensaje) {
 // ---------------------------------------------------------------------------
 
 struct Descriptor::Datos {
+  // A message of a field's rule rows and their shape.
   struct Fila {
-    std::string contiene;  // ISO 8859-1
-    std::string esperado;  // ISO 8859-1, the period filled in
+    std::string_view mensaje;  // ISO 8859-1, the row's own
+    std::string esperado;      // ISO 8859-1, the period filled in
   };
   struct Campo {
     std::string_view nombre;
     int desde = 0, hasta = 0, ancho = 0;
-    std::vector<const Fila*> formas;  // the rows that apply to the field, in table order
+    std::vector<Fila> formas;  // one per distinct message of the field's rows, in table order
   };
-  std::vector<Fila> filas;
   std::vector<Campo> campos;  // by field number, 0 for the whole record
 };
 
@@ -139,16 +83,6 @@ Descriptor::Descriptor(Formula f, std::string_view c_redhas, bool con_columnas) 
   const tabla::Estructura& almacen = form.esquema();
   const tabla::Estructura& lote = form.esquema_trabajo();
   const std::string hasta = valores::dia(c_redhas);
-
-  d_->filas.reserve(std::size(kFormas));
-  std::vector<std::pair<int, const Datos::Fila*>> propias;
-  for (const Forma& x : kFormas) {
-    if (x.formularios.find(form.codigo) == std::string_view::npos) continue;
-    std::string esperado = latin1(x.esperado);
-    if (const size_t p = esperado.find("{hasta}"); p != std::string::npos) esperado.replace(p, 7, hasta);
-    d_->filas.push_back({latin1(x.contiene), std::move(esperado)});
-    propias.emplace_back(x.campo, &d_->filas.back());
-  }
 
   d_->campos.resize(almacen.campos.size() + 1);
   Datos::Campo& registro = d_->campos[0];
@@ -163,9 +97,17 @@ Descriptor::Descriptor(Formula f, std::string_view c_redhas, bool con_columnas) 
     if (con_columnas && i < lote.campos.size()) c.desde = columna, c.hasta = columna + c.ancho - 1;
     columna += c.ancho;
   }
-  for (size_t n = 0; n < d_->campos.size(); ++n)
-    for (const auto& [campo, fila] : propias)
-      if (campo == static_cast<int>(n) || (campo == kCualquiera && n > 0)) d_->campos[n].formas.push_back(fila);
+  auto tomar = [&](const validacion::Regla& r) {
+    if (r.campo < 0 || static_cast<size_t>(r.campo) >= d_->campos.size()) return;
+    std::vector<Datos::Fila>& formas = d_->campos[static_cast<size_t>(r.campo)].formas;
+    for (const Datos::Fila& x : formas)
+      if (x.mensaje == r.mensaje) return;
+    std::string esperado = latin1(r.esperado);
+    if (const size_t p = esperado.find("{hasta}"); p != std::string::npos) esperado.replace(p, 7, hasta);
+    formas.push_back({r.mensaje, std::move(esperado)});
+  };
+  tomar(validacion::regla_duplicado());
+  for (const validacion::Regla& r : validacion::reglamento(f).reglas) tomar(r);
 }
 
 Descriptor::~Descriptor() = default;
@@ -193,10 +135,10 @@ void Descriptor::describir(int campo, std::string_view mensaje, std::string_view
     for (size_t k = t.size(); k < static_cast<size_t>(c.ancho); ++k) r.hallado += kPunto;
   }
   const std::string_view regla = texto_regla(mensaje);
-  for (const Datos::Fila* f : c.formas)
-    if (f->contiene.empty() || regla.find(f->contiene) != std::string_view::npos) {
-      r.esperado = f->esperado;
-      break;
+  for (const Datos::Fila& f : c.formas)
+    if (f.mensaje == regla) {
+      r.esperado = f.esperado;
+      return;
     }
 }
 

@@ -21,6 +21,8 @@ namespace {
 
 constexpr size_t kAnchoMensaje = 100;
 
+}  // namespace
+
 const Reglamento& reglamento(datos::Formula f) {
   switch (f) {
     case datos::Formula::F2929: return reglas_2929();
@@ -29,8 +31,6 @@ const Reglamento& reglamento(datos::Formula f) {
   }
   return reglas_3055();
 }
-
-}  // namespace
 
 Disposicion::Disposicion(const tabla::Estructura& e) {
   for (const tabla::Campo& c : e.campos) {

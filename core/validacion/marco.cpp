@@ -152,10 +152,15 @@ Reglamento::Reglamento(std::string_view cod, int campo_ins, std::span<const Regl
   }
 }
 
+const Regla& regla_duplicado() {
+  static const Regla r{0, Enlace::Nueva, 0, {}, nullptr, "", 0, "Registro duplicado.", "distinto del registro anterior"};
+  return r;
+}
+
 bool aplicar(const Reglamento& rg, const Caso& c, std::vector<Falla>& fallas) {
-  static const std::string registro_duplicado = "Registro duplicado.";
+  static const Regla& dup = regla_duplicado();
   const size_t antes = fallas.size();
-  if (duplicado(c)) fallas.push_back({0, &registro_duplicado});
+  if (duplicado(c)) fallas.push_back({0, &dup.mensaje});
   const bool hay_instrumento = rg.campo_instrumento != 0 && c.campo(rg.campo_instrumento).size() == 1;
   const char ins = hay_instrumento ? instrumento(rg, c) : '\0';
   // A chain stops at its first failed test. The frame's own tests run here

@@ -1,6 +1,6 @@
 // The frame shared by the rules of the three forms: a form's rules are a table
-// of rows (field, instruments, test, message) that one function applies to a
-// record array against the previous record.
+// of rows (field, instruments, test, message, expected shape) that one
+// function applies to a record array against the previous record.
 #pragma once
 
 #include <array>
@@ -65,7 +65,37 @@ struct Regla {
   std::string_view arg;  // the text the test compares with, when it needs one
   int otro;              // a second field that the test reads, 0 when none
   std::string mensaje;   // ISO 8859-1
+  // What the field must hold for the rule to pass, as the error help shows it
+  // (UTF-8 source text; "{hasta}" stands for the last day of the assistance
+  // period). Rows of one field with the same message have the same shape.
+  std::string_view esperado;
 };
+
+// The expected shapes that rows of several fields or forms share.
+namespace forma {
+inline constexpr std::string_view kNoBlanco = "no en blanco";
+inline constexpr std::string_view kBlanco = "en blanco";
+inline constexpr std::string_view kFecha = "8 dígitos AAAAMMDD";
+inline constexpr std::string_view kPosterior = "AAAAMMDD posterior al {hasta}";
+inline constexpr std::string_view kReferencia = "hasta 6 dígitos, distinto de cero";
+inline constexpr std::string_view kReferenciaDistinta =
+    "referencia, moneda, situación e instrumento distintos del registro anterior";
+inline constexpr std::string_view kMoneda = "una de: P, D";
+inline constexpr std::string_view kCuit = "11 dígitos de CUIT/CUIL/CDI con dígito verificador válido";
+inline constexpr std::string_view kProvincia = "código de provincia de 2 caracteres";
+inline constexpr std::string_view kCodigoPostal = "4 dígitos (1000 a 9999), o letra, 4 dígitos y 3 letras";
+inline constexpr std::string_view kImporte = "11 dígitos, distinto de cero";
+inline constexpr std::string_view kTasa = "5 dígitos, distinto de cero";
+inline constexpr std::string_view kCuotas = "3 dígitos, distinto de 000";
+inline constexpr std::string_view kCanceladas = "3 dígitos, menor que la cantidad de cuotas";
+inline constexpr std::string_view kCerosOBlanco3 = "000 o en blanco";
+inline constexpr std::string_view kCerosOBlanco5 = "00000 o en blanco";
+inline constexpr std::string_view kAforado = "importe dividido por el coeficiente del instrumento, al centésimo";
+}  // namespace forma
+
+// The frame's own check, before every row: a record equal to the previous one
+// (field 0). Only its field, message and shape are read.
+const Regla& regla_duplicado();
 
 // A form's table and, taken from it once, the rows that apply to each
 // instrument, so that the frame does not ask every row for every record.
@@ -123,6 +153,8 @@ bool aplicar(const Reglamento& reglamento, const Caso& c, std::vector<Falla>& fa
 const Reglamento& reglas_2929();
 const Reglamento& reglas_3055();
 const Reglamento& reglas_9999();
+// The table of a form.
+const Reglamento& reglamento(datos::Formula f);
 
 // The tests that the tables are written with, true when the rule fails.
 namespace prueba {

@@ -53,23 +53,25 @@ bool no_es_uno(const Caso& c, const Regla& r) {
 
 const Reglamento& reglas_9999() {
   static const std::vector<Regla> reglas = {
-      {1, N, 1, todos, distinto, "9999", 0, latin1("Código de fórmula erróneo.")},
-      {2, N, 2, todos, blanco, "", 0, latin1("Nro.Referencia no informado.")},
-      {2, L, 2, todos, no_numerico, "", 0, latin1("Nro.Referencia no numérico.")},
-      {2, L, 2, todos, cero, "", 0, latin1("Nro.Referencia no puede ser cero.")},
-      {2, L, 2, todos, repetida, "", 0, latin1("Nro.Referencia repetido.")},
-      {3, N, 3, todos, ninguno_de, "AI", 0, latin1("Tipo de Instrumento inválido.")},
-      {4, N, 4, todos, ninguno_de, "PD", 0, latin1("Moneda errónea.")},
+      {1, N, 1, todos, distinto, "9999", 0, latin1("Código de fórmula erróneo."), "9999"},
+      {2, N, 2, todos, blanco, "", 0, latin1("Nro.Referencia no informado."), forma::kReferencia},
+      {2, L, 2, todos, no_numerico, "", 0, latin1("Nro.Referencia no numérico."), forma::kReferencia},
+      {2, L, 2, todos, cero, "", 0, latin1("Nro.Referencia no puede ser cero."), forma::kReferencia},
+      {2, L, 2, todos, repetida, "", 0, latin1("Nro.Referencia repetido."), "no repetir la línea anterior"},
+      {3, N, 3, todos, ninguno_de, "AI", 0, latin1("Tipo de Instrumento inválido."), "una de: A, I"},
+      {4, N, 4, todos, ninguno_de, "PD", 0, latin1("Moneda errónea."), forma::kMoneda},
       // No record is exempt from this test, whatever its description holds.
-      {4, L, 5, todos, importe_cambiado, "", 0, latin1("Moneda distinta para el mismo Nro. de Referencia.")},
-      {5, N, 5, todos, no_numerico, "", 0, latin1("Importe no numérico.")},
-      {5, L, 5, todos, cero, "", 0, latin1("Importe no puede ser ceros.")},
-      {6, N, 6, todos, blanco, "", 0, latin1("Nro. de Secuencia no informado.")},
-      {6, L, 6, todos, no_numerico, "", 0, latin1("Nro. de Secuencia no numérico.")},
-      {6, L, 6, todos, igual, "00", 0, latin1("Nro. de Secuencia no debe ser ceros.")},
-      {6, L, 6, todos, no_correlativo, "", 0, latin1("Nro. de Secuencia no correlativo.")},
-      {6, L, 6, todos, no_es_uno, "", 0, latin1("Nro. de Secuencia debe ser 01.")},
-      {7, N, 7, todos, blanco, "", 0, latin1("Descripción no informado.")},
+      {4, L, 5, todos, importe_cambiado, "", 0,
+       latin1("Moneda distinta para el mismo Nro. de Referencia."), "el mismo importe en todas las líneas del bien"},
+      {5, N, 5, todos, no_numerico, "", 0, latin1("Importe no numérico."), forma::kImporte},
+      {5, L, 5, todos, cero, "", 0, latin1("Importe no puede ser ceros."), forma::kImporte},
+      {6, N, 6, todos, blanco, "", 0, latin1("Nro. de Secuencia no informado."), "2 dígitos desde 01"},
+      {6, L, 6, todos, no_numerico, "", 0, latin1("Nro. de Secuencia no numérico."), "2 dígitos desde 01"},
+      {6, L, 6, todos, igual, "00", 0, latin1("Nro. de Secuencia no debe ser ceros."), "2 dígitos desde 01"},
+      {6, L, 6, todos, no_correlativo, "", 0,
+       latin1("Nro. de Secuencia no correlativo."), "el número siguiente al de la línea anterior del bien"},
+      {6, L, 6, todos, no_es_uno, "", 0, latin1("Nro. de Secuencia debe ser 01."), "01"},
+      {7, N, 7, todos, blanco, "", 0, latin1("Descripción no informado."), forma::kNoBlanco},
   };
   static const Reglamento r{"9999", 0, reglas};
   return r;

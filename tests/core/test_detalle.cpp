@@ -15,6 +15,7 @@
 #include "core/carga/detalle.h"
 #include "core/carga/importacion.h"
 #include "core/comun/texto.h"
+#include "core/validacion/reglas.h"
 
 namespace quelvara {
 namespace {
@@ -130,6 +131,30 @@ TEST(Detalle, ColumnasYTextoHalladoPorClaseDeRegla) {
   EXPECT_EQ(d.hasta, 224);
   EXPECT_EQ(d.hallado, "");
   EXPECT_EQ(d.esperado, "distinto del registro anterior");
+}
+
+// Every rule row of every form carries its shape, rows of one field with one
+// message agree on it, and the error help gives that shape for the row's
+// message as berror holds it (suffix and reference after it).
+TEST(Detalle, CadaFilaDeReglaConSuFormaEsperada) {
+  for (Formula f : {Formula::F2929, Formula::F3055, Formula::F9999}) {
+    const carga::Descriptor descriptor(f, "20261231");
+    const auto& reglas = validacion::reglamento(f).reglas;
+    std::vector<const validacion::Regla*> filas{&validacion::regla_duplicado()};
+    for (const validacion::Regla& r : reglas) filas.push_back(&r);
+    for (const validacion::Regla* r : filas) {
+      SCOPED_TRACE(utf8(r->mensaje));
+      EXPECT_FALSE(r->esperado.empty());
+      for (const validacion::Regla& otra : reglas)
+        if (otra.campo == r->campo && otra.mensaje == r->mensaje) {
+          EXPECT_EQ(otra.esperado, r->esperado);
+        }
+      std::string esperado = latin1(r->esperado);
+      if (const size_t p = esperado.find("{hasta}"); p != std::string::npos) esperado.replace(p, 7, "31/12/2026");
+      const std::string mensaje = (r->mensaje + "   Nro. Ref. 000001").substr(0, 100);
+      EXPECT_EQ(descriptor.describir(r->campo, mensaje, "").esperado, esperado);
+    }
+  }
 }
 
 TEST(Detalle, ElTextoDeLaReglaSinLaReferencia) {

@@ -310,9 +310,9 @@ TEST(Marco, FilasPorInstrumento) {
   using validacion::prueba::blanco;
   constexpr Enlace N = Enlace::Nueva, L = Enlace::Luego;
   const std::vector<Regla> filas = {
-      {1, N, 1, Aplica{"A"}, blanco, "", 0, "a1"},       {1, L, 1, Aplica{}, blanco, "", 0, "l1"},
-      {2, N, 1, Aplica{"AC"}, blanco, "", 0, "a2"},      {2, L, 1, Aplica{}, blanco, "", 0, "l2"},
-      {3, N, 1, Aplica{"A", true}, blanco, "", 0, "x3"}, {3, L, 3, Aplica{"B"}, blanco, "", 0, "b3"},
+      {1, N, 1, Aplica{"A"}, blanco, "", 0, "a1", ""},       {1, L, 1, Aplica{}, blanco, "", 0, "l1", ""},
+      {2, N, 1, Aplica{"AC"}, blanco, "", 0, "a2", ""},      {2, L, 1, Aplica{}, blanco, "", 0, "l2", ""},
+      {3, N, 1, Aplica{"A", true}, blanco, "", 0, "x3", ""}, {3, L, 3, Aplica{"B"}, blanco, "", 0, "b3", ""},
   };
   const validacion::Reglamento rg("0000", 2, filas);
   const validacion::Busquedas busquedas;
@@ -351,10 +351,10 @@ TEST(Marco, ComparacionExactaACadaLargo) {
   const validacion::Entorno e{busquedas, "20261231", Modo::lote, nullptr};
   for (size_t n = 0; n <= 20; ++n) {
     const std::string a = letras.substr(0, n);
-    const std::vector<Regla> filas = {{1, Enlace::Nueva, 1, Aplica{}, validacion::prueba::igual, a, 0, "igual"},
-                                      {2, Enlace::Nueva, 1, Aplica{}, validacion::prueba::distinto, a, 0, "distinto"}};
+    const std::vector<Regla> filas = {{1, Enlace::Nueva, 1, Aplica{}, validacion::prueba::igual, a, 0, "igual", ""},
+                                      {2, Enlace::Nueva, 1, Aplica{}, validacion::prueba::distinto, a, 0, "distinto", ""}};
     std::vector<Regla> con_otro = filas;
-    con_otro.push_back({3, Enlace::Nueva, 2, Aplica{}, validacion::prueba::blanco, "", 0, "blanco"});
+    con_otro.push_back({3, Enlace::Nueva, 2, Aplica{}, validacion::prueba::blanco, "", 0, "blanco", ""});
     const validacion::Reglamento rg("0000", 0, filas), por_funciones("0000", 0, con_otro);
     auto mensajes = [&](const validacion::Reglamento& reglamento, const std::string& r, const std::string& ant) {
       const std::vector<std::string_view> vr = {r}, va = {ant};
