@@ -41,7 +41,7 @@ entrada9999 item(long refer, char moneda, size_t largo) {
   e.refer = refer;
   e.moneda = moneda;
   e.instrumen.assign(1, 'A');  // (a literal here trips a false -Wrestrict of GCC 12)
-  e.importe = 123456;
+  e.importe = valores::Importe(123456);
   e.desc = std::string(largo, 'D');
   return e;
 }

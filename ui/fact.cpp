@@ -380,13 +380,13 @@ void fact::leer_comunes(entrada::Comunes& d) const {
   d.instrumen = instrumento_elegido();
   d.refer = txt_refer_->valor();
   d.vencto = txt_vencto->aaaammdd();
-  d.importe = txt_importe_->centesimos();
+  d.importe = valores::Importe(txt_importe_->centesimos());
   d.ptasa = txt_ptasa->centesimos();
   d.tipotasa = txt_tipotasa->valor();
   d.totcuotas = txt_totcuotas->valor();
   d.cuotacanc = txt_cuotacanc->valor();
   d.obs = txt_obs_->valor();
-  d.impafor = ctn_aforado_->txt_impafor->centesimos();
+  d.impafor = valores::Importe(ctn_aforado_->txt_impafor->centesimos());
 }
 
 void fact::fijar_comunes(const entrada::Comunes& d) {
@@ -402,13 +402,13 @@ void fact::fijar_comunes(const entrada::Comunes& d) {
   fijar_combo(cbo_instrumento, std::string(1, d.instrumen));
   txt_refer_->fijar(d.refer);
   txt_vencto->fijar(d.vencto);
-  txt_importe_->fijar(d.importe);
+  txt_importe_->fijar(d.importe.centesimos());
   txt_ptasa->fijar(d.ptasa);
   txt_tipotasa->fijar(d.tipotasa);
   txt_totcuotas->fijar(d.totcuotas);
   txt_cuotacanc->fijar(d.cuotacanc);
   txt_obs_->fijar(d.obs);
-  ctn_aforado_->txt_impafor->fijar(d.impafor);
+  ctn_aforado_->txt_impafor->fijar(d.impafor.centesimos());
 }
 
 void fact::limpiar_comunes() {
@@ -452,7 +452,8 @@ QWidget* fact::control_de(entrada::Campo c) {
 void fact::recalcular_aforado() {
   // Without an instrument it is 0.
   ctn_aforado_->txt_impafor->fijar(
-      entrada::aforado(oapp, instrumento, instrumento_elegido(), txt_importe_->centesimos()));
+      entrada::aforado(oapp, instrumento, instrumento_elegido(), valores::Importe(txt_importe_->centesimos()))
+          .centesimos());
 }
 
 void fact::vaciar_identificacion() {

@@ -260,9 +260,9 @@ std::string fact9999::instrumento_elegido() const {
 void fact9999::recalcular_aforo() {
   const std::string letra = instrumento_elegido();
   const entrada::Instrumento* i = letra.empty() ? nullptr : entrada::instrumento_de(instrumento_, letra[0]);
-  oapp_.ncoef_aforo = i ? i->naforo : 0;
+  oapp_.ncoef_aforo = i ? i->naforo : valores::Coeficiente{};
   ctn_aforado_->txt_impafor->fijar(
-      impafor9999(txt_importe_->centesimos(), validacion::en_centesimos(oapp_.ncoef_aforo)));
+      valores::Importe(txt_importe_->centesimos()).aforado(oapp_.ncoef_aforo).centesimos());
 }
 
 void fact9999::grabar() {
@@ -271,7 +271,7 @@ void fact9999::grabar() {
   e.refer = txt_refer_->valor();
   e.moneda = opg_moneda_->codigo();
   e.instrumen = instrumento_elegido();
-  e.importe = txt_importe_->centesimos();
+  e.importe = valores::Importe(txt_importe_->centesimos());
   e.desc = edit1->valor();
   const std::string antes = e.desc;
   const std::optional<falla9999> falla = controlar_grabar(e, *a9999_, nregareg.value_or(0));

@@ -21,7 +21,7 @@ std::vector<Instrumento> instrumentos(const tabla::Tabla& aforo, std::string_vie
     if (aforo.borrado(n) || !texto::iguales(aforo.valor(n, cformula), formula)) continue;
     const std::string_view letra = aforo.valor(n, cinstrumen);
     r.push_back({std::string(texto::recortar_der(aforo.valor(n, cdescri))), letra.empty() ? ' ' : letra[0],
-                 datos::coeficiente_aforo(aforo, letra).value_or(0)});
+                 datos::coeficiente_aforo(aforo, letra).value_or(valores::Coeficiente{})});
   }
   return r;
 }
@@ -32,11 +32,12 @@ const Instrumento* instrumento_de(const std::vector<Instrumento>& lista, char le
   return nullptr;
 }
 
-long long aforado(pramel& oapp, const std::vector<Instrumento>& lista, char letra, long long importe) {
+valores::Importe aforado(pramel& oapp, const std::vector<Instrumento>& lista, char letra,
+                         valores::Importe importe) {
   const Instrumento* i = instrumento_de(lista, letra);
-  if (!i) return 0;
+  if (!i) return {};
   oapp.ncoef_aforo = i->naforo;
-  return validacion::importe_aforado(importe, validacion::en_centesimos(i->naforo));
+  return importe.aforado(i->naforo);
 }
 
 std::optional<Rechazo> verificar_cuit(std::string_view nroiden) {
@@ -67,13 +68,13 @@ void leer_comunes(const tabla::Tabla& t, uint32_t r, Comunes& d) {
   d.dlprov = v("dlprov");
   d.dlcp = v("dlcp");
   d.vencto = hay_fecha(v("vencto")) ? v("vencto") : "";
-  d.importe = n("importe");
+  d.importe = valores::Importe::del_campo(v("importe"));
   d.ptasa = n("ptasa");
   d.tipotasa = v("tipotasa");
   d.totcuotas = n("totcuotas");
   d.cuotacanc = n("cuotacanc");
   d.obs = v("obs");
-  d.impafor = n("impafor");
+  d.impafor = valores::Importe::del_campo(v("impafor"));
 }
 
 namespace {

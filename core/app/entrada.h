@@ -3,7 +3,7 @@
 // check, the lookup of the records of one debtor, and the changes of the
 // stored table (append, replace, delete, purge at closing).
 //
-// Texts are ISO 8859-1; amounts and rates are whole hundredths.
+// Texts are ISO 8859-1; amounts are valores::Importe, rates whole hundredths.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/comun/valores.h"
 #include "core/tabla/tabla.h"
 
 namespace quelvara {
@@ -24,7 +25,7 @@ namespace quelvara::entrada {
 struct Instrumento {
   std::string cdescri;  // without trailing blanks
   char cinstrumen = ' ';
-  double naforo = 0;  // as the catalogue holds it
+  valores::Coeficiente naforo;  // as the catalogue holds it
 };
 // The rows of `aforo` whose form code is `formula` ("2929", "3055"), in catalogue order.
 std::vector<Instrumento> instrumentos(const tabla::Tabla& aforo, std::string_view formula);
@@ -34,7 +35,8 @@ const Instrumento* instrumento_de(const std::vector<Instrumento>& lista, char le
 // The haircut shown for an amount typed by the user: the amount divided by the
 // coefficient of the chosen instrument, to the nearest hundredth, the
 // coefficient left in oapp.ncoef_aforo; 0 when no instrument is chosen.
-long long aforado(pramel& oapp, const std::vector<Instrumento>& lista, char letra, long long importe);
+valores::Importe aforado(pramel& oapp, const std::vector<Instrumento>& lista, char letra,
+                         valores::Importe importe);
 
 // The entries that the records of both forms have, by the same field names
 // (texts as typed, ISO 8859-1, not padded; nroiden the digits alone).
@@ -44,11 +46,12 @@ struct Comunes {
   char instrumen = ' ';  // blank: none chosen
   long long refer = 0;
   std::string vencto;                // YYYYMMDD, "" for no date
-  long long importe = 0, ptasa = 0;  // hundredths
+  valores::Importe importe;
+  long long ptasa = 0;  // hundredths
   std::string tipotasa;
   long long totcuotas = 0, cuotacanc = 0;
   std::string obs;
-  long long impafor = 0;  // the haircut box, hundredths
+  valores::Importe impafor;  // the haircut box
 };
 // Fields 1 to 12 of a record of either form (formula to dlcp).
 std::vector<std::string> campos_comunes(const Comunes& d, std::string_view formula);

@@ -42,7 +42,7 @@ const std::vector<Control>& controles() {
        Campo::vencto},
       {todos, [](auto& o, auto& d) { return d.vencto <= o.c_redhas; },
        "Fecha de vencimiento debe ser mayor \na la fecha hasta de la Asistencia.", Campo::vencto},
-      {todos, [](auto&, auto& d) { return d.importe == 0; }, "Debe ingresar el importe.", Campo::importe},
+      {todos, [](auto&, auto& d) { return d.importe == valores::Importe{}; }, "Debe ingresar el importe.", Campo::importe},
       {cuotas_alta, [](auto&, auto& d) { return d.refer == 0; }, "Debe ingresar el número de referencia.",
        Campo::refer},
       {cuotas_alta, [](auto& o, auto& d) { return referencia_existente(*o.f2929, d.refer, d.moneda, d.situacion); },
@@ -69,8 +69,8 @@ std::optional<Rechazo> verificar_2929(const pramel& oapp, const Datos2929& d, bo
 
 std::vector<std::string> registro_2929(const Datos2929& d) {
   std::vector<std::string> r = campos_comunes(d, "2929");
-  for (std::string v : {d.vencto, texto::ceros(d.importe, 11), texto::ceros(d.ptasa, 5), d.tipotasa,
-                        texto::ceros(d.totcuotas, 3), texto::ceros(d.cuotacanc, 3), d.obs, texto::ceros(d.impafor, 11)})
+  for (std::string v : {d.vencto, d.importe.campo(), texto::ceros(d.ptasa, 5), d.tipotasa,
+                        texto::ceros(d.totcuotas, 3), texto::ceros(d.cuotacanc, 3), d.obs, d.impafor.campo()})
     r.push_back(std::move(v));
   return r;
 }

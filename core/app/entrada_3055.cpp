@@ -49,7 +49,7 @@ const std::vector<Control>& controles() {
       {A::todos, [](auto& o, auto& d) { return d.vencto <= o.c_redhas; },
        fijo("Fecha de vencimiento debe ser mayor \na la fecha hasta de la asistencia."), Campo::vencto},
       {A::todos, [](auto&, auto& d) { return en_blanco(d.nombre); }, fijo("Debe ingresar el Nombre."), Campo::nombre},
-      {A::todos, [](auto&, auto& d) { return d.importe == 0; }, fijo("Debe ingresar el Importe."), Campo::importe},
+      {A::todos, [](auto&, auto& d) { return d.importe == valores::Importe{}; }, fijo("Debe ingresar el Importe."), Campo::importe},
       {A::no_e, [](auto&, auto& d) { return en_blanco(d.registro); }, fijo("Debe ingresar el Registro."),
        Campo::registro},
       {A::no_e, [](auto&, auto& d) { return en_blanco(d.dlcalle); }, fijo("Debe ingresar la Calle del Domicilio Legal."),
@@ -120,7 +120,7 @@ std::vector<std::string> registro_3055(const Datos3055& d) {
           salvo_e(fecha_const),
           salvo_e(d.peramort),
           d.vencto,
-          texto::ceros(d.importe, 11),
+          d.importe.campo(),
           e ? std::string() : texto::ceros(d.ptasa, 5),
           salvo_e(d.tipotasa),
           e ? std::string() : texto::ceros(d.totcuotas, 3),
@@ -128,7 +128,7 @@ std::vector<std::string> registro_3055(const Datos3055& d) {
           d.obs,
           id_ff,
           tipo_ff,
-          texto::ceros(d.impafor, 11)})
+          d.impafor.campo()})
     r.push_back(std::move(v));
   return r;
 }

@@ -170,7 +170,7 @@ std::optional<falla9999> controlar_grabar(entrada9999& e, const a9999& lista, si
                  foco9999::moneda);
   if (e.instrumen.empty() || texto::en_blanco(e.instrumen))
     return falla("Debe ingresar el tipo de instrumento.", foco9999::instrumento);
-  if (e.importe == 0) return falla("El importe no puede ser cero", foco9999::importe);
+  if (e.importe == valores::Importe{}) return falla("El importe no puede ser cero", foco9999::importe);
   if (texto::en_blanco(e.desc)) return falla("Debe ingresar una descripción", foco9999::descripcion);
   validacion::limpiar_descripcion(e.desc);
   if (texto::en_blanco(e.desc)) return falla("Debe ingresar una descripción", foco9999::descripcion);
@@ -192,16 +192,12 @@ std::vector<std::vector<std::string>> registros9999(const entrada9999& e) {
     reg[kRefer] = texto::ceros(e.refer, 6);
     reg[kInstrumen] = e.instrumen;
     reg[kMoneda] = std::string(1, e.moneda);
-    reg[kImporte] = texto::ceros(e.importe, 11);
+    reg[kImporte] = e.importe.campo();
     reg[kNrosec] = texto::ceros(static_cast<long long>(k + 1), 2);
     reg[kDesc] = texto::ajustar(desc.substr(k * kAnchoPieza9999, kAnchoPieza9999), kAnchoPieza9999);
     r.push_back(std::move(reg));
   }
   return r;
-}
-
-long long impafor9999(long long importe, long long coeficiente_centesimos) {
-  return coeficiente_centesimos == 0 ? 0 : validacion::importe_aforado(importe, coeficiente_centesimos);
 }
 
 }  // namespace quelvara

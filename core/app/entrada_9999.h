@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/comun/valores.h"
 #include "core/tabla/tabla.h"
 
 namespace quelvara {
@@ -78,7 +79,7 @@ struct entrada9999 {
   long long refer = 0;
   char moneda = 'P';          // 'P' or 'D'
   std::string instrumen;      // "A", "I", or empty when none is chosen
-  long long importe = 0;      // hundredths
+  valores::Importe importe;
   std::string desc;           // the text of the description box
 };
 
@@ -98,9 +99,5 @@ std::optional<falla9999> controlar_grabar(entrada9999& e, const a9999& lista, si
 // The records of the item: the description cut into 250-character pieces up to
 // its last non-blank character, numbered from "01".
 std::vector<std::vector<std::string>> registros9999(const entrada9999& e);
-
-// The haircut amount shown for an amount (hundredths) and a coefficient in
-// hundredths; 0 for the coefficient 0.
-long long impafor9999(long long importe, long long coeficiente_centesimos);
 
 }  // namespace quelvara

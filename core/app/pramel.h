@@ -54,7 +54,7 @@ class pramel : public aplicacion {
 
   // The entity and the assistance period (YYYYMMDD texts).
   std::string codent, noment, c_reddes, c_redhas;
-  double ncoef_aforo = 0;
+  valores::Coeficiente ncoef_aforo;
   bool lsalir = false;
   std::string gerencia_desarrollo = "Gerencia de Desarrollo de Sistemas";  // header label of the screens
   std::string clavecifrado;  // deployment setting; never shown, logged or written

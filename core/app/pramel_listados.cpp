@@ -28,7 +28,8 @@ struct Corrida {
 
 // Count and sums of one combination, gathered before any report runs.
 struct Cuenta {
-  long long registros = 0, importe = 0, impafor = 0;
+  long long registros = 0;
+  valores::Importe importe, impafor;
 };
 using Clave = std::array<char, 3>;  // instrument, currency, situation
 
@@ -105,8 +106,8 @@ class Listado {
     for (uint32_t r : t.recorrido()) {
       Cuenta& c = cuentas_[clave(r)];
       ++c.registros;
-      c.importe += texto::valor_numerico(t.valor(r, importe_));
-      if (impafor_ >= 0) c.impafor += texto::valor_numerico(t.valor(r, impafor_));
+      c.importe += valores::Importe::del_campo(t.valor(r, importe_));
+      if (impafor_ >= 0) c.impafor += valores::Importe::del_campo(t.valor(r, impafor_));
     }
   }
 
@@ -213,8 +214,8 @@ class Listado {
       Cuenta n = cuenta(c);
       std::string desc = descripcion(oapp_.aforo.get(), c.instrumen) + " - " + nombre_moneda(c.moneda);
       if (situacion_ >= 0) desc += " - " + nombre_situacion(c.situacion);
-      t->agregar({formula_, desc, c.diseno, std::to_string(n.registros), std::to_string(n.importe),
-                  std::to_string(n.impafor)});
+      t->agregar({formula_, desc, c.diseno, std::to_string(n.registros), std::to_string(n.importe.centesimos()),
+                  std::to_string(n.impafor.centesimos())});
     }
     listados::Opciones o = opciones();
     o.calculados.clear();

@@ -93,12 +93,12 @@ Formador::Formador(Formula f, const tabla::Estructura& trabajo, const tabla::Est
     aforo_ = tramo(static_cast<int>(ca.size()));
     for (int c = 0; c < 256; ++c) {
       const char letra = static_cast<char>(c);
-      coeficientes_[static_cast<size_t>(c)] = busquedas.coeficiente(std::string_view(&letra, 1)).value_or(0.0);
+      coeficientes_[static_cast<size_t>(c)] = busquedas.coeficiente(std::string_view(&letra, 1)).value_or(valores::Coeficiente{});
     }
   }
 }
 
-void Formador::formar(const char* trabajo, char* d, double* ncoef) const {
+void Formador::formar(const char* trabajo, char* d, valores::Coeficiente* ncoef) const {
   d[0] = ' ';
   std::memcpy(d + 1, trabajo, ancho_trabajo_);
   std::memset(d + 1 + ancho_trabajo_, ' ', ancho_almacen_ - 1 - ancho_trabajo_);
@@ -106,10 +106,10 @@ void Formador::formar(const char* trabajo, char* d, double* ncoef) const {
     validacion::limpiar_descripcion(d + descripcion_.desde, descripcion_.ancho);
   for (const Tramo& t : tramos_mayusculas_) texto::a_mayusculas_marcadas(d + t.desde, mayusculas_.data() + t.desde, t.ancho);
   if (con_aforo_) {
-    const double coef = coeficientes_[static_cast<unsigned char>(d[instrumento_.desde])];
+    const valores::Coeficiente coef = coeficientes_[static_cast<unsigned char>(d[instrumento_.desde])];
     if (ncoef) *ncoef = coef;
-    const long long importe = texto::valor_numerico(std::string_view(d + importe_.desde, importe_.ancho));
-    escribir_aforado(validacion::importe_aforado(importe, validacion::en_centesimos(coef)), d + aforo_.desde);
+    const valores::Importe importe = valores::Importe::del_campo(std::string_view(d + importe_.desde, importe_.ancho));
+    escribir_aforado(importe.aforado(coef).centesimos(), d + aforo_.desde);
   }
 }
 

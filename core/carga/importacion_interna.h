@@ -46,7 +46,7 @@ class Formador {
   // `trabajo`: the work record less its deletion mark; `d`: ancho() bytes,
   // a blank deletion mark first. Leaves the coefficient used in `*ncoef`
   // (when not null and the form stores impafor).
-  void formar(const char* trabajo, char* d, double* ncoef = nullptr) const;
+  void formar(const char* trabajo, char* d, valores::Coeficiente* ncoef = nullptr) const;
 
  private:
   // A run of bytes within the stored record, the deletion mark at 0.
@@ -58,7 +58,7 @@ class Formador {
   Tramo descripcion_, instrumento_, importe_, aforo_;
   std::vector<unsigned char> mayusculas_;  // per byte of the record: 1 where it is turned to upper case
   std::vector<Tramo> tramos_mayusculas_;   // the runs that hold such bytes
-  std::array<double, 256> coeficientes_{};
+  std::array<valores::Coeficiente, 256> coeficientes_{};
 };
 
 // The scan visits the work records in tag order rather than where they lie:

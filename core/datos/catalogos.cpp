@@ -1,6 +1,5 @@
 #include "core/datos/catalogos.h"
 
-#include <charconv>
 #include <string>
 
 #include "core/comun/texto.h"
@@ -77,7 +76,7 @@ std::unique_ptr<tabla::Tabla> crear_aforo() {
   return t;
 }
 
-std::optional<double> coeficiente_aforo(const tabla::Tabla& aforo, std::string_view letra) {
+std::optional<valores::Coeficiente> coeficiente_aforo(const tabla::Tabla& aforo, std::string_view letra) {
   const std::string_view buscada = texto::recortar(letra);
   if (buscada.empty()) return std::nullopt;
   const int instrumen = aforo.estructura().posicion("cinstrumen");
@@ -89,11 +88,7 @@ std::optional<double> coeficiente_aforo(const tabla::Tabla& aforo, std::string_v
     bool igual = codigo.size() == buscada.size();
     for (size_t i = 0; igual && i < codigo.size(); ++i) igual = codigo[i] == texto::mayuscula(buscada[i]);
     if (igual) {
-      // from_chars reads the decimal point whatever the process's locale.
-      const std::string_view v = texto::recortar(aforo.valor(r, naforo));
-      double n = 0;
-      std::from_chars(v.data(), v.data() + v.size(), n);
-      return n;
+      return valores::Coeficiente::leer(aforo.valor(r, naforo)).value_or(valores::Coeficiente{});
     }
   }
   return std::nullopt;

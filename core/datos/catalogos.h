@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "core/comun/valores.h"
 #include "core/tabla/tabla.h"
 
 namespace quelvara::datos {
@@ -16,9 +17,10 @@ std::unique_ptr<tabla::Tabla> crear_provincias();
 std::unique_ptr<tabla::Tabla> crear_aforo();
 
 // The coefficient naforo of the aforo row whose cinstrumen equals `letra`,
-// both without blanks and the letter in upper case, whatever the form; none
-// when no row matches.
-std::optional<double> coeficiente_aforo(const tabla::Tabla& aforo, std::string_view letra);
+// both without blanks and the letter in upper case, whatever the form, in
+// exact hundredths (0 for a text that is no coefficient); none when no row
+// matches.
+std::optional<valores::Coeficiente> coeficiente_aforo(const tabla::Tabla& aforo, std::string_view letra);
 
 // True when a province row has exactly this 2-character code (tag codigo).
 bool provincia_valida(const tabla::Tabla& provincias, std::string_view codprov);

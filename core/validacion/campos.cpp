@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -92,18 +91,6 @@ bool fecha_valida(std::string_view f) {
   const bool bisiesto = (anio % 4 == 0 && anio % 100 != 0) || anio % 400 == 0;
   return mes == 2 && dia == 29 && bisiesto;
 }
-
-long long importe_aforado(long long importe, long long c) {
-  if (c <= 0) return 0;
-  // |importe| / (c / 100), rounded half away from zero: (2 * 100 * |a| + c) / (2c).
-  const unsigned long long a = importe < 0 ? 0ULL - static_cast<unsigned long long>(importe)
-                                           : static_cast<unsigned long long>(importe);
-  const unsigned long long cu = static_cast<unsigned long long>(c);
-  const unsigned long long q = (a / cu) * 100 + ((a % cu) * 200 + cu) / (2 * cu);
-  return importe < 0 ? -static_cast<long long>(q) : static_cast<long long>(q);
-}
-
-long long en_centesimos(double coeficiente) { return std::llround(coeficiente * 100.0); }
 
 namespace {
 

@@ -26,12 +26,6 @@ bool valor_cero(std::string_view texto);
 // A YYYYMMDD text that names an existing calendar date.
 bool fecha_valida(std::string_view aaaammdd);
 
-// The amount (whole hundredths) divided by a coefficient given in hundredths
-// (125 for 1.25), rounded to the nearest whole hundredth, halves away from zero.
-long long importe_aforado(long long importe, long long coeficiente_centesimos);
-// The coefficient of the catalogue in hundredths (1.25 -> 125).
-long long en_centesimos(double coeficiente);
-
 // The description of a Form 9999 record cleaned in place: accented vowels and
 // the cedilla become plain letters of the same case, and every character
 // outside the allowed set becomes a blank. The length does not change.

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/comun/valores.h"
 #include "core/datos/esquemas.h"
 #include "core/tabla/tabla.h"
 
@@ -40,7 +41,7 @@ class Busquedas {
     return codigo.size() == 2 && provincias_[clave(codigo[0], codigo[1])];
   }
   // For an instrument field of one character; otherwise the catalogue is searched.
-  std::optional<double> coeficiente(std::string_view instrumento) const;
+  std::optional<valores::Coeficiente> coeficiente(std::string_view instrumento) const;
 
  private:
   static size_t clave(char a, char b) {
@@ -48,7 +49,7 @@ class Busquedas {
   }
   const tabla::Tabla* aforo_ = nullptr;
   std::bitset<65536> provincias_;
-  std::array<std::optional<double>, 256> coeficientes_{};
+  std::array<std::optional<valores::Coeficiente>, 256> coeficientes_{};
 };
 
 // Where the error rows go: straight into berror, or, while a scan holds one,
@@ -92,7 +93,7 @@ struct Contexto {
   std::vector<std::string>& registro;  // the record under validation (element i is field i+1)
   std::vector<std::string>& anterior;  // the previous record
   uint32_t nroreg = 0;                 // the record number of the next error rows
-  double ncoef_aforo = 0;              // the coefficient the haircut check used last
+  valores::Coeficiente ncoef_aforo;    // the coefficient the haircut check used last
 };
 
 }  // namespace quelvara::validacion

@@ -2,9 +2,7 @@
 // the shared frame, one error row per failure.
 #include "core/validacion/formularios.h"
 
-#include <cmath>
 #include <cstring>
-#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,7 +52,7 @@ void vistas(const std::vector<std::string>& a, std::vector<std::string_view>& ca
 }
 
 bool aplicar_reglas(const Contexto& c, Campos r, Campos ant, Modo modo, std::vector<Falla>& fallas,
-                    double* ncoef_aforo) {
+                    valores::Coeficiente* ncoef_aforo) {
   const Entorno e{c.busquedas, c.c_redhas, modo, ncoef_aforo};
   return aplicar(reglamento(c.formula), Caso{r, ant, e}, fallas);
 }
@@ -100,8 +98,7 @@ constexpr size_t kRegistrosAnticipados = 8;  // records asked of the memory ahea
 struct Parte {
   size_t desde = 0, hasta = 0;
   std::vector<std::pair<size_t, Falla>> fallas;  // order position, failure
-  bool con_coeficiente = false;                   // some record left a coefficient...
-  double coeficiente = 0;                         // ...the last one this
+  std::optional<valores::Coeficiente> coeficiente;  // the last coefficient a record left, if any
 };
 
 // The records from `desde` to `hasta` of the order, each against the one
@@ -127,13 +124,10 @@ void verificar_parte(const Contexto& c, const tabla::Tabla& t, const std::vector
     if (i + kRegistrosAnticipados < x.hasta) memoria::anticipar(bytes(i + kRegistrosAnticipados), d.ancho());
     std::memcpy(leido.data(), bytes(i), leido.size());
     fallas.clear();
-    double ncoef = std::numeric_limits<double>::quiet_NaN();
+    valores::Coeficiente ncoef = valores::Coeficiente::de_centesimos(-1);  // none left
     aplicar_reglas(c, r, ant, Modo::presentacion, fallas, &ncoef);
     for (const Falla& k : fallas) x.fallas.emplace_back(i, k);
-    if (!std::isnan(ncoef)) {
-      x.con_coeficiente = true;
-      x.coeficiente = ncoef;
-    }
+    if (ncoef.centesimos() >= 0) x.coeficiente = ncoef;
     if (i == x.desde && x.desde == 0) d.vistas(previo.data(), ant);  // from now on the records' own buffers
     leido.swap(previo);
     r.swap(ant);
@@ -163,7 +157,7 @@ void verificar_presentacion(Contexto& c, const tabla::Tabla& t) {
       c.nroreg = orden[i];
       anotar(c, t.valor(orden[i], 1), fallas);
     }
-    if (x.con_coeficiente) c.ncoef_aforo = x.coeficiente;
+    if (x.coeficiente) c.ncoef_aforo = *x.coeficiente;
   }
   // The arrays as the form's operation called record after record leaves
   // them, each record read into the record array and the arrays then trading

@@ -26,7 +26,7 @@ bool valida(Contexto& c, Modo modo);
 // only its arguments and writes only `fallas` (and the haircut coefficient to
 // `ncoef_aforo` when not null), so that several threads may call it at once.
 bool aplicar_reglas(const Contexto& c, Campos r, Campos ant, Modo modo, std::vector<Falla>& fallas,
-                    double* ncoef_aforo);
+                    valores::Coeficiente* ncoef_aforo);
 // The error rows of one record: form code, c.nroreg, field number, and the
 // rule's text with "   Nro. Ref. " and the reference, cut at 100 characters.
 void anotar(const Contexto& c, std::string_view referencia, const std::vector<Falla>& fallas);

@@ -28,7 +28,7 @@ Busquedas::Busquedas(const Catalogos& k) : aforo_(k.aforo) {
           datos::coeficiente_aforo(*k.aforo, texto::mayusculas(std::string(1, static_cast<char>(c))));
 }
 
-std::optional<double> Busquedas::coeficiente(std::string_view instrumento) const {
+std::optional<valores::Coeficiente> Busquedas::coeficiente(std::string_view instrumento) const {
   if (instrumento.size() == 1) return coeficientes_[static_cast<unsigned char>(instrumento[0])];
   if (!aforo_) return std::nullopt;
   return datos::coeficiente_aforo(*aforo_, texto::mayusculas(instrumento));
@@ -219,13 +219,11 @@ bool referencia_repetida(const Caso& c, const Regla&) {
 
 bool aforo_modificado(const Caso& c, const Regla& r) {
   if (c.e.modo != Modo::presentacion) return false;
-  const std::optional<double> coef = c.e.busquedas.coeficiente(c.campo(5));
+  const std::optional<valores::Coeficiente> coef = c.e.busquedas.coeficiente(c.campo(5));
   if (!coef) return false;
   if (c.e.ncoef_aforo) *c.e.ncoef_aforo = *coef;
-  const long long centesimos = en_centesimos(*coef);
-  if (centesimos == 0) return false;
-  return importe_aforado(texto::valor_numerico(c.campo(r.otro)), centesimos) !=
-         texto::valor_numerico(c.campo(r.campo));
+  if (coef->centesimos() == 0) return false;
+  return valores::Importe::del_campo(c.campo(r.otro)).aforado(*coef) != valores::Importe::del_campo(c.campo(r.campo));
 }
 
 }  // namespace prueba

@@ -20,7 +20,7 @@ struct Entorno {
   const Busquedas& busquedas;
   std::string_view c_redhas;  // last day of the assistance period, YYYYMMDD
   Modo modo = Modo::lote;
-  double* ncoef_aforo = nullptr;  // where the haircut check leaves its coefficient
+  valores::Coeficiente* ncoef_aforo = nullptr;  // where the haircut check leaves its coefficient
 };
 
 // A record as the rules see it: element i is field i+1 at its full width.

@@ -16,7 +16,7 @@ entrada::Datos2929 valido_2929() {
   d.instrumen = 'G';
   d.refer = 12;
   d.vencto = "20270115";
-  d.importe = 123456;
+  d.importe = valores::Importe(123456);
   d.ptasa = 1250;
   d.tipotasa = "FIJA";
   d.totcuotas = 36;
@@ -43,7 +43,7 @@ entrada::Datos3055 valido_3055(char instrumen) {
   d.feconst = "20200310";
   d.peramort = "MENSUAL";
   d.vencto = "20300101";
-  d.importe = 123456;
+  d.importe = valores::Importe(123456);
   d.ptasa = 1250;
   d.tipotasa = "FIJA";
   d.totcuotas = 36;

@@ -103,11 +103,14 @@ TEST(Catalogos, AforoYCoeficientePorLetra) {
   EXPECT_EQ(a->valor(1, 3), "       1.25");
   struct Caso {
     const char* letra;
-    std::optional<double> coef;
-  } casos[] = {{"E", 1.25}, {"F", 1.50}, {"e", 1.25}, {" t ", 1.50}, {"H", 1.25}, {"A", 0.0},
+    std::optional<long long> coef;  // hundredths
+  } casos[] = {{"E", 125}, {"F", 150}, {"e", 125}, {" t ", 150}, {"H", 125}, {"A", 0},
                {"", std::nullopt}, {"  ", std::nullopt}, {"25", std::nullopt}, {"X", std::nullopt},
                {"EF", std::nullopt}};
-  for (const auto& c : casos) EXPECT_EQ(coeficiente_aforo(*a, c.letra), c.coef) << '"' << c.letra << '"';
+  for (const auto& c : casos) {
+    const auto coef = coeficiente_aforo(*a, c.letra);
+    EXPECT_EQ(coef ? std::optional(coef->centesimos()) : std::nullopt, c.coef) << '"' << c.letra << '"';
+  }
 }
 
 // The coefficient is read with a decimal point whatever the process's locale:
@@ -122,7 +125,7 @@ TEST(Catalogos, CoeficienteConLocaleDeComaDecimal) {
     }
   if (!coma) GTEST_SKIP() << "no hay una configuración regional con coma decimal instalada";
   auto a = crear_aforo();
-  EXPECT_EQ(coeficiente_aforo(*a, "H"), 1.25);
-  EXPECT_EQ(coeficiente_aforo(*a, "G"), 1.50);
+  EXPECT_EQ(coeficiente_aforo(*a, "H").value_or(valores::Coeficiente{}).centesimos(), 125);
+  EXPECT_EQ(coeficiente_aforo(*a, "G").value_or(valores::Coeficiente{}).centesimos(), 150);
   std::setlocale(LC_NUMERIC, antes.c_str());
 }

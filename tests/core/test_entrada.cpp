@@ -88,7 +88,7 @@ TEST_F(Entrada, ChequeosDeGrabar2929EnSuOrden) {
       {"vence el ultimo dia", [](auto& d) { d.vencto = "20261231"; }, true,
        "Fecha de vencimiento debe ser mayor \na la fecha hasta de la Asistencia.", Campo::vencto},
       {"vence al dia siguiente", [](auto& d) { d.vencto = "20270101"; d.refer = 15; }, true, ""},
-      {"sin importe", [](auto& d) { d.importe = 0; }, true, "Debe ingresar el importe.", Campo::importe},
+      {"sin importe", [](auto& d) { d.importe = valores::Importe{}; }, true, "Debe ingresar el importe.", Campo::importe},
       {"sin referencia", [](auto& d) { d.refer = 0; }, true, "Debe ingresar el número de referencia.", Campo::refer},
       {"referencia existente", [](auto&) {}, true, "Nro. de referencia existente", Campo::refer},
       {"misma referencia en dolares", [](auto& d) { d.moneda = 'D'; }, true, ""},
@@ -132,7 +132,7 @@ TEST_F(Entrada, ChequeosDeGrabar3055EnSuOrden) {
        "Fecha de vencimiento debe ser mayor \na la fecha hasta de la asistencia.", Campo::vencto},
       {"vence al dia siguiente", [](auto& d) { d.vencto = "20270101"; }, true, ""},
       {"sin nombre", [](auto& d) { d.nombre = ""; }, true, "Debe ingresar el Nombre.", Campo::nombre},
-      {"sin importe", [](auto& d) { d.importe = 0; }, true, "Debe ingresar el Importe.", Campo::importe},
+      {"sin importe", [](auto& d) { d.importe = valores::Importe{}; }, true, "Debe ingresar el Importe.", Campo::importe},
       {"sin registro", [](auto& d) { d.registro = ""; }, true, "Debe ingresar el Registro.", Campo::registro},
       {"sin calle", [](auto& d) { d.dlcalle = ""; }, true, "Debe ingresar la Calle del Domicilio Legal.",
        Campo::dlcalle},
@@ -178,7 +178,7 @@ TEST_F(Entrada, ChequeosDeGrabar3055EnSuOrden) {
          d.nroiden = prueba::cuit_valido(3);
          d.nombre = "FIDEICOMISO";
          d.vencto = "20280101";
-         d.importe = 100;
+         d.importe = valores::Importe(100);
        },
        true, ""},
   };
@@ -190,8 +190,8 @@ TEST_F(Entrada, RegistroGrabado2929) {
   Datos2929 d = valido_2929();
   d.nombre = latin1("PEÑA");
   d.impafor = aforado(oapp, lista, 'G', d.importe);
-  EXPECT_EQ(d.impafor, 82304);  // 1.234,56 / 1,50 = 823,04
-  EXPECT_DOUBLE_EQ(oapp.ncoef_aforo, 1.5);
+  EXPECT_EQ(d.impafor.centesimos(), 82304);  // 1.234,56 / 1,50 = 823,04
+  EXPECT_EQ(oapp.ncoef_aforo.centesimos(), 150);
   oapp.f2929->agregar(registro_2929(d));
   auto r = Instalacion::contenido(*oapp.f2929).at(0);
   const std::vector<std::string> esperado = {
@@ -236,7 +236,8 @@ TEST_F(Entrada, ElAforadoSoloConInstrumento) {
       {l2929, ' ', 123456, 0},  // no instrument chosen yet
       {l2929, 'H', 123456, 0},  // not an instrument of the form
   };
-  for (const auto& c : casos) EXPECT_EQ(aforado(oapp, c.lista, c.letra, c.importe), c.aforado) << c.letra;
+  for (const auto& c : casos)
+    EXPECT_EQ(aforado(oapp, c.lista, c.letra, valores::Importe(c.importe)).centesimos(), c.aforado) << c.letra;
 }
 
 TEST_F(Entrada, RegistroGrabado3055) {

@@ -82,7 +82,7 @@ entrada9999 entrada(long long refer, char moneda, std::string desc, char tipo = 
   e.refer = refer;
   e.moneda = moneda;
   e.instrumen = "I";
-  e.importe = 123456;
+  e.importe = valores::Importe(123456);
   e.desc = std::move(desc);
   return e;
 }
@@ -151,9 +151,9 @@ TEST_F(Entrada9999, ControlesDeGrabarEnOrden) {
       {"same reference in dollars exists too", entrada(7, 'D', "x"), 0, ref, foco9999::referencia},
       {"new reference", entrada(9, 'P', "x"), 0, "", foco9999::referencia},
       {"existing only in pesos, added in dollars", entrada(8, 'D', "x"), 0, "", foco9999::referencia},
-      {"no instrument", [] { auto e = entrada(9, 'P', "x"); e.instrumen = ""; e.importe = 0; return e; }(), 0,
+      {"no instrument", [] { auto e = entrada(9, 'P', "x"); e.instrumen = ""; e.importe = valores::Importe{}; return e; }(), 0,
        "Debe ingresar el tipo de instrumento.", foco9999::instrumento},
-      {"amount 0", [] { auto e = entrada(9, 'P', ""); e.importe = 0; return e; }(), 0,
+      {"amount 0", [] { auto e = entrada(9, 'P', ""); e.importe = valores::Importe{}; return e; }(), 0,
        "El importe no puede ser cero", foco9999::importe},
       {"blank description", entrada(9, 'P', "    "), 0, desc, foco9999::descripcion},
       {"nothing allowed in it", entrada(9, 'P', latin1("()\"'\t\n#@_ÃÅ")), 0, desc, foco9999::descripcion},
@@ -224,8 +224,6 @@ TEST(Registros9999, PiezasDe250NumeradasDesde01) {
     }
   }
   EXPECT_EQ(registros9999(entrada(1, 'P', std::string(24750, 'x'))).back()[5], "99");
-  EXPECT_EQ(impafor9999(123456, 0), 0);
-  EXPECT_EQ(impafor9999(123456, 125), 98765);
 }
 
 TEST_F(Entrada9999, EscriturasMantienenListaYTablaDeAcuerdo) {

@@ -190,13 +190,13 @@ TEST_F(Lote, RegistroGuardado) {
     const bool es3055 = c.f == Formula::F3055;
     c.r.con(es3055 ? 21 : 14, c.importe);
     auto t = tabla::Tabla::en_memoria(datos::formulario(c.f).esquema());
-    oapp.ncoef_aforo = 0;
+    oapp.ncoef_aforo = {};
     ASSERT_EQ(importar(c.f, {c.r.linea()}, t.get()), carga::Resultado::Valido) << c.importe;
     std::vector<std::string> g;
     t->leer(1, g);
     ASSERT_EQ(g.size(), c.r.campos.size() + 1);
     EXPECT_EQ(g.back(), c.impafor) << c.importe;
-    EXPECT_DOUBLE_EQ(oapp.ncoef_aforo, es3055 ? 1.25 : 1.5);
+    EXPECT_EQ(oapp.ncoef_aforo.centesimos(), es3055 ? 125 : 150);
     const std::vector<int> mayus = es3055 ? std::vector<int>{7, 8, 9, 10, 12, 13, 14, 15, 16, 17, 19, 23, 26}
                                           : std::vector<int>{5, 7, 8, 9, 10, 12, 16, 19};
     for (size_t i = 0; i < c.r.campos.size(); ++i) {
@@ -301,10 +301,9 @@ class LoteGrande : public Lote {
 
   // The amount divided by the catalogue's coefficient of the instrument.
   std::string impafor(Formula f, const std::vector<std::string>& g) {
-    const double coef = datos::coeficiente_aforo(*oapp.aforo, g[4]).value_or(0.0);
+    const valores::Coeficiente coef = datos::coeficiente_aforo(*oapp.aforo, g[4]).value_or(valores::Coeficiente{});
     const std::string& importe = g[f == Formula::F2929 ? 13 : 20];
-    return texto::ceros(validacion::importe_aforado(texto::valor_numerico(importe), validacion::en_centesimos(coef)),
-                        11);
+    return valores::Importe::del_campo(importe).aforado(coef).campo();
   }
 
   void comparar(Formula f, const std::vector<std::string>& lineas, bool con_errores) {
@@ -488,7 +487,7 @@ class VerificacionGrande : public LoteGrande {
   struct Estado {
     std::vector<Fila> filas;
     uint32_t nroreg;
-    double ncoef;
+    valores::Coeficiente ncoef;
     std::vector<std::string> r, ant;
   };
 
@@ -501,7 +500,7 @@ class VerificacionGrande : public LoteGrande {
 
   Estado verificar(Formula f, const tabla::Tabla& t, bool uno_tras_otro) {
     oapp.berror->vaciar();
-    oapp.ncoef_aforo = -1;
+    oapp.ncoef_aforo = valores::Coeficiente::de_centesimos(-1);
     validacion::Contexto c = oapp.contexto_validacion(f);
     c.anterior.clear();
     for (const auto& k : t.estructura().campos) c.anterior.emplace_back(static_cast<size_t>(k.ancho), ' ');

@@ -201,26 +201,6 @@ TEST(ChequeosRapidos, ComoLosSimples) {
       }
 }
 
-TEST(ImporteAforado, RedondeoAlCentesimoMasCercano) {
-  struct Caso {
-    long long importe, coef, esperado;
-  } casos[] = {
-      {7, 125, 6},   {10000, 125, 8000}, {1, 150, 1},   {2, 150, 1},  {300, 150, 200},  {301, 150, 201},
-      {5, 125, 4},   {3, 150, 2},        {9, 150, 6},   {0, 125, 0},  {-7, 125, -6},    {-3, 150, -2},
-      {-1, 150, -1}, {99999999999LL, 125, 79999999999LL},  // the widest amount: 79999999999.2
-      {10, 0, 0},
-  };
-  // 5 / 1.25 = 4 exactly; 3 / 1.5 = 2; 9 / 1.5 = 6; a half: 0.5 hundredth away from zero.
-  for (const auto& c : casos)
-    EXPECT_EQ(validacion::importe_aforado(c.importe, c.coef), c.esperado) << c.importe << '/' << c.coef;
-  // Exact halves: 1 / 2.00 = 0.5 -> 1, -1 / 2.00 -> -1, 3 / 2.00 = 1.5 -> 2.
-  EXPECT_EQ(validacion::importe_aforado(1, 200), 1);
-  EXPECT_EQ(validacion::importe_aforado(-1, 200), -1);
-  EXPECT_EQ(validacion::importe_aforado(3, 200), 2);
-  EXPECT_EQ(validacion::en_centesimos(1.25), 125);
-  EXPECT_EQ(validacion::en_centesimos(1.5), 150);
-}
-
 TEST(LimpiarDescripcion, AcentosYCaracteresNoAdmitidos) {
   std::string d = latin1("Casa en Córdoba (centro) Ñandú ñu ÀÂÄÈÊËÌÎÏÒÔÖÙÛÜ àâäèêëìîïòôöùûü Çç ¿?¡! &-.,:;/+*%$ ÃãÅ\"#'@_");
   const size_t largo = d.size();

@@ -390,7 +390,7 @@ TEST_F(Reglas, AforoSoloEnPresentacion) {
   for (const auto& c : casos) {
     Registro r = c.f == Formula::F3055 ? prueba::registro_3055(1) : prueba::registro_2929(1);
     r.con(c.f == Formula::F3055 ? 21 : 14, c.importe);
-    oapp.ncoef_aforo = 0;
+    oapp.ncoef_aforo = {};
     const std::vector<Fila> filas = validar(r, Modo::presentacion, nullptr, c.impafor);
     if (c.bien) {
       EXPECT_EQ(filas, std::vector<Fila>{}) << c.importe << ' ' << c.impafor;
@@ -399,7 +399,7 @@ TEST_F(Reglas, AforoSoloEnPresentacion) {
     } else {
       EXPECT_EQ(filas, (std::vector<Fila>{{20, "Importe Aforado erróneo."}}));
     }
-    EXPECT_DOUBLE_EQ(oapp.ncoef_aforo, c.f == Formula::F3055 ? 1.25 : 1.5);
+    EXPECT_EQ(oapp.ncoef_aforo.centesimos(), c.f == Formula::F3055 ? 125 : 150);
     // Batch mode never makes the check.
     EXPECT_EQ(validar(r, Modo::lote, nullptr, c.impafor), std::vector<Fila>{});
   }

@@ -335,7 +335,7 @@ TEST_F(Pantalla, BusquedaVistaYEliminacionHastaSalir) {
     d.refer = refer;
     d.moneda = moneda;
     d.vencto = "20280101";
-    d.importe = 1000 * refer;
+    d.importe = valores::Importe(1000 * refer);
     d.id_ff = "30712345671";
     d.tipo_ff = "A";
     oapp.f3055->agregar(entrada::registro_3055(d));
@@ -552,7 +552,7 @@ TEST_F(Pantalla, TrasVerYEliminarUnEAgregarHDejaTeclearElVencimiento) {
   e.nombre = "FIDEICOMISO";
   e.instrumen = 'E';
   e.vencto = "20280101";
-  e.importe = 100;
+  e.importe = valores::Importe(100);
   oapp.f3055->agregar(entrada::registro_3055(e));
   fact3055 f(oapp);
   abrir(f);
