@@ -101,12 +101,12 @@ QString instrumentos() {
   const auto& e = aforo->estructura();
   std::vector<QStringList> filas;
   for (uint32_t n = 1; n <= aforo->total(); ++n) {
-    const double coef = std::stod(std::string(texto::recortar(aforo->valor(n, e.posicion("naforo")))));
+    const valores::Coeficiente coef =
+        valores::Coeficiente::leer(aforo->valor(n, e.posicion("naforo"))).value_or(valores::Coeficiente{});
     filas.push_back({l1(texto::recortar(aforo->valor(n, e.posicion("cformula")))),
                      l1(texto::recortar(aforo->valor(n, e.posicion("cinstrumen")))),
                      l1(texto::recortar(aforo->valor(n, e.posicion("cdescri")))),
-                     coef > 0 ? QString::number(coef, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','))
-                              : u("sin aforo")});
+                     coef.centesimos() > 0 ? l1(coef.texto()) : u("sin aforo")});
   }
   return tabla_html({u("Fórmula"), u("Letra"), u("Instrumento"), u("Coeficiente de aforo")}, filas,
                     QStringLiteral("12,10,58,20"));

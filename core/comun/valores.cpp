@@ -25,6 +25,8 @@ std::optional<Coeficiente> Coeficiente::leer(std::string_view t) {
   return de_centesimos(c);
 }
 
+std::string Coeficiente::texto() const { return Importe(c_).texto(); }
+
 Importe Importe::del_campo(std::string_view campo) { return Importe(texto::valor_numerico(campo)); }
 
 std::optional<Importe> Importe::de_texto(std::string_view t, int max_enteros) {

@@ -25,6 +25,8 @@ class Coeficiente {
   // anything else.
   static std::optional<Coeficiente> leer(std::string_view texto);
   constexpr long long centesimos() const { return c_; }
+  // With a decimal comma: "1,25".
+  std::string texto() const;
   friend constexpr bool operator==(Coeficiente, Coeficiente) = default;
 
  private:

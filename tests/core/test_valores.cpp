@@ -112,6 +112,8 @@ TEST(Coeficiente, TextoDelCatalogo) {
     const std::optional<Coeficiente> k = Coeficiente::leer(c.texto);
     EXPECT_EQ(k ? std::optional(k->centesimos()) : std::nullopt, c.c) << '"' << c.texto << '"';
   }
+  EXPECT_EQ(Coeficiente::de_centesimos(125).texto(), "1,25");
+  EXPECT_EQ(Coeficiente::de_centesimos(200).texto(), "2,00");
 }
 
 TEST(Valores, DiaYEntero) {
