@@ -1,9 +1,11 @@
 #include "core/app/entrada_2929.h"
 
 #include <functional>
+#include <stdexcept>
 
 #include "core/app/pramel.h"
 #include "core/comun/texto.h"
+#include "core/validacion/reglas.h"
 
 namespace quelvara::entrada {
 
@@ -42,7 +44,8 @@ const std::vector<Control>& controles() {
        Campo::vencto},
       {todos, [](auto& o, auto& d) { return d.vencto <= o.c_redhas; },
        "Fecha de vencimiento debe ser mayor \na la fecha hasta de la Asistencia.", Campo::vencto},
-      {todos, [](auto&, auto& d) { return d.importe == valores::Importe{}; }, "Debe ingresar el importe.", Campo::importe},
+      {todos, [](auto&, auto& d) { return d.importe == valores::Importe{}; }, "Debe ingresar el importe.",
+       Campo::importe},
       {cuotas_alta, [](auto&, auto& d) { return d.refer == 0; }, "Debe ingresar el número de referencia.",
        Campo::refer},
       {cuotas_alta, [](auto& o, auto& d) { return referencia_existente(*o.f2929, d.refer, d.moneda, d.situacion); },
@@ -59,6 +62,17 @@ const std::vector<Control>& controles() {
 }
 
 }  // namespace
+
+bool con_cuotas_2929(char instrumen) {
+  // The applicability of the rule row on the number of instalments.
+  static const validacion::Aplica cuotas = [] {
+    const int totcuotas = datos::formulario(datos::Formula::F2929).esquema().posicion("totcuotas") + 1;
+    for (const validacion::Regla& r : validacion::reglas_2929().reglas)
+      if (r.campo == totcuotas) return r.aplica;
+    throw std::logic_error("la fórmula 2929 no tiene regla de la cantidad de cuotas");
+  }();
+  return validacion::aplica_a(cuotas, instrumen);
+}
 
 std::optional<Rechazo> verificar_2929(const pramel& oapp, const Datos2929& d, bool alta) {
   if (auto r = verificar_cuit(d.nroiden)) return r;

@@ -25,7 +25,8 @@ std::vector<std::string> registro_2929(const Datos2929& d);
 // The entries shown for a stored record.
 Datos2929 leer_2929(const tabla::Tabla& f2929, uint32_t recno);
 
-// The instalment boxes (rate to observations) are shown for every instrument but F.
-inline bool con_cuotas_2929(char instrumen) { return instrumen != 'F'; }
+// The instalment boxes (rate to observations) are shown, and checked, for the
+// instruments that the form's instalment rules apply to (every one but F).
+bool con_cuotas_2929(char instrumen);
 
 }  // namespace quelvara::entrada

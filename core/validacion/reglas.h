@@ -55,6 +55,8 @@ struct Aplica {
   std::string_view letras;  // empty: every record
   bool excepto = false;     // true: records whose instrument is none of the letters
 };
+// Whether a row applies to a record whose instrument is the one character `ins`.
+bool aplica_a(const Aplica& a, char ins);
 
 struct Regla {
   int orden;  // the rule's number in its form's table (rows of one rule share it)
