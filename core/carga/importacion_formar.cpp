@@ -93,7 +93,8 @@ Formador::Formador(Formula f, const tabla::Estructura& trabajo, const tabla::Est
     aforo_ = tramo(static_cast<int>(ca.size()));
     for (int c = 0; c < 256; ++c) {
       const char letra = static_cast<char>(c);
-      coeficientes_[static_cast<size_t>(c)] = busquedas.coeficiente(std::string_view(&letra, 1)).value_or(valores::Coeficiente{});
+      coeficientes_[static_cast<size_t>(c)] =
+          busquedas.coeficiente(std::string_view(&letra, 1)).value_or(valores::Coeficiente{});
     }
   }
 }

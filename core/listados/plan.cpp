@@ -135,7 +135,8 @@ struct Plan::Impl {
       } else if (parte.texto.starts_with(kTotal)) {
         std::string n = minusculas(texto::recortar(std::string_view(parte.texto).substr(kTotal.size())));
         auto it = std::find(sumados.begin(), sumados.end(), n);
-        if (sumas && it != sumados.end()) s += valores::Importe((*sumas)[static_cast<size_t>(it - sumados.begin())]).texto();
+        if (sumas && it != sumados.end())
+          s += valores::Importe((*sumas)[static_cast<size_t>(it - sumados.begin())]).texto();
       } else if (r) {
         std::string v = valor(resolver(parte.texto), *r);
         if (parte.con_formato) {

@@ -155,7 +155,8 @@ Reglamento::Reglamento(std::string_view cod, int campo_ins, std::span<const Regl
 bool aplica_a(const Aplica& a, char ins) { return aplica(a, true, ins); }
 
 const Regla& regla_duplicado() {
-  static const Regla r{0, Enlace::Nueva, 0, {}, nullptr, "", 0, "Registro duplicado.", "distinto del registro anterior"};
+  static const Regla r{0, Enlace::Nueva, 0, {}, nullptr, "", 0, "Registro duplicado.",
+                       "distinto del registro anterior"};
   return r;
 }
 

@@ -352,7 +352,8 @@ TEST(Marco, ComparacionExactaACadaLargo) {
   for (size_t n = 0; n <= 20; ++n) {
     const std::string a = letras.substr(0, n);
     const std::vector<Regla> filas = {{1, Enlace::Nueva, 1, Aplica{}, validacion::prueba::igual, a, 0, "igual", ""},
-                                      {2, Enlace::Nueva, 1, Aplica{}, validacion::prueba::distinto, a, 0, "distinto", ""}};
+                                      {2, Enlace::Nueva, 1, Aplica{}, validacion::prueba::distinto, a, 0, "distinto",
+                                       ""}};
     std::vector<Regla> con_otro = filas;
     con_otro.push_back({3, Enlace::Nueva, 2, Aplica{}, validacion::prueba::blanco, "", 0, "blanco", ""});
     const validacion::Reglamento rg("0000", 0, filas), por_funciones("0000", 0, con_otro);
