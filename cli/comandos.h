@@ -9,5 +9,6 @@ namespace quelvara::cli {
 
 int validar(const std::vector<std::string>& args);
 int presentar(const std::vector<std::string>& args);
+int comparar(const std::vector<std::string>& args);
 
 }  // namespace quelvara::cli

@@ -48,6 +48,21 @@ const char* const kAyuda =
     "      escritos, 1 hay errores de validación (se muestran como en validar),\n"
     "      2 llamada errónea o archivo ilegible.\n"
     "\n"
+    "  comparar --anterior CARPETA --actual CARPETA [--resumen]\n"
+    "      Compara dos presentaciones (carpetas con p2929.txt, p3055.txt y\n"
+    "      p9999.txt). Los registros se aparean por referencia, moneda y\n"
+    "      situación (2929), más el instrumento (3055), o por referencia y\n"
+    "      moneda (9999, con la descripción unida). Muestra una línea por\n"
+    "      diferencia: fórmula, clave, alta, baja o cambio, campo, valor anterior\n"
+    "      y valor actual, separados por tabuladores y escritos como en validar.\n"
+    "      Un alta o una baja muestra el CUIT, el nombre y el importe (9999: el\n"
+    "      importe y la descripción). El sello de la presentación (entidad,\n"
+    "      período y versión) no se compara. --resumen muestra sólo las\n"
+    "      cantidades de altas, bajas y cambios y, por instrumento y moneda, los\n"
+    "      totales de importe y de importe aforado antes, ahora y su diferencia.\n"
+    "      Estado de salida: 0 sin diferencias, 1 hay diferencias, 2 llamada\n"
+    "      errónea o archivo ilegible.\n"
+    "\n"
     "  --help   muestra esta ayuda.\n";
 
 #ifdef _WIN32
@@ -107,6 +122,7 @@ int main(int argc, char** argv) {
   }
   if (comando == "validar") return quelvara::cli::validar(args);
   if (comando == "presentar") return quelvara::cli::presentar(args);
+  if (comando == "comparar") return quelvara::cli::comparar(args);
   std::cerr << "quelvara-cli: comando desconocido: " << comando << " (vea quelvara-cli --help)\n";
   return 2;
 }

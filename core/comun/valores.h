@@ -62,7 +62,12 @@ class Importe {
     c_ += o.c_;
     return *this;
   }
+  constexpr Importe& operator-=(Importe o) {
+    c_ -= o.c_;
+    return *this;
+  }
   friend constexpr Importe operator+(Importe a, Importe b) { return a += b; }
+  friend constexpr Importe operator-(Importe a, Importe b) { return a -= b; }
   friend constexpr auto operator<=>(Importe, Importe) = default;
 
  private:

@@ -1,0 +1,188 @@
+// quelvara-cli comparar: what changed between two presentation folders, one
+// line per difference or only the totals.
+#include <array>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/comandos.h"
+#include "cli/filas.h"
+#include "core/comun/texto.h"
+#include "core/datos/esquemas.h"
+#include "core/presentacion/comparacion.h"
+#include "core/presentacion/escritura.h"
+#include "platform/paralelo.h"
+#include "platform/plataforma.h"
+#include "platform/rutas.h"
+
+namespace quelvara::cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+using presentacion::Novedad;
+
+struct Pedido {
+  fs::path anterior, actual;
+  bool resumen = false;
+};
+
+std::optional<Pedido> leer_pedido(const std::vector<std::string>& args, std::string& error) {
+  Pedido p;
+  std::optional<std::string> anterior, actual;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--anterior" || a == "--actual") {
+      std::optional<std::string>& v = a == "--anterior" ? anterior : actual;
+      if (v) return error = "la opción " + a + " está repetida", std::nullopt;
+      if (i + 1 >= args.size()) return error = "falta el valor de " + a, std::nullopt;
+      v = args[++i];
+    } else if (a == "--resumen") {
+      if (p.resumen) return error = "la opción --resumen está repetida", std::nullopt;
+      p.resumen = true;
+    } else if (a.size() > 1 && a[0] == '-') {
+      return error = "opción desconocida: " + a, std::nullopt;
+    } else {
+      return error = "sobra el argumento " + a, std::nullopt;
+    }
+  }
+  if (!anterior || anterior->empty()) return error = "falta la opción --anterior", std::nullopt;
+  if (!actual || actual->empty()) return error = "falta la opción --actual", std::nullopt;
+  p.anterior = plataforma::ruta_utf8(*anterior);
+  p.actual = plataforma::ruta_utf8(*actual);
+  return p;
+}
+
+// One presentation folder: its three files mapped and indexed.
+struct Carpeta {
+  std::array<std::unique_ptr<plataforma::Mapa>, 3> mapas;
+  std::array<std::unique_ptr<presentacion::Presentados>, 3> formularios;
+};
+
+void escribir(std::string& salida) {
+  std::fwrite(salida.data(), 1, salida.size(), stdout);
+  salida.clear();
+}
+
+// One line: formula, key, novedad, field, before, after.
+void linea(std::string& salida, std::string_view codigo, std::string_view clave, std::string_view novedad,
+           std::string_view campo, std::string_view antes, std::string_view ahora) {
+  std::string l;
+  l.append(codigo).append("\t").append(escapar(clave)).append("\t").append(novedad).append("\t");
+  l.append(campo).append("\t").append(escapar(antes)).append("\t").append(escapar(ahora));
+  texto::anexar_utf8(salida, l);
+  salida += '\n';
+  if (salida.size() >= (1u << 20)) escribir(salida);
+}
+
+void imprimir_diferencias(const presentacion::Presentados& antes, const presentacion::Presentados& ahora,
+                          const presentacion::ComparacionFormulario& c, std::string& salida) {
+  const std::string_view codigo = datos::formulario(c.formula).codigo;
+  for (const presentacion::Diferencia& d : c.diferencias) {
+    if (d.novedad == Novedad::Cambio) {
+      for (const presentacion::CampoCambiado& k : presentacion::campos_cambiados(antes, ahora, d))
+        linea(salida, codigo, ahora.clave(d.actual), "cambio", k.nombre, k.antes, k.ahora);
+      continue;
+    }
+    const bool alta = d.novedad == Novedad::Alta;
+    const presentacion::Presentados& p = alta ? ahora : antes;
+    const uint32_t i = alta ? d.actual : d.anterior;
+    for (std::string_view campo : presentacion::campos_de_detalle(c.formula)) {
+      const std::string v = presentacion::mostrar(campo, p.valor(i, campo));
+      linea(salida, codigo, p.clave(i), alta ? "alta" : "baja", texto::mayusculas(campo), alta ? "" : v,
+            alta ? v : "");
+    }
+  }
+}
+
+// The counts, then per instrument and currency the totals before, now and
+// their difference.
+void imprimir_resumen(const presentacion::ComparacionFormulario& c, std::string& salida) {
+  const std::string codigo(datos::formulario(c.formula).codigo);
+  salida += codigo + "\taltas\t" + std::to_string(c.altas) + "\n";
+  salida += codigo + "\tbajas\t" + std::to_string(c.bajas) + "\n";
+  salida += codigo + "\tcambios\t" + std::to_string(c.cambios) + "\n";
+  for (const presentacion::Totales& t : c.totales) {
+    const std::string k = codigo + "\t" + escapar(std::string(1, t.instrumen)) + "\t" +
+                          escapar(std::string(1, t.moneda)) + "\t";
+    std::string l = k + "importe\t" + t.importe_antes.texto() + "\t" + t.importe_ahora.texto() + "\t" +
+                    t.importe_diferencia().texto();
+    if (c.formula != datos::Formula::F9999)
+      l += "\n" + k + "aforo\t" + t.aforo_antes.texto() + "\t" + t.aforo_ahora.texto() + "\t" +
+           t.aforo_diferencia().texto();
+    texto::anexar_utf8(salida, l);
+    salida += '\n';
+  }
+}
+
+}  // namespace
+
+int comparar(const std::vector<std::string>& args) {
+  std::string error;
+  const std::optional<Pedido> p = leer_pedido(args, error);
+  if (!p) {
+    std::cerr << "quelvara-cli comparar: " << error << " (vea quelvara-cli --help)\n";
+    return 2;
+  }
+
+  // Both folders read and indexed at once, each on a thread.
+  std::array<Carpeta, 2> carpetas;
+  std::array<std::string, 2> fallas;
+  const unsigned lados = paralelo::hilos(2);
+  paralelo::en_hilos(lados, [&](unsigned h) {
+    for (unsigned lado = h; lado < 2; lado += lados) {
+      const fs::path& dir = lado == 0 ? p->anterior : p->actual;
+      Carpeta& c = carpetas[lado];
+      for (size_t k = 0; k < 3 && fallas[lado].empty(); ++k) {
+        const datos::Formulario& f = *datos::formularios()[k];
+        const fs::path archivo = dir / presentacion::nombre_archivo(f);
+        try {
+          std::error_code ec;
+          if (!fs::is_regular_file(archivo, ec)) throw std::runtime_error("");
+          c.mapas[k] = std::make_unique<plataforma::Mapa>(archivo);
+        } catch (const std::exception&) {
+          fallas[lado] = "no se puede leer el archivo " + plataforma::texto_utf8(archivo);
+          break;
+        }
+        try {
+          const std::string_view texto(c.mapas[k]->datos(), c.mapas[k]->tamanio());
+          c.formularios[k] = std::make_unique<presentacion::Presentados>(
+              f.formula, texto, texto::latin1(plataforma::texto_utf8(archivo)));
+        } catch (const presentacion::LineasInvalidas& e) {
+          fallas[lado] = texto::utf8(e.what());
+        }
+      }
+    }
+  });
+  for (const std::string& f : fallas)
+    if (!f.empty()) {
+      std::cerr << "quelvara-cli comparar: " << f << "\n";
+      return 2;
+    }
+
+  // The three forms compared at once, then printed in order.
+  std::array<presentacion::ComparacionFormulario, 3> comparaciones;
+  const unsigned hilos = paralelo::hilos(3);
+  paralelo::en_hilos(hilos, [&](unsigned h) {
+    for (size_t k = h; k < 3; k += hilos)
+      comparaciones[k] = presentacion::comparar(*carpetas[0].formularios[k], *carpetas[1].formularios[k]);
+  });
+  bool hay = false;
+  std::string salida;
+  for (size_t k = 0; k < 3; ++k) {
+    const presentacion::ComparacionFormulario& c = comparaciones[k];
+    hay = hay || !c.sin_diferencias();
+    if (p->resumen) imprimir_resumen(c, salida);
+    else imprimir_diferencias(*carpetas[0].formularios[k], *carpetas[1].formularios[k], c, salida);
+  }
+  escribir(salida);
+  std::fflush(stdout);
+  return hay ? 1 : 0;
+}
+
+}  // namespace quelvara::cli
