@@ -123,6 +123,20 @@ uint32_t llenar_presentacion(const tabla::Tabla& formulario, const Sello& sello,
   return cuantos;
 }
 
+std::string formar_lineas(const tabla::Tabla& formulario, const datos::Formulario& f, const Sello& sello) {
+  const Molde molde(formulario.estructura(), f.esquema_present(), sello);
+  const size_t largo = molde.largo_linea();
+  std::string r(static_cast<size_t>(formulario.cantidad()) * largo, ' ');
+  size_t p = 0;
+  for (uint32_t n = 1; n <= formulario.total(); ++n) {
+    if (formulario.borrado(n)) continue;
+    molde.formar_linea(formulario.valor(n, 0).data(), r.data() + p);
+    p += largo;
+  }
+  r.resize(p);
+  return r;
+}
+
 std::string nombre_archivo(const datos::Formulario& f) { return std::string(f.presentacion) + ".txt"; }
 
 // Lines formed ahead of form i's table (Entrega::anticipar): its file, open

@@ -38,6 +38,11 @@ uint32_t llenar_presentacion(const tabla::Tabla& formulario, const Sello& sello,
 // The file name of a form's presentation: "p2929.txt".
 std::string nombre_archivo(const datos::Formulario& f);
 
+// The lines of a form's presentation file formed in memory, the bytes
+// escribir_archivos would write for the table (CR LF after each), for a
+// comparison of what would be presented today without writing it.
+std::string formar_lineas(const tabla::Tabla& formulario, const datos::Formulario& f, const Sello& sello);
+
 // The one writer of the presentation files: p2929.txt, p3055.txt and
 // p9999.txt written into `carpeta` from the stored form tables of Forms 2929,
 // 3055 and 9999 (in that order), each line the record as

@@ -121,7 +121,7 @@ class LineasPresentacion : public ::testing::Test {
   }
 
   // The file of the form from `registros` (the second one deleted), checked
-  // against the presentation table's text.
+  // against the presentation table's text and the lines formed in memory.
   std::string escribir(Formula formula, const std::vector<std::vector<std::string>>& registros) {
     const datos::Formulario& f = datos::formulario(formula);
     auto form = tabla::Tabla::en_memoria(f.esquema());
@@ -130,6 +130,8 @@ class LineasPresentacion : public ::testing::Test {
     form->fijar_orden(f.etiqueta_presentacion);  // the stored order counts, not the scan's
     const std::string bytes = escribir_archivos(*form, formula, dir / "salida");
     EXPECT_EQ(bytes, por_la_tabla(*form, formula, registros.size() - 1));
+    // The same lines formed in memory, as a comparison takes them.
+    EXPECT_EQ(presentacion::formar_lineas(*form, f, sello), bytes);
     return bytes;
   }
 };
