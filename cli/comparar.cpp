@@ -37,10 +37,13 @@ std::optional<Pedido> leer_pedido(const std::vector<std::string>& args, std::str
   std::optional<std::string> anterior, actual;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
+    // The folder names are values of their options, taken as written; a "--"
+    // among the options is allowed.
+    if (a == "--") continue;
     if (a == "--anterior" || a == "--actual") {
       std::optional<std::string>& v = a == "--anterior" ? anterior : actual;
       if (v) return error = "la opción " + a + " está repetida", std::nullopt;
-      if (i + 1 >= args.size()) return error = "falta el valor de " + a, std::nullopt;
+      if (i + 1 >= args.size() || args[i + 1].empty()) return error = "falta el valor de " + a, std::nullopt;
       v = args[++i];
     } else if (a == "--resumen") {
       if (p.resumen) return error = "la opción --resumen está repetida", std::nullopt;
@@ -51,8 +54,8 @@ std::optional<Pedido> leer_pedido(const std::vector<std::string>& args, std::str
       return error = "sobra el argumento " + a, std::nullopt;
     }
   }
-  if (!anterior || anterior->empty()) return error = "falta la opción --anterior", std::nullopt;
-  if (!actual || actual->empty()) return error = "falta la opción --actual", std::nullopt;
+  if (!anterior) return error = "falta la opción --anterior", std::nullopt;
+  if (!actual) return error = "falta la opción --actual", std::nullopt;
   p.anterior = plataforma::ruta_utf8(*anterior);
   p.actual = plataforma::ruta_utf8(*actual);
   return p;

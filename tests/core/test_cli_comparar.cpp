@@ -93,7 +93,8 @@ TEST_F(CliComparar, AltasBajasYCambiosDeImporteYCuit) {
             "9999\taltas\t0\n9999\tbajas\t0\n9999\tcambios\t1\n"
             "9999\tA\tP\timporte\t1.500,00\t1.500,00\t0,00\n");
 
-  r = comparar(antes, antes);
+  // A "--" among the options, as presentar admits.
+  r = prueba::correr_cli({"comparar", "--", "--anterior", antes.string(), "--actual", antes.string()}, dir.ruta());
   EXPECT_EQ(r.estado, 0) << r.errores;
   EXPECT_EQ(r.salida, "");
 }
@@ -149,6 +150,7 @@ TEST_F(CliComparar, LlamadasErroneasYArchivosIlegibles) {
       {{"comparar"}, "falta la opción --anterior"},
       {{"comparar", "--anterior", a}, "falta la opción --actual"},
       {{"comparar", "--anterior", a, "--actual"}, "falta el valor de --actual"},
+      {{"comparar", "--anterior", "", "--actual", a}, "falta el valor de --anterior"},
       {{"comparar", "--anterior", a, "--anterior", a, "--actual", a}, "la opción --anterior está repetida"},
       {{"comparar", "--anterior", a, "--actual", a, "--nada"}, "opción desconocida: --nada"},
       {{"comparar", "--anterior", a, "--actual", a, "otro"}, "sobra el argumento otro"},
