@@ -3,6 +3,7 @@
 // form's table in due-date order (Form 9999: its items joined into one row
 // each, in reference order). A call without arguments ends with a summary of
 // every combination listed and the grand total.
+#include <algorithm>
 #include <array>
 #include <map>
 #include <optional>
@@ -26,7 +27,7 @@ struct Corrida {
   char instrumen, moneda, situacion;
 };
 
-// Count and sums of one combination, gathered before any report runs.
+// Count and sums of the records of a report.
 struct Cuenta {
   long long registros = 0;
   valores::Importe importe, impafor;
@@ -92,8 +93,9 @@ class OrdenGuardado {
   std::string antes_;
 };
 
-// A run of listings over one table: counts the combinations, then shows one
-// preview per report asked for that has records.
+// A run of listings over one table: sorts the records into their
+// combinations in one pass, then shows one preview per report asked for that
+// has records, each handed its records in the table's order.
 class Listado {
  public:
   Listado(pramel& oapp, tabla::Tabla& t, std::string_view formula) : oapp_(oapp), t_(t), formula_(formula) {
@@ -103,26 +105,36 @@ class Listado {
     situacion_ = e.posicion("situacion");
     importe_ = e.posicion("importe");
     impafor_ = e.posicion("impafor");
-    for (uint32_t r : t.recorrido()) {
-      Cuenta& c = cuentas_[clave(r)];
-      ++c.registros;
-      c.importe += valores::Importe::del_campo(t.valor(r, importe_));
-      if (impafor_ >= 0) c.impafor += valores::Importe::del_campo(t.valor(r, impafor_));
+    orden_ = t.recorrido();
+    // Few combinations, and neighbours in the order often share one: the
+    // last one found is tried first.
+    size_t ultima = 0;
+    for (uint32_t i = 0; i < orden_.size(); ++i) {
+      const Clave k = clave(orden_[i]);
+      if (combinaciones_.empty() || combinaciones_[ultima].clave != k) {
+        ultima = 0;
+        while (ultima < combinaciones_.size() && combinaciones_[ultima].clave != k) ++ultima;
+        if (ultima == combinaciones_.size()) combinaciones_.push_back({k, {}});
+      }
+      combinaciones_[ultima].posiciones.push_back(i);
     }
   }
 
   // Fields the layouts may name besides the table's own.
   listados::Opciones::Calculados& calculados() { return calculados_; }
 
-  Cuenta cuenta(const Corrida& c) const {
+  // The records of a combination counted, and with `sumas` their amounts summed.
+  Cuenta cuenta(const Corrida& c, bool sumas = false) const {
     Cuenta r;
     for (char s : {'1', '2'}) {
       if (c.situacion != 0 && c.situacion != s) continue;
-      auto it = cuentas_.find({c.instrumen, c.moneda, situacion_ < 0 ? char(0) : s});
-      if (it != cuentas_.end()) {
-        r.registros += it->second.registros;
-        r.importe += it->second.importe;
-        r.impafor += it->second.impafor;
+      if (const Combinacion* k = combinacion({c.instrumen, c.moneda, situacion_ < 0 ? char(0) : s})) {
+        r.registros += static_cast<long long>(k->posiciones.size());
+        if (sumas)
+          for (uint32_t i : k->posiciones) {
+            r.importe += valores::Importe::del_campo(t_.valor(orden_[i], importe_));
+            if (impafor_ >= 0) r.impafor += valores::Importe::del_campo(t_.valor(orden_[i], impafor_));
+          }
       }
       if (situacion_ < 0) break;
     }
@@ -155,8 +167,33 @@ class Listado {
   tabla::Tabla& t_;
   std::string formula_;
   int instrumen_, moneda_, situacion_, importe_, impafor_;
-  std::map<Clave, Cuenta> cuentas_;
+  // The records in the table's order, and the positions in it of each
+  // combination's.
+  std::vector<uint32_t> orden_;
+  struct Combinacion {
+    Clave clave;
+    std::vector<uint32_t> posiciones;
+  };
+  std::vector<Combinacion> combinaciones_;
   listados::Opciones::Calculados calculados_;
+
+  const Combinacion* combinacion(const Clave& k) const {
+    for (const Combinacion& c : combinaciones_)
+      if (c.clave == k) return &c;
+    return nullptr;
+  }
+
+  // The records of a report in the table's order: those of its instrument
+  // and currency, and of its situation unless it takes every one.
+  std::vector<uint32_t> registros(const Corrida& c) const {
+    std::vector<uint32_t> posiciones;
+    for (const Combinacion& k : combinaciones_)
+      if (k.clave[0] == c.instrumen && k.clave[1] == c.moneda && (c.situacion == 0 || k.clave[2] == c.situacion))
+        posiciones.insert(posiciones.end(), k.posiciones.begin(), k.posiciones.end());
+    std::sort(posiciones.begin(), posiciones.end());
+    for (uint32_t& i : posiciones) i = orden_[i];
+    return posiciones;
+  }
 
   // The record's instrument, currency and situation as stored (one-letter
   // fields, compared exactly: a letter in lower case is none of the values).
@@ -187,12 +224,7 @@ class Listado {
 
   void mostrar(const listados::Diseno& d, const Corrida& c) {
     listados::Opciones o = opciones();
-    Clave buscada{c.instrumen, c.moneda, c.situacion};
-    const bool sin_situacion = c.situacion == 0;
-    o.filtro = [this, buscada, sin_situacion](const tabla::Tabla&, uint32_t r) {
-      Clave k = clave(r);
-      return k[0] == buscada[0] && k[1] == buscada[1] && (sin_situacion || k[2] == buscada[2]);
-    };
+    o.registros = registros(c);
     const std::string inst = descripcion(oapp_.aforo.get(), c.instrumen), mon = nombre_moneda(c.moneda),
                       sit = nombre_situacion(c.situacion);
     o.calculados["nominstr"] = [inst](const tabla::Tabla&, uint32_t) { return inst; };
@@ -211,7 +243,7 @@ class Listado {
                                        {}});
     for (const Corrida& c : corridas) {
       if (std::string_view(c.diseno).starts_with("rdomi")) continue;
-      Cuenta n = cuenta(c);
+      Cuenta n = cuenta(c, true);
       std::string desc = descripcion(oapp_.aforo.get(), c.instrumen) + " - " + nombre_moneda(c.moneda);
       if (situacion_ >= 0) desc += " - " + nombre_situacion(c.situacion);
       t->agregar({formula_, desc, c.diseno, std::to_string(n.registros), std::to_string(n.importe.centesimos()),

@@ -476,6 +476,7 @@ Plan armar_plan(const Diseno& d, const tabla::Tabla& t, const Opciones& o) {
   impl->d = d;
   impl->t = &t;
   impl->o = o;
+  impl->o.registros.reset();
   impl->g = geometria(d);
   Armador a(*impl);
   Plan plan;
@@ -485,7 +486,7 @@ Plan armar_plan(const Diseno& d, const tabla::Tabla& t, const Opciones& o) {
   plan.geometria = impl->g;
   plan.letra = d.letra;
   plan.margen = d.margen;
-  plan.registros = t.recorrido(impl->o.filtro);
+  plan.registros = o.registros ? *o.registros : t.recorrido(impl->o.filtro);
   a.armar(plan.registros);
   plan.impl = std::move(impl);
   return plan;

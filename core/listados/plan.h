@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,9 @@ struct Opciones {
   std::string desde, hasta;     // assistance period, YYYYMMDD
   using Calculados = std::map<std::string, Calculado, std::less<>>;
   Calculados calculados;  // lower-case names
+  // The records listed, in this order, when the caller has them at hand:
+  // the table's order and `filtro` are then not used.
+  std::optional<std::vector<uint32_t>> registros;
 };
 
 // The page number at the foot of each page: "Página n de m".
