@@ -105,19 +105,23 @@ class Listado {
     situacion_ = e.posicion("situacion");
     importe_ = e.posicion("importe");
     impafor_ = e.posicion("impafor");
-    orden_ = t.recorrido();
-    // Few combinations, and neighbours in the order often share one: the
-    // last one found is tried first.
-    size_t ultima = 0;
-    for (uint32_t i = 0; i < orden_.size(); ++i) {
-      const Clave k = clave(orden_[i]);
+    // Each record's combination read in the file's order (neighbouring
+    // records, which the memory fetches ahead), then the records taken in
+    // the table's order from that small list. Few combinations, and a record
+    // mostly has its neighbour's: the last one found is tried first.
+    std::vector<uint32_t> de(static_cast<size_t>(t.total()) + 1, 0);
+    uint32_t ultima = 0;
+    for (uint32_t r = 1; r <= t.total(); ++r) {
+      const Clave k = clave(r);
       if (combinaciones_.empty() || combinaciones_[ultima].clave != k) {
         ultima = 0;
         while (ultima < combinaciones_.size() && combinaciones_[ultima].clave != k) ++ultima;
         if (ultima == combinaciones_.size()) combinaciones_.push_back({k, {}});
       }
-      combinaciones_[ultima].posiciones.push_back(i);
+      de[r] = ultima;
     }
+    orden_ = t.recorrido();
+    for (uint32_t i = 0; i < orden_.size(); ++i) combinaciones_[de[orden_[i]]].posiciones.push_back(i);
   }
 
   // Fields the layouts may name besides the table's own.
