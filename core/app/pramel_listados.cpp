@@ -13,6 +13,7 @@
 #include "core/comun/texto.h"
 #include "core/datos/catalogos.h"
 #include "core/listados/plan.h"
+#include "platform/paralelo.h"
 
 namespace quelvara {
 
@@ -109,16 +110,36 @@ class Listado {
     // records, which the memory fetches ahead), then the records taken in
     // the table's order from that small list. Few combinations, and a record
     // mostly has its neighbour's: the last one found is tried first.
-    std::vector<uint32_t> de(static_cast<size_t>(t.total()) + 1, 0);
-    uint32_t ultima = 0;
-    for (uint32_t r = 1; r <= t.total(); ++r) {
-      const Clave k = clave(r);
-      if (combinaciones_.empty() || combinaciones_[ultima].clave != k) {
-        ultima = 0;
-        while (ultima < combinaciones_.size() && combinaciones_[ultima].clave != k) ++ultima;
-        if (ultima == combinaciones_.size()) combinaciones_.push_back({k, {}});
+    // Many records are read in parts on several threads, each with the
+    // combinations it met; their numbers are then made the same for all.
+    const uint32_t total = t.total();
+    std::vector<uint32_t> de(static_cast<size_t>(total) + 1, 0);
+    const unsigned h = total >= 100000 ? paralelo::hilos(16) : 1;
+    std::vector<std::vector<Clave>> halladas(h);
+    paralelo::en_hilos(h, [&](unsigned p) {
+      std::vector<Clave>& propias = halladas[p];
+      uint32_t ultima = 0;
+      const uint32_t fin = static_cast<uint32_t>(paralelo::corte(total, p + 1, h));
+      for (uint32_t r = static_cast<uint32_t>(paralelo::corte(total, p, h)) + 1; r <= fin; ++r) {
+        const Clave k = clave(r);
+        if (propias.empty() || propias[ultima] != k) {
+          ultima = 0;
+          while (ultima < propias.size() && propias[ultima] != k) ++ultima;
+          if (ultima == propias.size()) propias.push_back(k);
+        }
+        de[r] = ultima;
       }
-      de[r] = ultima;
+    });
+    for (unsigned p = 0; p < h; ++p) {
+      std::vector<uint32_t> comun(halladas[p].size());
+      for (size_t j = 0; j < halladas[p].size(); ++j) {
+        size_t c = 0;
+        while (c < combinaciones_.size() && combinaciones_[c].clave != halladas[p][j]) ++c;
+        if (c == combinaciones_.size()) combinaciones_.push_back({halladas[p][j], {}});
+        comun[j] = static_cast<uint32_t>(c);
+      }
+      const uint32_t fin = static_cast<uint32_t>(paralelo::corte(total, p + 1, h));
+      for (uint32_t r = static_cast<uint32_t>(paralelo::corte(total, p, h)) + 1; r <= fin; ++r) de[r] = comun[de[r]];
     }
     orden_ = t.recorrido();
     for (uint32_t i = 0; i < orden_.size(); ++i) combinaciones_[de[orden_[i]]].posiciones.push_back(i);

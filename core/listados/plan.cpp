@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "core/comun/memoria.h"
 #include "core/comun/texto.h"
 #include "core/comun/valores.h"
 #include "platform/paralelo.h"
@@ -418,15 +419,46 @@ class Armador {
     const bool campos = std::all_of(fuentes.begin(), fuentes.end(), [](const Fuente* f) { return !f->calculado; });
     const unsigned h = campos && regs.size() >= 50000 ? paralelo::hilos(16) : 1;
     std::vector<std::vector<long long>> parciales(h, std::vector<long long>(fuentes.size(), 0));
-    paralelo::en_hilos(h, [&](unsigned k) {
-      std::vector<long long>& suma = parciales[k];
-      for (size_t i = paralelo::corte(regs.size(), k, h); i < paralelo::corte(regs.size(), k + 1, h); ++i)
-        for (size_t j = 0; j < fuentes.size(); ++j) {
-          const Fuente& f = *fuentes[j];
-          suma[j] += f.calculado ? texto::valor_numerico(p_.valor(f, regs[i]))
-                                 : texto::valor_numerico(p_.t->valor(regs[i], f.campo));
+    auto sumar_registro = [&](std::vector<long long>& suma, uint32_t r, long long veces) {
+      for (size_t j = 0; j < fuentes.size(); ++j) {
+        const Fuente& f = *fuentes[j];
+        suma[j] += veces * (f.calculado ? texto::valor_numerico(p_.valor(f, r))
+                                        : texto::valor_numerico(p_.t->valor(r, f.campo)));
+      }
+    };
+    // Records listed in another order than the file's lie scattered through
+    // it: when they are a good part of the table, how many times each is
+    // listed is noted and the table read in its own order instead.
+    const uint32_t total = p_.t->total();
+    std::vector<uint32_t> veces;
+    if (h > 1 && regs.size() >= total / 4) {
+      veces.assign(static_cast<size_t>(total) + 1, 0);
+      for (uint32_t r : regs) {
+        if (r == 0 || r > total) {
+          veces.clear();
+          break;
         }
-    });
+        ++veces[r];
+      }
+    }
+    if (!veces.empty()) {
+      paralelo::en_hilos(h, [&](unsigned k) {
+        const uint32_t fin = static_cast<uint32_t>(paralelo::corte(total, k + 1, h));
+        for (uint32_t r = static_cast<uint32_t>(paralelo::corte(total, k, h)) + 1; r <= fin; ++r)
+          if (veces[r]) sumar_registro(parciales[k], r, veces[r]);
+      });
+    } else {
+      paralelo::en_hilos(h, [&](unsigned k) {
+        const size_t fin = paralelo::corte(regs.size(), k + 1, h);
+        for (size_t i = paralelo::corte(regs.size(), k, h); i < fin; ++i) {
+          // The fields of the record a few ahead are asked for now.
+          constexpr size_t kAdelanto = 8;
+          if (campos && i + kAdelanto < fin)
+            for (const Fuente* f : fuentes) memoria::anticipar(p_.t->valor(regs[i + kAdelanto], f->campo).data());
+          sumar_registro(parciales[k], regs[i], 1);
+        }
+      });
+    }
     // The columns' sums first, then the {$total.campo} fields', as gathered above.
     size_t j = 0;
     for (size_t c = 0; c < d_.columnas.size(); ++c) {

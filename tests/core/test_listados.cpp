@@ -222,7 +222,8 @@ texto = Total general de registros listados ({$cantidad})
   Diseno d = diseno(kSinGrupos);
   const Geometria g = geometria(d);
   const size_t capacidad = static_cast<size_t>(g.lineas - lineas_cabecera(d) - lineas_pie(d));
-  for (size_t n : {size_t{1}, capacidad - 2, capacidad - 1, capacidad, capacidad + 1, 2 * capacidad + 5}) {
+  // The last: enough records for the sums to be taken on several threads.
+  for (size_t n : {size_t{1}, capacidad - 2, capacidad - 1, capacidad, capacidad + 1, 2 * capacidad + 5, size_t{60001}}) {
     SCOPED_TRACE("registros: " + std::to_string(n));
     std::vector<std::vector<std::string>> filas;
     for (size_t i = 0; i < n; ++i) filas.push_back({"H", "P", texto::ceros(static_cast<long long>(i + 1), 6), "", "100"});
