@@ -107,11 +107,11 @@ class Listado {
     importe_ = e.posicion("importe");
     impafor_ = e.posicion("impafor");
     // Each record's combination read in the file's order (neighbouring
-    // records, which the memory fetches ahead), then the records taken in
-    // the table's order from that small list. Few combinations, and a record
-    // mostly has its neighbour's: the last one found is tried first.
-    // Many records are read in parts on several threads, each with the
-    // combinations it met; their numbers are then made the same for all.
+    // records, which the memory fetches ahead), many records in parts on
+    // several threads, each part numbering the combinations it meets (few,
+    // and a record mostly has its neighbour's: the last one found is tried
+    // first); the numbers made the same for all parts, then the records
+    // taken in the table's order from that small list.
     const uint32_t total = t.total();
     std::vector<uint32_t> de(static_cast<size_t>(total) + 1, 0);
     const unsigned h = total >= 100000 ? paralelo::hilos(16) : 1;

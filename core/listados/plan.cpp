@@ -257,7 +257,8 @@ class Armador {
     std::vector<std::vector<std::string>> nuevas(niveles);
     std::vector<Elemento> bloque;
 
-    if (niveles == 0 && !ajusta_) {
+    const bool de_a_una = niveles == 0 && !ajusta_;
+    if (de_a_una) {
       // Each record one line and nothing between them: its page follows from
       // its position, as the walk below would place it, and only the sums
       // need the records read.
@@ -272,7 +273,7 @@ class Armador {
       sumar(regs);
       cuentas_[0] = static_cast<long long>(regs.size());
     }
-    for (size_t i = 0; p_.de_a_una.empty() && i < regs.size(); ++i) {
+    for (size_t i = 0; !de_a_una && i < regs.size(); ++i) {
       uint32_t r = regs[i];
       // The outermost group level whose key changes with this record.
       size_t cambia = niveles;
