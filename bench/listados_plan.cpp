@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     t->fijar_orden("arc");
     auto d = listados::cargar_diseno(argv[1], "lerrores");
     auto t0 = reloj::now();
-    listados::Plan p = listados::armar_plan(d, *t, {nullptr, "00042", "Banco", "20260101", "20261231", {}, {}});
+    listados::Plan p = listados::armar_plan(d, *t, {nullptr, "00042", "Banco", "20260101", "20261231", {}});
     double s = std::chrono::duration<double>(reloj::now() - t0).count();
     if (p.registros.size() != static_cast<size_t>(filas)) {
       std::cerr << "listados_plan: resultado inesperado\n";

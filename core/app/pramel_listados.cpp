@@ -249,13 +249,12 @@ class Listado {
 
   void mostrar(const listados::Diseno& d, const Corrida& c) {
     listados::Opciones o = opciones();
-    o.registros = registros(c);
     const std::string inst = descripcion(oapp_.aforo.get(), c.instrumen), mon = nombre_moneda(c.moneda),
                       sit = nombre_situacion(c.situacion);
     o.calculados["nominstr"] = [inst](const tabla::Tabla&, uint32_t) { return inst; };
     o.calculados["nommoneda"] = [mon](const tabla::Tabla&, uint32_t) { return mon; };
     o.calculados["nomsit"] = [sit](const tabla::Tabla&, uint32_t) { return sit; };
-    listados::Plan plan = listados::armar_plan(d, t_, o);
+    listados::Plan plan = listados::armar_plan(d, t_, o, registros(c));
     const bool domicilios = std::string_view(c.diseno).starts_with("rdomi");
     oapp_.ui.vista_previa(plan, titulo(c, domicilios));
   }

@@ -564,11 +564,14 @@ void anexar(Plan& a, Plan&& b) {
 }
 
 Plan armar_plan(const Diseno& d, const tabla::Tabla& t, const Opciones& o) {
+  return armar_plan(d, t, o, t.recorrido(o.filtro));
+}
+
+Plan armar_plan(const Diseno& d, const tabla::Tabla& t, const Opciones& o, std::vector<uint32_t> registros) {
   auto impl = std::make_shared<Plan::Impl>();
   impl->d = d;
   impl->t = &t;
   impl->o = o;
-  impl->o.registros.reset();
   impl->g = geometria(d);
   Armador a(*impl);
   Plan plan;
@@ -578,7 +581,7 @@ Plan armar_plan(const Diseno& d, const tabla::Tabla& t, const Opciones& o) {
   plan.geometria = impl->g;
   plan.letra = d.letra;
   plan.margen = d.margen;
-  plan.registros = o.registros ? *o.registros : t.recorrido(impl->o.filtro);
+  plan.registros = std::move(registros);
   a.armar(plan.registros);
   plan.impl = std::move(impl);
   return plan;

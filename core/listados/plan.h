@@ -14,7 +14,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,9 +88,6 @@ struct Opciones {
   std::string desde, hasta;     // assistance period, YYYYMMDD
   using Calculados = std::map<std::string, Calculado, std::less<>>;
   Calculados calculados;  // lower-case names
-  // The records listed, in this order, when the caller has them at hand:
-  // the table's order and `filtro` are then not used.
-  std::optional<std::vector<uint32_t>> registros;
 };
 
 // The page number at the foot of each page: "Página n de m".
@@ -105,5 +101,8 @@ void anexar(Plan& a, Plan&& b);
 // table's current order. Throws ErrorDiseno when the layout names a field
 // that is neither in the table nor computed.
 Plan armar_plan(const Diseno& d, const tabla::Tabla& t, const Opciones& o);
+// The same over the records given, in this order, when the caller has them
+// at hand (the table's order and `o.filtro` are not used).
+Plan armar_plan(const Diseno& d, const tabla::Tabla& t, const Opciones& o, std::vector<uint32_t> registros);
 
 }  // namespace quelvara::listados

@@ -102,7 +102,7 @@ TEST(Listados, ListaDeErroresEnOrdenArc) {
                        {"3055", "1", "2", "uno-dos-a"},
                        {"3055", "11", "2", "once"},
                        {"3055", "1", "2", "uno-dos-b"}});
-  Opciones o{nullptr, "00042", "Banco Prueba", "20240301", "20240331", {}, {}};
+  Opciones o{nullptr, "00042", "Banco Prueba", "20240301", "20240331", {}};
   Plan p = armar_plan(d, *t, o);
   std::vector<std::string> esperadas;
   for (auto [reg, campo, msj] : {std::tuple{"1", "2", "uno-dos-a"}, {"1", "2", "uno-dos-b"}, {"1", "12", "uno-doce"},

@@ -91,7 +91,7 @@ TEST(Reporte, ListaDeErroresEnPdfConLasFilasEnOrden) {
                                  Fila{"11", "2", "Error once"}})
     t->agregar({"3055", reg, campo, msj});
   t->fijar_orden("arc");
-  listados::Opciones o{nullptr, "00042", latin1("Banco Núñez"), "20240301", "20240331", {}, {}};
+  listados::Opciones o{nullptr, "00042", latin1("Banco Núñez"), "20240301", "20240331", {}};
   auto plan = plan_errores(*t, o);
   auto pdf = dir / "lerrores.pdf";
   ASSERT_TRUE(reporte::guardar_pdf(plan, QString::fromStdString(pdf.string())));
