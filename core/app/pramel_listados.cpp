@@ -111,7 +111,7 @@ class Listado {
     // several threads, each part numbering the combinations it meets (few,
     // and a record mostly has its neighbour's: the last one found is tried
     // first); the numbers made the same for all parts, then the records
-    // taken in the table's order from that small list.
+    // taken in the table's order into their combinations.
     const uint32_t total = t.total();
     std::vector<uint32_t> de(static_cast<size_t>(total) + 1, 0);
     const unsigned h = total >= 100000 ? paralelo::hilos(16) : 1;
@@ -141,8 +141,7 @@ class Listado {
       const uint32_t fin = static_cast<uint32_t>(paralelo::corte(total, p + 1, h));
       for (uint32_t r = static_cast<uint32_t>(paralelo::corte(total, p, h)) + 1; r <= fin; ++r) de[r] = comun[de[r]];
     }
-    orden_ = t.recorrido();
-    for (uint32_t i = 0; i < orden_.size(); ++i) combinaciones_[de[orden_[i]]].posiciones.push_back(i);
+    for (uint32_t r : t.recorrido()) combinaciones_[de[r]].registros.push_back(r);
   }
 
   // Fields the layouts may name besides the table's own.
@@ -154,11 +153,11 @@ class Listado {
     for (char s : {'1', '2'}) {
       if (c.situacion != 0 && c.situacion != s) continue;
       if (const Combinacion* k = combinacion({c.instrumen, c.moneda, situacion_ < 0 ? char(0) : s})) {
-        r.registros += static_cast<long long>(k->posiciones.size());
+        r.registros += static_cast<long long>(k->registros.size());
         if (sumas)
-          for (uint32_t i : k->posiciones) {
-            r.importe += valores::Importe::del_campo(t_.valor(orden_[i], importe_));
-            if (impafor_ >= 0) r.impafor += valores::Importe::del_campo(t_.valor(orden_[i], impafor_));
+          for (uint32_t rec : k->registros) {
+            r.importe += valores::Importe::del_campo(t_.valor(rec, importe_));
+            if (impafor_ >= 0) r.impafor += valores::Importe::del_campo(t_.valor(rec, impafor_));
           }
       }
       if (situacion_ < 0) break;
@@ -192,12 +191,10 @@ class Listado {
   tabla::Tabla& t_;
   std::string formula_;
   int instrumen_, moneda_, situacion_, importe_, impafor_;
-  // The records in the table's order, and the positions in it of each
-  // combination's.
-  std::vector<uint32_t> orden_;
+  // The records of each combination, in the table's order.
   struct Combinacion {
     Clave clave;
-    std::vector<uint32_t> posiciones;
+    std::vector<uint32_t> registros;
   };
   std::vector<Combinacion> combinaciones_;
   listados::Opciones::Calculados calculados_;
@@ -209,15 +206,25 @@ class Listado {
   }
 
   // The records of a report in the table's order: those of its instrument
-  // and currency, and of its situation unless it takes every one.
+  // and currency, and of its situation unless it takes every one (then
+  // gathered from the order again, when several combinations have them).
   std::vector<uint32_t> registros(const Corrida& c) const {
-    std::vector<uint32_t> posiciones;
+    auto es = [&c](const Clave& k) {
+      return k[0] == c.instrumen && k[1] == c.moneda && (c.situacion == 0 || k[2] == c.situacion);
+    };
+    const Combinacion* unica = nullptr;
+    size_t cuantas = 0;
     for (const Combinacion& k : combinaciones_)
-      if (k.clave[0] == c.instrumen && k.clave[1] == c.moneda && (c.situacion == 0 || k.clave[2] == c.situacion))
-        posiciones.insert(posiciones.end(), k.posiciones.begin(), k.posiciones.end());
-    std::sort(posiciones.begin(), posiciones.end());
-    for (uint32_t& i : posiciones) i = orden_[i];
-    return posiciones;
+      if (es(k.clave) && !k.registros.empty()) {
+        unica = &k;
+        ++cuantas;
+      }
+    if (cuantas == 0) return {};
+    if (cuantas == 1) return unica->registros;
+    std::vector<uint32_t> r;
+    for (uint32_t rec : t_.recorrido())
+      if (es(clave(rec))) r.push_back(rec);
+    return r;
   }
 
   // The record's instrument, currency and situation as stored (one-letter
