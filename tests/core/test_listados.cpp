@@ -255,7 +255,7 @@ texto = Total general de registros listados ({$cantidad})
     for (const Linea& l : ultima.lineas)
       if (l.tipo == TipoLinea::Total) total.push_back(utf8(l.como_texto()));
     ASSERT_EQ(total.size(), 2u);
-    EXPECT_EQ(total[0], "Total general de registros listados (" + std::to_string(n) + ")");
+    EXPECT_EQ(total[0], "Total general de registros listados (" + texto::con_miles(static_cast<long long>(n)) + ")");
     EXPECT_NE(total[1].find(utf8(importe(static_cast<long long>(n) * 100))), std::string::npos);
   }
 }
