@@ -50,7 +50,8 @@ piso_bytes=$(($(stat -c %s "$d/hechos/f3055.dbf") + $(stat -c %s "$d/hechos/f305
 lote_bytes=$(stat -c %s "$lote")
 
 # One error in the last line, imported over the table just loaded.
-huella() { (cd "$d/inst/datos" && sha1sum f3055.*); }
+# The table and its tags (the kept journal beside them may change).
+huella() { (cd "$d/inst/datos" && sha1sum f3055.dbf f3055.tags); }
 antes=$(huella)
 cat "$d/lote3055_error.txt" > /dev/null
 error_final() { "$bin/importar_f3055" "$d/inst" "$d/lote3055_error.txt" --conservar > "$d/error.out"; }
