@@ -10,7 +10,7 @@ work="${1:?WORKDIR}"
 bin="${QV_BENCH_BIN:?QV_BENCH_BIN}/bench"
 d="$work/entrada"
 rm -rf "$d"
-mkdir -p "$d/piso" "$d/hechos"
+mkdir -p "$d/piso"
 lineas=999999
 "$bin/generar_lote" 3055 "$d/lote3055.txt" "$lineas"
 "$bin/generar_lote" 2929 "$d/lote2929.txt" "$lineas"
@@ -20,10 +20,10 @@ for _ in $(seq "$vueltas"); do
   grep -v '^entrada_bytes_' "$d/entrada.out" > "$d/figuras.out"
   anotar_salida "$d/figuras.out"
   for f in f3055 f2929; do
-    cp "$d/inst/datos/$f.dbf" "$d/hechos/"
-    cat "$d/hechos/$f.dbf" > /dev/null
+    cat "$d/inst/datos/$f.dbf" > /dev/null
     sync
-    tomar "entrada_disco_mismos_bytes_$f" escribir_durable "$d/piso" "$d/hechos/$f.dbf"
+    tomar "entrada_disco_mismos_bytes_$f" escribir_durable "$d/piso" "$d/inst/datos/$f.dbf"
+    rm -f "$d/piso/$f.dbf"
   done
 done
 figuras_de "$d/figuras.out"

@@ -43,8 +43,10 @@ for v in $(seq "$vueltas"); do
   cat "$lote" "$d/hechos/f3055.dbf" "$d/hechos/f3055.tags" > /dev/null
   sync
   tomar importar_piso_mismos_bytes piso
+  rm -f "$d"/piso/*
   sync
   tomar importar_peer_shapelib shapelib
+  rm -f "$d/peer.dbf"
 done
 piso_bytes=$(($(stat -c %s "$d/hechos/f3055.dbf") + $(stat -c %s "$d/hechos/f3055.tags")))
 lote_bytes=$(stat -c %s "$lote")

@@ -55,6 +55,7 @@ for _ in $(seq "$vueltas"); do
   calentar "${hechos[@]}"
   sync
   tomar presentar_piso_mismos_bytes piso
+  rm -f "$d"/piso/*
 done
 rm -rf "$d/salida"
 presentar_con /usr/bin/time -f %M -o "$d/pico.txt"

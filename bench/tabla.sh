@@ -20,6 +20,7 @@ for v in $(seq "$vueltas"); do
   cat "$d"/hechos/* > /dev/null
   sync
   tomar tabla_disco_mismos_bytes_1M escribir_durable "$d/piso" "$d"/hechos/*
+  rm -f "$d"/piso/*
   sync
   "$bin/bench/peer_shapelib" "$d/peer.dbf" > "$d/peer.out"
   anotar_salida "$d/peer.out"
