@@ -5,6 +5,7 @@
 
 #include "apoyo/carpeta_temporal.h"
 #include "core/comun/texto.h"
+#include "core/comun/valores.h"
 #include "core/datos/esquemas.h"
 #include "core/listados/pdf.h"
 #include "core/listados/plan.h"
@@ -256,7 +257,7 @@ texto = Total general de registros listados ({$cantidad})
       if (l.tipo == TipoLinea::Total) total.push_back(utf8(l.como_texto()));
     ASSERT_EQ(total.size(), 2u);
     EXPECT_EQ(total[0], "Total general de registros listados (" + texto::con_miles(static_cast<long long>(n)) + ")");
-    EXPECT_NE(total[1].find(utf8(importe(static_cast<long long>(n) * 100))), std::string::npos);
+    EXPECT_NE(total[1].find(utf8(valores::Importe(static_cast<long long>(n) * 100).texto())), std::string::npos);
   }
 }
 
