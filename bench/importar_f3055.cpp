@@ -5,7 +5,8 @@
 //
 // CARPETA becomes an installation (its datos folder is made anew unless
 // --conservar keeps the tables of an earlier run). Prints the time of the
-// import, the outcome, the records of f3055 afterwards and the peak memory.
+// import, the outcome, the records of f3055 afterwards, the peak memory and
+// the threads the import's scan takes (as many as the core uses).
 #include <sys/resource.h>
 
 #include <chrono>
@@ -17,6 +18,7 @@
 #include "bench/usuario_lote.h"
 #include "core/app/pramel.h"
 #include "core/comun/texto.h"
+#include "platform/paralelo.h"
 
 namespace {
 
@@ -72,5 +74,6 @@ int main(int argc, char** argv) {
   std::printf("registros: %u\n", oapp.f3055->cantidad());
   std::printf("avances: %llu\n", static_cast<unsigned long long>(ui.avances));
   std::printf("memoria_pico_kb: %ld\n", ru.ru_maxrss);
+  std::printf("hilos: %u\n", paralelo::hilos(16));
   return 0;
 }

@@ -1,57 +1,36 @@
 #!/usr/bin/env bash
 # quelvara-cli presentar over 999,999 Form 3055 records and 100,000 of each
-# other form (import, presentation check, stamped files written durably),
-# against a plain cat of the three batch files into an output folder, page
-# cache warm, side by side.
+# other form (import, presentation check, stamped files written durably), as
+# a whole process taken in turns with its floor: the same output bytes
+# written anew and flushed. Page cache warm for both; and the tool's peak
+# memory.
 #   bash bench/presentar.sh WORKDIR      ($QV_BENCH_BIN: the release build folder)
 set -euo pipefail
+source "$(dirname "$0")/comun/medidas.sh"
 work="${1:?WORKDIR}"
 bin="${QV_BENCH_BIN:?QV_BENCH_BIN}"
 d="$work/presentar"
 rm -rf "$d"
-mkdir -p "$d"
+mkdir -p "$d/piso" "$d/hechos"
 
 "$bin/bench/generar_lote" 3055 "$d/lote3055.txt" 999999
 "$bin/bench/generar_lote" 2929 "$d/lote2929.txt" 100000
 "$bin/bench/generar_lote" 9999 "$d/lote9999.txt" 100000
-# The generated files reach the disk first, so that neither run pays for them.
-sync
 
-segundos() { date +%s.%N; }
-calentar() { cat "$d/lote2929.txt" "$d/lote3055.txt" "$d/lote9999.txt" > /dev/null; }
+# The command, after the prefix given (none, or what measures its memory).
+presentar_con() {
+  "$@" "$bin/cli/quelvara-cli" presentar --entidad 123 --desde 20260101 --hasta 20261231 \
+    --f2929 "$d/lote2929.txt" --f3055 "$d/lote3055.txt" --f9999 "$d/lote9999.txt" \
+    --salida "$d/salida" > "$d/presentar.out"
+}
+presentar() { presentar_con; }
+hechos=("$d/hechos/p2929.txt" "$d/hechos/p3055.txt" "$d/hechos/p9999.txt")
+piso() { escribir_durable "$d/piso" "${hechos[@]}"; }
+calentar() { cat "$d"/lote*.txt "$@" > /dev/null; }
 
-calentar
-mkdir -p "$d/copia"
-t0=$(segundos)
-cat "$d/lote2929.txt" > "$d/copia/p2929.txt"
-cat "$d/lote3055.txt" > "$d/copia/p3055.txt"
-cat "$d/lote9999.txt" > "$d/copia/p9999.txt"
-t1=$(segundos)
-rm -rf "$d/copia"
-
-# For reference: the same copy made durable, as the presentation files are.
-calentar
-mkdir -p "$d/copia"
-t4=$(segundos)
-cat "$d/lote2929.txt" > "$d/copia/p2929.txt"
-cat "$d/lote3055.txt" > "$d/copia/p3055.txt"
-cat "$d/lote9999.txt" > "$d/copia/p9999.txt"
-sync "$d/copia/p2929.txt" "$d/copia/p3055.txt" "$d/copia/p9999.txt"
-t5=$(segundos)
-rm -rf "$d/copia"
-
-calentar
-t2=$(segundos)
-estado=0
-"$bin/cli/quelvara-cli" presentar --entidad 123 --desde 20260101 --hasta 20261231 \
-  --f2929 "$d/lote2929.txt" --f3055 "$d/lote3055.txt" --f9999 "$d/lote9999.txt" \
-  --salida "$d/salida" > "$d/presentar.out" || estado=$?
-t3=$(segundos)
-if [ "$estado" -ne 0 ]; then
-  echo "presentar: terminó con estado $estado" >&2
-  head -5 "$d/presentar.out" >&2
-  exit 1
-fi
+# The output checked, kept as the floor's bytes and its lines counted.
+presentar
+total=0
 for f in 2929:278 3055:361 9999:306; do
   n=${f%%:*}
   ancho=${f##*:}
@@ -62,12 +41,29 @@ for f in 2929:278 3055:361 9999:306; do
     echo "presentar: p$n.txt no tiene las líneas esperadas" >&2
     exit 1
   fi
+  total=$((total + lineas))
+  cp "$d/salida/p$n.txt" "$d/hechos/"
 done
+salida_bytes=$(cat "${hechos[@]}" | wc -c)
+rm -rf "$d/salida"
 
-producto=$(awk -v a="$t2" -v b="$t3" 'BEGIN { print b - a }')
-copia=$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')
-printf 'presentar_1299999: %.3f s\n' "$producto"
-printf 'presentar_cat: %.3f s\n' "$copia"
-printf 'presentar_ratio: %.3f\n' "$(awk -v p="$producto" -v q="$copia" 'BEGIN { print p / q }')"
-printf 'presentar_cat_sync: %.3f s\n' "$(awk -v a="$t4" -v b="$t5" 'BEGIN { print b - a }')"
+for _ in $(seq "$vueltas"); do
+  calentar
+  sync
+  tomar "presentar_$total" presentar
+  rm -rf "$d/salida"
+  calentar "${hechos[@]}"
+  sync
+  tomar presentar_piso_mismos_bytes piso
+  rm -f "$d"/piso/*
+done
+rm -rf "$d/salida"
+presentar_con /usr/bin/time -f %M -o "$d/pico.txt"
+pico_kb=$(tail -1 "$d/pico.txt")
+
+figura "presentar_$total"
+echo "presentar_piso_bytes: $((salida_bytes / 1048576)) MB (p2929.txt, p3055.txt y p9999.txt)"
+figura presentar_piso_mismos_bytes
+razon presentar_ratio "presentar_$total" presentar_piso_mismos_bytes
+printf 'presentar_memoria_pico: %d MB\n' "$((pico_kb / 1024))"
 rm -rf "$d"

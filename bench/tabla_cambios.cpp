@@ -1,7 +1,9 @@
 // Changes of one record on tables of 999,999 records (Forms 3055 and 2929):
-// a deletion, a change in place, a mark-and-append replacement, and the two
-// changes that write the file anew (a replacement that purges, and a purge
-// after one deletion) beside the floor of writing the same bytes with a flush.
+// a deletion, a change in place and a mark-and-append replacement, taken in
+// turns with their floor, one 4 KiB write and flush in the same folder (its
+// median over 100); and the two changes that write the file anew (a
+// replacement that purges, and a purge after one deletion) beside the floor
+// of writing the bytes they leave anew with one flush.
 //   tabla_cambios FOLDER [RECORDS]
 #include <algorithm>
 #include <chrono>
@@ -33,23 +35,19 @@ double segundos(const std::function<void()>& f) {
   return std::chrono::duration<double>(reloj::now() - t0).count();
 }
 
-// The median of a few runs, in milliseconds.
-double mediana_ms(int veces, const std::function<void(int)>& f) {
-  std::vector<double> t;
-  for (int i = 0; i < veces; ++i) t.push_back(1000 * segundos([&] { f(i); }));
-  std::sort(t.begin(), t.end());
-  return t[t.size() / 2];
-}
-
-// Writing `bytes` to a new file in `carpeta` and flushing it.
-double piso(const fs::path& carpeta, uint64_t bytes) {
+// Writing the bytes of `archivo` (read beforehand, so from memory) to a new
+// file in `carpeta` and flushing it once.
+double piso(const fs::path& carpeta, const fs::path& archivo) {
+  std::string bytes;
+  {
+    plataforma::Mapa m(archivo);
+    bytes.assign(m.datos(), m.tamanio());
+  }
   ::sync();
   const fs::path p = carpeta / "piso.bin";
-  const std::string bloque(4u << 20, '\0');
   const double s = segundos([&] {
     plataforma::Escritura w(p, true);
-    for (uint64_t hecho = 0; hecho < bytes; hecho += bloque.size())
-      w.escribir(std::string_view(bloque.data(), static_cast<size_t>(std::min<uint64_t>(bloque.size(), bytes - hecho))));
+    w.escribir(bytes);
     w.sincronizar();
     w.cerrar();
   });
@@ -57,23 +55,54 @@ double piso(const fs::path& carpeta, uint64_t bytes) {
   return s;
 }
 
+// One block of 4 KiB written over the start of a file of that size and
+// flushed: the least a durable change of one record can cost on this disk.
+class Bloque {
+ public:
+  explicit Bloque(const fs::path& carpeta) : p_(carpeta / "bloque.bin"), w_(p_, true), datos_(4096, 'x') {
+    w_.escribir(datos_);
+    w_.sincronizar();
+  }
+  ~Bloque() {
+    w_.cerrar();
+    fs::remove(p_);
+  }
+  double ms(int i) {
+    datos_[0] = static_cast<char>('a' + i % 26);
+    return 1000 * segundos([&] {
+             w_.escribir_en(0, datos_);
+             w_.sincronizar();
+           });
+  }
+
+ private:
+  fs::path p_;
+  plataforma::Escritura w_;
+  std::string datos_;
+};
+
+double mediana(std::vector<double> t) {
+  std::sort(t.begin(), t.end());
+  return t.size() % 2 ? t[t.size() / 2] : (t[t.size() / 2 - 1] + t[t.size() / 2]) / 2;
+}
+
 // A rewrite of the table beside the floor of writing its bytes with a flush,
-// taken in turns three times (medians), as "name: s", "name_disco_mismos_bytes: s"
-// and "name_ratio". `preparar(i)` readies run i and returns it.
+// taken in turns five times (medians), as "name: s", "name_disco_mismos_bytes: s"
+// and "name_ratio" (the median of the five rounds' ratios). `preparar(i)`
+// readies run i and returns it.
 void comparar(const fs::path& carpeta, const fs::path& archivo, const std::string& nombre,
               const std::function<std::function<void()>(int)>& preparar) {
-  std::vector<double> op, suelo;
-  for (int i = 0; i < 3; ++i) {
-    suelo.push_back(piso(carpeta, fs::file_size(archivo)));
+  std::vector<double> op, suelo, razon;
+  for (int i = 0; i < 5; ++i) {
     const std::function<void()> f = preparar(i);
     ::sync();
     op.push_back(segundos(f));
+    suelo.push_back(piso(carpeta, archivo));
+    razon.push_back(op.back() / suelo.back());
   }
-  std::sort(op.begin(), op.end());
-  std::sort(suelo.begin(), suelo.end());
-  std::printf("%s: %.3f s\n", nombre.c_str(), op[1]);
-  std::printf("%s_disco_mismos_bytes: %.3f s\n", nombre.c_str(), suelo[1]);
-  std::printf("%s_ratio: %.3f\n", nombre.c_str(), op[1] / suelo[1]);
+  std::printf("%s: %.3f s\n", nombre.c_str(), mediana(op));
+  std::printf("%s_disco_mismos_bytes: %.3f s\n", nombre.c_str(), mediana(suelo));
+  std::printf("%s_ratio: %.3f\n", nombre.c_str(), mediana(razon));
 }
 
 std::vector<std::string> valores_f2929(const std::vector<std::string>& v3055) {
@@ -103,14 +132,25 @@ void formulario(const fs::path& carpeta, const char* nombre, const tabla::Estruc
   const std::string n(nombre);
   if (en_el_lugar) {
     ::sync();
-    std::printf("tabla_eliminar_%s: %.2f ms\n", nombre + 1,
-                mediana_ms(5, [&](int i) { t->marcar_borrado(static_cast<uint32_t>(1000 + 77777 * i)); }));
-    std::printf("tabla_reemplazar_%s: %.2f ms\n", nombre + 1, mediana_ms(5, [&](int i) {
-                  t->reemplazar(static_cast<uint32_t>(2000 + 77777 * i), {{6, "OTRO NOMBRE " + std::to_string(i)}});
-                }));
-    std::printf("tabla_sustituir_%s: %.2f ms\n", nombre + 1, mediana_ms(5, [&](int i) {
-                  t->sustituir({static_cast<uint32_t>(3000 + 77777 * i)}, {valores(cantidad + i)});
-                }));
+    // 100 floors, and every fifth round the three changes, one after another.
+    Bloque bloque(carpeta);
+    std::vector<double> suelo, eliminar, reemplazar, sustituir;
+    for (int i = 0; i < 100; ++i) {
+      suelo.push_back(bloque.ms(i));
+      if (i % 5) continue;
+      const uint32_t j = static_cast<uint32_t>(i / 5);
+      eliminar.push_back(1000 * segundos([&] { t->marcar_borrado(1000 + 37777 * j); }));
+      reemplazar.push_back(1000 * segundos([&] {
+                             t->reemplazar(2000 + 37777 * j, {{6, "OTRO NOMBRE " + std::to_string(j)}});
+                           }));
+      sustituir.push_back(1000 * segundos([&] { t->sustituir({3000 + 37777 * j}, {valores(cantidad + j)}); }));
+    }
+    const double piso_ms = mediana(suelo);
+    std::printf("tabla_bloque_4k_y_volcado: %.2f ms\n", piso_ms);
+    for (auto [que, m] : {std::pair{"eliminar", &eliminar}, {"reemplazar", &reemplazar}, {"sustituir", &sustituir}}) {
+      std::printf("tabla_%s_%s: %.2f ms\n", que, nombre + 1, mediana(*m));
+      std::printf("tabla_%s_%s_ratio: %.2f\n", que, nombre + 1, mediana(*m) / piso_ms);
+    }
     // The purge after one deletion (the earlier ones purged first).
     t->depurar();
     comparar(carpeta, archivo, "tabla_depurar_" + n.substr(1), [&](int i) {

@@ -7,6 +7,7 @@
 #include "core/datos/catalogos.h"
 #include "core/datos/esquemas.h"
 #include "core/listados/formato.h"
+#include "platform/paralelo.h"
 
 namespace quelvara::consulta {
 
@@ -187,28 +188,34 @@ temp_9999::temp_9999(tabla::Tabla& f9999)
   f9999.fijar_orden("refsec");
   recnos_ = f9999.recorrido();
   desde_.reserve(recnos_.size() / 2 + 2);
+  // Where each item begins: a record whose reference, instrument or
+  // currency is not its predecessor's. Over many records, in parts on
+  // several threads (the first reading of a large table is its pages
+  // brought in).
+  const size_t n = recnos_.size();
+  auto empieza = [&](size_t k) {
+    if (k == 0) return true;
+    const uint32_t r = recnos_[k], p = recnos_[k - 1];
+    return f9999.valor(r, refer) != f9999.valor(p, refer) || f9999.valor(r, instrumen) != f9999.valor(p, instrumen) ||
+           f9999.valor(r, moneda) != f9999.valor(p, moneda);
+  };
+  const unsigned h = n >= 100000 ? paralelo::hilos(16) : 1;
+  std::vector<std::vector<uint32_t>> inicios(h);
+  paralelo::en_hilos(h, [&](unsigned p) {
+    for (size_t k = paralelo::corte(n, p, h); k < paralelo::corte(n, p + 1, h); ++k)
+      if (empieza(k)) inicios[p].push_back(static_cast<uint32_t>(k));
+  });
+  for (const auto& v : inicios) desde_.insert(desde_.end(), v.begin(), v.end());
+  desde_.push_back(static_cast<uint32_t>(n));
+  // A row for each item, from the last record of its group.
   tabla::Tabla::Lote lote(*t_);
   std::string fila;
-  // A row from the last record of its group.
-  auto cerrar_grupo = [&](uint32_t ultimo) {
+  for (size_t g = 0; g + 1 < desde_.size(); ++g) {
+    const uint32_t ultimo = recnos_[desde_[g + 1] - 1];
     fila.clear();
     for (int c : {formula, refer, instrumen, moneda, importe}) fila.append(f9999.valor(ultimo, c));
     lote.agregar_crudo(fila);
-  };
-  for (size_t k = 0; k < recnos_.size(); ++k) {
-    const uint32_t r = recnos_[k];
-    bool nuevo = k == 0;
-    if (!nuevo) {
-      const uint32_t p = recnos_[k - 1];
-      nuevo = f9999.valor(r, refer) != f9999.valor(p, refer) ||
-              f9999.valor(r, instrumen) != f9999.valor(p, instrumen) ||
-              f9999.valor(r, moneda) != f9999.valor(p, moneda);
-      if (nuevo) cerrar_grupo(p);
-    }
-    if (nuevo) desde_.push_back(static_cast<uint32_t>(k));
   }
-  if (!recnos_.empty()) cerrar_grupo(recnos_.back());
-  desde_.push_back(static_cast<uint32_t>(recnos_.size()));
   lote.confirmar();
   t_->fijar_orden("ref");
 }

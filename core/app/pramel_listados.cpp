@@ -3,6 +3,7 @@
 // form's table in due-date order (Form 9999: its items joined into one row
 // each, in reference order). A call without arguments ends with a summary of
 // every combination listed and the grand total.
+#include <algorithm>
 #include <array>
 #include <map>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "core/comun/texto.h"
 #include "core/datos/catalogos.h"
 #include "core/listados/plan.h"
+#include "platform/paralelo.h"
 
 namespace quelvara {
 
@@ -26,7 +28,7 @@ struct Corrida {
   char instrumen, moneda, situacion;
 };
 
-// Count and sums of one combination, gathered before any report runs.
+// Count and sums of the records of a report.
 struct Cuenta {
   long long registros = 0;
   valores::Importe importe, impafor;
@@ -92,8 +94,9 @@ class OrdenGuardado {
   std::string antes_;
 };
 
-// A run of listings over one table: counts the combinations, then shows one
-// preview per report asked for that has records.
+// A run of listings over one table: sorts the records into their
+// combinations in one pass, then shows one preview per report asked for that
+// has records, each handed its records in the table's order.
 class Listado {
  public:
   Listado(pramel& oapp, tabla::Tabla& t, std::string_view formula) : oapp_(oapp), t_(t), formula_(formula) {
@@ -103,26 +106,59 @@ class Listado {
     situacion_ = e.posicion("situacion");
     importe_ = e.posicion("importe");
     impafor_ = e.posicion("impafor");
-    for (uint32_t r : t.recorrido()) {
-      Cuenta& c = cuentas_[clave(r)];
-      ++c.registros;
-      c.importe += valores::Importe::del_campo(t.valor(r, importe_));
-      if (impafor_ >= 0) c.impafor += valores::Importe::del_campo(t.valor(r, impafor_));
+    // Each record's combination read in the file's order (neighbouring
+    // records, which the memory fetches ahead), many records in parts on
+    // several threads, each part numbering the combinations it meets (few,
+    // and a record mostly has its neighbour's: the last one found is tried
+    // first); the numbers made the same for all parts, then the records
+    // taken in the table's order into their combinations.
+    const uint32_t total = t.total();
+    std::vector<uint32_t> de(static_cast<size_t>(total) + 1, 0);
+    const unsigned h = total >= 100000 ? paralelo::hilos(16) : 1;
+    std::vector<std::vector<Clave>> halladas(h);
+    paralelo::en_hilos(h, [&](unsigned p) {
+      std::vector<Clave>& propias = halladas[p];
+      uint32_t ultima = 0;
+      const uint32_t fin = static_cast<uint32_t>(paralelo::corte(total, p + 1, h));
+      for (uint32_t r = static_cast<uint32_t>(paralelo::corte(total, p, h)) + 1; r <= fin; ++r) {
+        const Clave k = clave(r);
+        if (propias.empty() || propias[ultima] != k) {
+          ultima = 0;
+          while (ultima < propias.size() && propias[ultima] != k) ++ultima;
+          if (ultima == propias.size()) propias.push_back(k);
+        }
+        de[r] = ultima;
+      }
+    });
+    for (unsigned p = 0; p < h; ++p) {
+      std::vector<uint32_t> comun(halladas[p].size());
+      for (size_t j = 0; j < halladas[p].size(); ++j) {
+        size_t c = 0;
+        while (c < combinaciones_.size() && combinaciones_[c].clave != halladas[p][j]) ++c;
+        if (c == combinaciones_.size()) combinaciones_.push_back({halladas[p][j], {}});
+        comun[j] = static_cast<uint32_t>(c);
+      }
+      const uint32_t fin = static_cast<uint32_t>(paralelo::corte(total, p + 1, h));
+      for (uint32_t r = static_cast<uint32_t>(paralelo::corte(total, p, h)) + 1; r <= fin; ++r) de[r] = comun[de[r]];
     }
+    for (uint32_t r : t.recorrido()) combinaciones_[de[r]].registros.push_back(r);
   }
 
   // Fields the layouts may name besides the table's own.
   listados::Opciones::Calculados& calculados() { return calculados_; }
 
-  Cuenta cuenta(const Corrida& c) const {
+  // The records of a combination counted, and with `sumas` their amounts summed.
+  Cuenta cuenta(const Corrida& c, bool sumas = false) const {
     Cuenta r;
     for (char s : {'1', '2'}) {
       if (c.situacion != 0 && c.situacion != s) continue;
-      auto it = cuentas_.find({c.instrumen, c.moneda, situacion_ < 0 ? char(0) : s});
-      if (it != cuentas_.end()) {
-        r.registros += it->second.registros;
-        r.importe += it->second.importe;
-        r.impafor += it->second.impafor;
+      if (const Combinacion* k = combinacion({c.instrumen, c.moneda, situacion_ < 0 ? char(0) : s})) {
+        r.registros += static_cast<long long>(k->registros.size());
+        if (sumas)
+          for (uint32_t rec : k->registros) {
+            r.importe += valores::Importe::del_campo(t_.valor(rec, importe_));
+            if (impafor_ >= 0) r.impafor += valores::Importe::del_campo(t_.valor(rec, impafor_));
+          }
       }
       if (situacion_ < 0) break;
     }
@@ -155,8 +191,41 @@ class Listado {
   tabla::Tabla& t_;
   std::string formula_;
   int instrumen_, moneda_, situacion_, importe_, impafor_;
-  std::map<Clave, Cuenta> cuentas_;
+  // The records of each combination, in the table's order.
+  struct Combinacion {
+    Clave clave;
+    std::vector<uint32_t> registros;
+  };
+  std::vector<Combinacion> combinaciones_;
   listados::Opciones::Calculados calculados_;
+
+  const Combinacion* combinacion(const Clave& k) const {
+    for (const Combinacion& c : combinaciones_)
+      if (c.clave == k) return &c;
+    return nullptr;
+  }
+
+  // The records of a report in the table's order: those of its instrument
+  // and currency, and of its situation unless it takes every one (then
+  // gathered from the order again, when several combinations have them).
+  std::vector<uint32_t> registros(const Corrida& c) const {
+    auto es = [&c](const Clave& k) {
+      return k[0] == c.instrumen && k[1] == c.moneda && (c.situacion == 0 || k[2] == c.situacion);
+    };
+    const Combinacion* unica = nullptr;
+    size_t cuantas = 0;
+    for (const Combinacion& k : combinaciones_)
+      if (es(k.clave) && !k.registros.empty()) {
+        unica = &k;
+        ++cuantas;
+      }
+    if (cuantas == 0) return {};
+    if (cuantas == 1) return unica->registros;
+    std::vector<uint32_t> r;
+    for (uint32_t rec : t_.recorrido())
+      if (es(clave(rec))) r.push_back(rec);
+    return r;
+  }
 
   // The record's instrument, currency and situation as stored (one-letter
   // fields, compared exactly: a letter in lower case is none of the values).
@@ -187,18 +256,12 @@ class Listado {
 
   void mostrar(const listados::Diseno& d, const Corrida& c) {
     listados::Opciones o = opciones();
-    Clave buscada{c.instrumen, c.moneda, c.situacion};
-    const bool sin_situacion = c.situacion == 0;
-    o.filtro = [this, buscada, sin_situacion](const tabla::Tabla&, uint32_t r) {
-      Clave k = clave(r);
-      return k[0] == buscada[0] && k[1] == buscada[1] && (sin_situacion || k[2] == buscada[2]);
-    };
     const std::string inst = descripcion(oapp_.aforo.get(), c.instrumen), mon = nombre_moneda(c.moneda),
                       sit = nombre_situacion(c.situacion);
     o.calculados["nominstr"] = [inst](const tabla::Tabla&, uint32_t) { return inst; };
     o.calculados["nommoneda"] = [mon](const tabla::Tabla&, uint32_t) { return mon; };
     o.calculados["nomsit"] = [sit](const tabla::Tabla&, uint32_t) { return sit; };
-    listados::Plan plan = listados::armar_plan(d, t_, o);
+    listados::Plan plan = listados::armar_plan(d, t_, o, registros(c));
     const bool domicilios = std::string_view(c.diseno).starts_with("rdomi");
     oapp_.ui.vista_previa(plan, titulo(c, domicilios));
   }
@@ -211,7 +274,7 @@ class Listado {
                                        {}});
     for (const Corrida& c : corridas) {
       if (std::string_view(c.diseno).starts_with("rdomi")) continue;
-      Cuenta n = cuenta(c);
+      Cuenta n = cuenta(c, true);
       std::string desc = descripcion(oapp_.aforo.get(), c.instrumen) + " - " + nombre_moneda(c.moneda);
       if (situacion_ >= 0) desc += " - " + nombre_situacion(c.situacion);
       t->agregar({formula_, desc, c.diseno, std::to_string(n.registros), std::to_string(n.importe.centesimos()),

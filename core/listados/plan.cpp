@@ -5,8 +5,10 @@
 #include <optional>
 #include <stdexcept>
 
+#include "core/comun/memoria.h"
 #include "core/comun/texto.h"
 #include "core/comun/valores.h"
+#include "platform/paralelo.h"
 
 namespace quelvara::listados {
 
@@ -83,6 +85,10 @@ struct Plan::Impl {
   std::vector<Fuente> col;
   std::vector<int> x;
   std::map<std::string, int> columna_de;
+  // The body's elements: first one detail line for each of `de_a_una`
+  // (records of a layout where each takes one line, noted without an element
+  // apiece), then `elementos`.
+  std::vector<uint32_t> de_a_una;
   std::vector<Elemento> elementos;
   std::vector<PaginaPlan> paginas;
   std::vector<Linea> fijas;
@@ -91,6 +97,11 @@ struct Plan::Impl {
   std::vector<Fuente> fuentes_sumadas;
 
   static constexpr std::string_view kTotal = "$total.";
+
+  size_t cantidad_elementos() const { return de_a_una.size() + elementos.size(); }
+  Elemento elemento(size_t i) const {
+    return i < de_a_una.size() ? Elemento{de_a_una[i], 0, Clase::Detalle} : elementos[i - de_a_una.size()];
+  }
 
   Fuente resolver(const std::string& nombre) const {
     std::string n = minusculas(texto::recortar(nombre));
@@ -246,7 +257,23 @@ class Armador {
     std::vector<std::vector<std::string>> nuevas(niveles);
     std::vector<Elemento> bloque;
 
-    for (size_t i = 0; i < regs.size(); ++i) {
+    const bool de_a_una = niveles == 0 && !ajusta_;
+    if (de_a_una) {
+      // Each record one line and nothing between them: its page follows from
+      // its position, as the walk below would place it, and only the sums
+      // need the records read.
+      p_.de_a_una = regs;
+      const size_t capacidad = static_cast<size_t>(capacidad_);
+      for (size_t i = 0; i < regs.size(); i += capacidad) p_.paginas.push_back({i, regs[i]});
+      if (!regs.empty()) {
+        fila_ = regs.back();
+        usadas_ = static_cast<int>(regs.size() - (p_.paginas.size() - 1) * capacidad);
+        pagina_abierta_ = true;
+      }
+      sumar(regs);
+      cuentas_[0] = static_cast<long long>(regs.size());
+    }
+    for (size_t i = 0; !de_a_una && i < regs.size(); ++i) {
       uint32_t r = regs[i];
       // The outermost group level whose key changes with this record.
       size_t cambia = niveles;
@@ -381,8 +408,73 @@ class Armador {
     poner(b);
   }
 
+  // The sums of the report over all its records, on several threads when
+  // there are many and every summed value is a field of the table (integer
+  // sums: the same in any order).
+  void sumar(const std::vector<uint32_t>& regs) {
+    std::vector<const Fuente*> fuentes;
+    for (size_t c = 0; c < d_.columnas.size(); ++c)
+      if (d_.columnas[c].total) fuentes.push_back(&p_.col[c]);
+    for (const Fuente& f : p_.fuentes_sumadas) fuentes.push_back(&f);
+    if (fuentes.empty() || regs.empty()) return;
+    const bool campos = std::all_of(fuentes.begin(), fuentes.end(), [](const Fuente* f) { return !f->calculado; });
+    const unsigned h = campos && regs.size() >= 50000 ? paralelo::hilos(16) : 1;
+    std::vector<std::vector<long long>> parciales(h, std::vector<long long>(fuentes.size(), 0));
+    auto sumar_registro = [&](std::vector<long long>& suma, uint32_t r, long long veces) {
+      for (size_t j = 0; j < fuentes.size(); ++j) {
+        const Fuente& f = *fuentes[j];
+        suma[j] += veces * (f.calculado ? texto::valor_numerico(p_.valor(f, r))
+                                        : texto::valor_numerico(p_.t->valor(r, f.campo)));
+      }
+    };
+    // Records listed in another order than the file's lie scattered through
+    // it: when they are a good part of the table, how many times each is
+    // listed is noted and the table read in its own order instead.
+    const uint32_t total = p_.t->total();
+    std::vector<uint32_t> veces;
+    if (h > 1 && regs.size() >= total / 4) {
+      veces.assign(static_cast<size_t>(total) + 1, 0);
+      for (uint32_t r : regs) {
+        if (r == 0 || r > total) {
+          veces.clear();
+          break;
+        }
+        ++veces[r];
+      }
+    }
+    if (!veces.empty()) {
+      paralelo::en_hilos(h, [&](unsigned k) {
+        const uint32_t fin = static_cast<uint32_t>(paralelo::corte(total, k + 1, h));
+        for (uint32_t r = static_cast<uint32_t>(paralelo::corte(total, k, h)) + 1; r <= fin; ++r)
+          if (veces[r]) sumar_registro(parciales[k], r, veces[r]);
+      });
+    } else {
+      paralelo::en_hilos(h, [&](unsigned k) {
+        const size_t fin = paralelo::corte(regs.size(), k + 1, h);
+        for (size_t i = paralelo::corte(regs.size(), k, h); i < fin; ++i) {
+          // The fields of the record a few ahead are asked for now.
+          constexpr size_t kAdelanto = 8;
+          if (campos && i + kAdelanto < fin)
+            for (const Fuente* f : fuentes) memoria::anticipar(p_.t->valor(regs[i + kAdelanto], f->campo).data());
+          sumar_registro(parciales[k], regs[i], 1);
+        }
+      });
+    }
+    // The columns' sums first, then the {$total.campo} fields', as gathered above.
+    size_t j = 0;
+    for (size_t c = 0; c < d_.columnas.size(); ++c) {
+      if (!d_.columnas[c].total) continue;
+      long long v = 0;
+      for (const auto& parcial : parciales) v += parcial[j];
+      sumas_[0][c] = v;
+      ++j;
+    }
+    for (size_t k = 0; k < p_.sumados.size(); ++k, ++j)
+      for (const auto& parcial : parciales) sumas_campos_[0][k] += parcial[j];
+  }
+
   void abrir_pagina() {
-    p_.paginas.push_back({p_.elementos.size(), fila_});
+    p_.paginas.push_back({p_.cantidad_elementos(), fila_});
     usadas_ = 0;
     pagina_abierta_ = true;
   }
@@ -423,12 +515,12 @@ Pagina Plan::pagina(size_t numero) const {
   const Impl& p = *parte;
   Pagina r;
   p.cabecera(p.paginas.at(n).fila, r.lineas);
-  size_t fin = n + 1 < p.paginas.size() ? p.paginas[n + 1].primero : p.elementos.size();
+  size_t fin = n + 1 < p.paginas.size() ? p.paginas[n + 1].primero : p.cantidad_elementos();
   // The texts of the record whose lines are being formed.
   std::optional<uint32_t> cual;
   std::vector<std::vector<std::string>> partes;
   for (size_t i = p.paginas[n].primero; i < fin; ++i) {
-    const Elemento& e = p.elementos[i];
+    const Elemento e = p.elemento(i);
     switch (e.clase) {
       case Clase::Fija:
         r.lineas.push_back(p.fijas[e.indice]);
@@ -472,6 +564,10 @@ void anexar(Plan& a, Plan&& b) {
 }
 
 Plan armar_plan(const Diseno& d, const tabla::Tabla& t, const Opciones& o) {
+  return armar_plan(d, t, o, t.recorrido(o.filtro));
+}
+
+Plan armar_plan(const Diseno& d, const tabla::Tabla& t, const Opciones& o, std::vector<uint32_t> registros) {
   auto impl = std::make_shared<Plan::Impl>();
   impl->d = d;
   impl->t = &t;
@@ -485,7 +581,7 @@ Plan armar_plan(const Diseno& d, const tabla::Tabla& t, const Opciones& o) {
   plan.geometria = impl->g;
   plan.letra = d.letra;
   plan.margen = d.margen;
-  plan.registros = t.recorrido(impl->o.filtro);
+  plan.registros = std::move(registros);
   a.armar(plan.registros);
   plan.impl = std::move(impl);
   return plan;

@@ -101,5 +101,8 @@ void anexar(Plan& a, Plan&& b);
 // table's current order. Throws ErrorDiseno when the layout names a field
 // that is neither in the table nor computed.
 Plan armar_plan(const Diseno& d, const tabla::Tabla& t, const Opciones& o);
+// The same over the records given, in this order, when the caller has them
+// at hand (the table's order and `o.filtro` are not used).
+Plan armar_plan(const Diseno& d, const tabla::Tabla& t, const Opciones& o, std::vector<uint32_t> registros);
 
 }  // namespace quelvara::listados

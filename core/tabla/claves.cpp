@@ -309,7 +309,9 @@ std::vector<uint32_t> ordenar_items(const char* base, size_t largo_registro, con
       limites.swap(nuevos);
     }
   }
-  std::vector<uint32_t> r(m);
+  std::vector<uint32_t> r;
+  r.reserve(con_holgura(m));
+  r.resize(m);
   for (size_t i = 0; i < m; ++i) r[i] = desde + items[i].i;
   return r;
 }

@@ -46,8 +46,13 @@ class Expresion {
   size_t ancho_ = 0;
 };
 
+// Room kept past an order's `n` entries, so that the records added one at a
+// time after it is built (an entry screen's) go in without the whole order
+// being copied to a larger block.
+inline size_t con_holgura(size_t n) { return n + n / 64 + 64; }
+
 // The recnos desde..hasta (1-based, record 1 at `base`) sorted by key and then
-// by recno. Keys of up to 16 bytes over at least kOrdenPorBytes records are
+// by recno, with room for con_holgura's entries. Keys of up to 16 bytes over at least kOrdenPorBytes records are
 // sorted by stable passes over their bytes, others by comparisons; from
 // kOrdenEnHilos records the work is shared among threads.
 inline constexpr size_t kOrdenPorBytes = 2048;

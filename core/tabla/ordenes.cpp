@@ -86,7 +86,7 @@ void Tabla::Impl::tras_depurar(const std::vector<uint32_t>& nuevo, uint32_t k) {
   for (auto& x : indices) {
     if (x.pendiente) continue;
     std::vector<uint32_t> o;
-    o.reserve(k);
+    o.reserve(con_holgura(k));
     for (uint32_t r : x.orden)
       if (r < nuevo.size() && nuevo[r]) o.push_back(nuevo[r]);
     x.orden.swap(o);

@@ -5,6 +5,7 @@
 
 #include "apoyo/carpeta_temporal.h"
 #include "core/comun/texto.h"
+#include "core/comun/valores.h"
 #include "core/datos/esquemas.h"
 #include "core/listados/pdf.h"
 #include "core/listados/plan.h"
@@ -196,6 +197,70 @@ TEST(Listados, PaginasYSaltos) {
 
 // A sum wider than its column reaches left into the blanks, or goes down to a
 // line of its own; it is never cut or starred.
+// Without groups or wrapped columns every record takes one line: the pages
+// hold `capacidad` records each, every page's title is taken from its first
+// record, and the total (two lines here: its text is too long to stand before
+// the sums) stays on the last page when it fits and opens a new one when not.
+TEST(Listados, UnaLineaPorRegistroPaginaComoElRecorrido) {
+  const char* kSinGrupos = R"(
+[informe]
+titulo = Desde {refer}
+entidad = no
+paginas = si
+[columna]
+campo = refer
+titulo = Ref.
+ancho = 6
+[columna]
+campo = importe
+titulo = Importe
+formato = importe
+ancho = 16
+total = si
+[total]
+texto = Total general de registros listados ({$cantidad})
+)";
+  Diseno d = diseno(kSinGrupos);
+  const Geometria g = geometria(d);
+  const size_t capacidad = static_cast<size_t>(g.lineas - lineas_cabecera(d) - lineas_pie(d));
+  // The last: enough records for the sums to be taken on several threads.
+  for (size_t n : {size_t{1}, capacidad - 2, capacidad - 1, capacidad, capacidad + 1, 2 * capacidad + 5, size_t{60001}}) {
+    SCOPED_TRACE("registros: " + std::to_string(n));
+    std::vector<std::vector<std::string>> filas;
+    for (size_t i = 0; i < n; ++i) filas.push_back({"H", "P", texto::ceros(static_cast<long long>(i + 1), 6), "", "100"});
+    auto t = importes(filas);
+    Plan p = armar_plan(d, *t, {});
+    const size_t paginas_registros = (n + capacidad - 1) / capacidad;
+    const size_t en_la_ultima = n - (paginas_registros - 1) * capacidad;
+    const size_t m = paginas_registros + (en_la_ultima + 2 > capacidad ? 1 : 0);
+    ASSERT_EQ(p.cantidad_paginas(), m);
+    size_t vistos = 0;
+    for (size_t k = 0; k < m; ++k) {
+      const Pagina pg = p.pagina(k);
+      std::vector<std::string> det;
+      for (const Linea& l : pg.lineas)
+        if (l.tipo == TipoLinea::Detalle) det.push_back(utf8(l.como_texto()));
+      const size_t primero = std::min(k * capacidad, n - 1) + 1;  // a page of the total alone: the last record's
+      EXPECT_EQ(texto::recortar(utf8(pg.lineas.front().como_texto())),
+                "Desde " + texto::ceros(static_cast<long long>(primero), 6));
+      if (!det.empty()) EXPECT_EQ(det.front().substr(0, 6), texto::ceros(static_cast<long long>(k * capacidad + 1), 6));
+      EXPECT_EQ(det.size(), k < paginas_registros ? std::min(capacidad, n - k * capacidad) : 0u);
+      vistos += det.size();
+      EXPECT_NE(utf8(pg.lineas.back().como_texto()).find("Página " + std::to_string(k + 1) + " de " + std::to_string(m)),
+                std::string::npos);
+      EXPECT_LE(pg.lineas.size(), static_cast<size_t>(g.lineas));
+    }
+    EXPECT_EQ(vistos, n);
+    const Pagina ultima = p.pagina(m - 1);
+    std::vector<std::string> total;
+    for (const Linea& l : ultima.lineas)
+      if (l.tipo == TipoLinea::Total) total.push_back(utf8(l.como_texto()));
+    ASSERT_EQ(total.size(), 2u);
+    EXPECT_EQ(total[0], "Total general de registros listados (" + texto::con_miles(static_cast<long long>(n)) + ")");
+    EXPECT_NE(total[1].find(utf8(valores::Importe(static_cast<long long>(n) * 100).texto())), std::string::npos);
+  }
+}
+
 TEST(Listados, TotalesAnchosNuncaSeCortan) {
   const char* d = R"(
 [informe]
