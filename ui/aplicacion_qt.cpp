@@ -243,17 +243,34 @@ std::optional<std::filesystem::path> interaccion_qt::abrir_archivo(std::string_v
 }
 
 std::optional<std::filesystem::path> dialogo_guardar(QWidget* padre, const QString& titulo, const QString& nombre,
-                                                     const QString& ext) {
+                                                     const QString& ext, bool preguntar_si_existe) {
   QFileDialog d(padre, titulo);
   d.setObjectName(QStringLiteral("guardar_archivo"));
-  // Files are overwritten without asking, as everywhere in the application.
+  // The application's own files are overwritten without asking; a document
+  // the user names (a saved report) is replaced only when the user says so,
+  // and a "No" goes back to the dialog.
   d.setOption(QFileDialog::DontConfirmOverwrite);
   d.setAcceptMode(QFileDialog::AcceptSave);
   d.setFileMode(QFileDialog::AnyFile);
   preparar_dialogo(d, ext, QStringLiteral("Nombre del archivo"));
   d.setDefaultSuffix(ext);
-  d.selectFile(nombre + QLatin1Char('.') + ext);
-  return elegido(d, ext);
+  // A name that brings its extension keeps it as written (a report's ".pdf").
+  const QString punto_ext = QLatin1Char('.') + ext;
+  d.selectFile(nombre.endsWith(punto_ext, Qt::CaseInsensitive) ? nombre : nombre + punto_ext);
+  for (;;) {
+    auto ruta = elegido(d, ext);
+    if (!ruta || !preguntar_si_existe) return ruta;
+    const QFileInfo archivo(texto_ruta(*ruta));
+    if (!archivo.exists()) return ruta;
+    QMessageBox caja(QMessageBox::Question, titulo,
+                     QString::fromUtf8("El archivo «%1» ya existe.\n¿Desea reemplazarlo?").arg(archivo.fileName()),
+                     QMessageBox::Yes | QMessageBox::No, padre);
+    quelvara::fijar_ventana(caja);
+    caja.setDefaultButton(QMessageBox::No);
+    caja.setEscapeButton(QMessageBox::No);
+    if (ejecutar_dialogo(caja) == QMessageBox::Yes) return ruta;
+    d.selectFile(archivo.fileName());
+  }
 }
 
 std::optional<std::filesystem::path> interaccion_qt::guardar_archivo(std::string_view titulo, std::string_view nombre,

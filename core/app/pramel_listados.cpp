@@ -3,6 +3,7 @@
 // form's table in due-date order (Form 9999: its items joined into one row
 // each, in reference order). A call without arguments ends with a summary of
 // every combination listed and the grand total.
+#include <algorithm>
 #include <array>
 #include <map>
 #include <optional>
@@ -178,6 +179,18 @@ class Listado {
     return o;
   }
 
+  // The name a saved report is proposed: form, layout, instrument, currency,
+  // situation and the period's last day, "3055_hipotecarios_pesos_sit1_2024-06-30".
+  std::string archivo(std::initializer_list<std::string_view> partes) const {
+    std::string r = formula_;
+    for (std::string_view p : partes)
+      if (std::string a = texto::para_nombre_de_archivo(p); !a.empty()) r += "_" + a;
+    const std::string_view h = texto::recortar(oapp_.c_redhas);
+    if (h.size() == 8 && std::all_of(h.begin(), h.end(), [](char d) { return d >= '0' && d <= '9'; }))
+      r += "_" + std::string(h.substr(0, 4)) + "-" + std::string(h.substr(4, 2)) + "-" + std::string(h.substr(6, 2));
+    return r;
+  }
+
   std::string titulo(const Corrida& c, bool domicilios) const {
     std::string t = latin1("Fórm. ") + formula_ + (domicilios ? " - Domicilios legales" : "") + " - " +
                     descripcion(oapp_.aforo.get(), c.instrumen) + " - " + nombre_moneda(c.moneda);
@@ -200,6 +213,8 @@ class Listado {
     o.calculados["nomsit"] = [sit](const tabla::Tabla&, uint32_t) { return sit; };
     listados::Plan plan = listados::armar_plan(d, t_, o);
     const bool domicilios = std::string_view(c.diseno).starts_with("rdomi");
+    const std::string situacion = situacion_ < 0 ? std::string() : c.situacion == 0 ? "sit1y2" : "sit" + std::string(1, c.situacion);
+    plan.archivo = archivo({domicilios ? "domicilios" : "", inst, mon, situacion});
     oapp_.ui.vista_previa(plan, titulo(c, domicilios));
   }
 
@@ -220,6 +235,7 @@ class Listado {
     listados::Opciones o = opciones();
     o.calculados.clear();
     listados::Plan plan = listados::armar_plan(d, *t, o);
+    plan.archivo = archivo({"resumen"});
     oapp_.ui.vista_previa(plan, latin1("Fórm. ") + formula_ + " - Resumen de los listados");
   }
 };
