@@ -324,6 +324,10 @@ void interaccion_qt::aviso(std::string_view texto) {
   aviso_->adjustSize();
   aviso_->setMinimumWidth(360);
   centrar(*aviso_);
+  pintar_aviso();
+}
+
+void interaccion_qt::pintar_aviso() {
   aviso_->show();
   aviso_->raise();
   aviso_->repaint();  // shown at once: the operation that follows does not return to the event loop
@@ -367,18 +371,17 @@ bool interaccion_qt::periodo(bool blanquear) {
 
 void interaccion_qt::vista_previa(const listados::Plan& plan, std::string_view titulo) {
   // The status text of the run would cover the page: it steps aside while
-  // the preview is open and comes back when it closes.
-  QPointer<QWidget> aviso = aviso_ && aviso_->isVisible() ? aviso_ : nullptr;
-  if (aviso) aviso->hide();
+  // the preview (and any dialog opened from it) is up, and comes back,
+  // painted, when it closes, to be seen while the next listing is formed.
+  const bool habia_aviso = aviso_ && aviso_->isVisible();
+  if (habia_aviso) aviso_->hide();
   struct Volver {
-    QPointer<QWidget>& a;
+    interaccion_qt& ui;
+    bool volver;
     ~Volver() {
-      if (a) {
-        a->show();
-        a->raise();
-      }
+      if (volver && ui.aviso_) ui.pintar_aviso();
     }
-  } volver{aviso};
+  } volver{*this, habia_aviso};
   reporte::presentar(plan, padre(), q(titulo));
 }
 

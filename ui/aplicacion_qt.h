@@ -88,6 +88,8 @@ class interaccion_qt : public Interaccion {
   void preparar_aviso();
   // The status window goes away before any message or dialog.
   void quitar_aviso();
+  // Shows the status window and paints it before returning.
+  void pintar_aviso();
 
   pramel* oapp_ = nullptr;
   QPointer<QWidget> principal_;
