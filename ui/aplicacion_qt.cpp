@@ -183,9 +183,11 @@ void dentro_de_pantalla(QWidget& w) {
   QScreen* s = w.screen();
   if (!s) return;
   const QRect pantalla = s->availableGeometry();
+  // The whole window, its frame included, within the screen.
+  const QSize tam = w.frameGeometry().size();
   QPoint esquina = w.pos();
-  esquina.setX(std::clamp(esquina.x(), pantalla.left(), std::max(pantalla.left(), pantalla.right() - w.width())));
-  esquina.setY(std::clamp(esquina.y(), pantalla.top(), std::max(pantalla.top(), pantalla.bottom() - w.height())));
+  esquina.setX(std::clamp(esquina.x(), pantalla.left(), std::max(pantalla.left(), pantalla.right() + 1 - tam.width())));
+  esquina.setY(std::clamp(esquina.y(), pantalla.top(), std::max(pantalla.top(), pantalla.bottom() + 1 - tam.height())));
   if (esquina != w.pos()) w.move(esquina);
 }
 
