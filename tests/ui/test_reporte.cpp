@@ -17,6 +17,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QWheelEvent>
 #include <QTest>
 #include <QTimer>
@@ -357,6 +358,10 @@ TEST(Reporte, GuardarPdfProponeElNombreDelInformeYPreguntaAntesDeReemplazar) {
   in.oapp->listados_3055("H", "P");
   ASSERT_TRUE(plan);
   const QString carpeta = QString::fromStdString(in.dir.ruta().string());
+  // The user's settings of this test in a folder of its own: other test
+  // programs running at once remember their folders too.
+  QTemporaryDir ajustes;
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, ajustes.path());
   QSettings(QStringLiteral("Quelvara"), QStringLiteral("quelvara")).setValue("carpetas/guardar/PDF", carpeta);
   const std::string nombre = "3055_creditos_hipotecarios_pesos_sit1_2026-12-31.pdf";
   const auto pdf = in.dir / nombre;
