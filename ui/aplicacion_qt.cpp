@@ -183,9 +183,11 @@ void dentro_de_pantalla(QWidget& w) {
   QScreen* s = w.screen();
   if (!s) return;
   const QRect pantalla = s->availableGeometry();
+  // The whole window, its frame included, within the screen.
+  const QSize tam = w.frameGeometry().size();
   QPoint esquina = w.pos();
-  esquina.setX(std::clamp(esquina.x(), pantalla.left(), std::max(pantalla.left(), pantalla.right() - w.width())));
-  esquina.setY(std::clamp(esquina.y(), pantalla.top(), std::max(pantalla.top(), pantalla.bottom() - w.height())));
+  esquina.setX(std::clamp(esquina.x(), pantalla.left(), std::max(pantalla.left(), pantalla.right() + 1 - tam.width())));
+  esquina.setY(std::clamp(esquina.y(), pantalla.top(), std::max(pantalla.top(), pantalla.bottom() + 1 - tam.height())));
   if (esquina != w.pos()) w.move(esquina);
 }
 
@@ -243,17 +245,34 @@ std::optional<std::filesystem::path> interaccion_qt::abrir_archivo(std::string_v
 }
 
 std::optional<std::filesystem::path> dialogo_guardar(QWidget* padre, const QString& titulo, const QString& nombre,
-                                                     const QString& ext) {
+                                                     const QString& ext, bool preguntar_si_existe) {
   QFileDialog d(padre, titulo);
   d.setObjectName(QStringLiteral("guardar_archivo"));
-  // Files are overwritten without asking, as everywhere in the application.
+  // The application's own files are overwritten without asking; a document
+  // the user names (a saved report) is replaced only when the user says so,
+  // and a "No" goes back to the dialog.
   d.setOption(QFileDialog::DontConfirmOverwrite);
   d.setAcceptMode(QFileDialog::AcceptSave);
   d.setFileMode(QFileDialog::AnyFile);
   preparar_dialogo(d, ext, QStringLiteral("Nombre del archivo"));
   d.setDefaultSuffix(ext);
-  d.selectFile(nombre + QLatin1Char('.') + ext);
-  return elegido(d, ext);
+  // A name that brings its extension keeps it as written (a report's ".pdf").
+  const QString punto_ext = QLatin1Char('.') + ext;
+  d.selectFile(nombre.endsWith(punto_ext, Qt::CaseInsensitive) ? nombre : nombre + punto_ext);
+  for (;;) {
+    auto ruta = elegido(d, ext);
+    if (!ruta || !preguntar_si_existe) return ruta;
+    const QFileInfo archivo(texto_ruta(*ruta));
+    if (!archivo.exists()) return ruta;
+    QMessageBox caja(QMessageBox::Question, titulo,
+                     QString::fromUtf8("El archivo «%1» ya existe.\n¿Desea reemplazarlo?").arg(archivo.fileName()),
+                     QMessageBox::Yes | QMessageBox::No, padre);
+    quelvara::fijar_ventana(caja);
+    caja.setDefaultButton(QMessageBox::No);
+    caja.setEscapeButton(QMessageBox::No);
+    if (ejecutar_dialogo(caja) == QMessageBox::Yes) return ruta;
+    d.selectFile(archivo.fileName());
+  }
 }
 
 std::optional<std::filesystem::path> interaccion_qt::guardar_archivo(std::string_view titulo, std::string_view nombre,
@@ -307,6 +326,10 @@ void interaccion_qt::aviso(std::string_view texto) {
   aviso_->adjustSize();
   aviso_->setMinimumWidth(360);
   centrar(*aviso_);
+  pintar_aviso();
+}
+
+void interaccion_qt::pintar_aviso() {
   aviso_->show();
   aviso_->raise();
   aviso_->repaint();  // shown at once: the operation that follows does not return to the event loop
@@ -350,18 +373,17 @@ bool interaccion_qt::periodo(bool blanquear) {
 
 void interaccion_qt::vista_previa(const listados::Plan& plan, std::string_view titulo) {
   // The status text of the run would cover the page: it steps aside while
-  // the preview is open and comes back when it closes.
-  QPointer<QWidget> aviso = aviso_ && aviso_->isVisible() ? aviso_ : nullptr;
-  if (aviso) aviso->hide();
+  // the preview (and any dialog opened from it) is up, and comes back,
+  // painted, when it closes, to be seen while the next listing is formed.
+  const bool habia_aviso = aviso_ && aviso_->isVisible();
+  if (habia_aviso) aviso_->hide();
   struct Volver {
-    QPointer<QWidget>& a;
+    interaccion_qt& ui;
+    bool volver;
     ~Volver() {
-      if (a) {
-        a->show();
-        a->raise();
-      }
+      if (volver && ui.aviso_) ui.pintar_aviso();
     }
-  } volver{aviso};
+  } volver{*this, habia_aviso};
   reporte::presentar(plan, padre(), q(titulo));
 }
 

@@ -42,9 +42,11 @@ class aplicacion_qt : public QApplication {
 int ejecutar_dialogo(QDialog& d);
 extern std::function<int(QDialog&)> respondedor;
 
-// The save-file dialog: title, default file name, extension (without dot).
+// The save-file dialog: title, default file name, extension (without dot);
+// with `preguntar_si_existe`, an existing file is replaced only once the
+// user agrees.
 std::optional<std::filesystem::path> dialogo_guardar(QWidget* padre, const QString& titulo, const QString& nombre,
-                                                     const QString& extension);
+                                                     const QString& extension, bool preguntar_si_existe = false);
 
 // Centres a window on the screen (or over its parent), wholly on the screen.
 void centrar(QWidget& w);
@@ -86,6 +88,8 @@ class interaccion_qt : public Interaccion {
   void preparar_aviso();
   // The status window goes away before any message or dialog.
   void quitar_aviso();
+  // Shows the status window and paints it before returning.
+  void pintar_aviso();
 
   pramel* oapp_ = nullptr;
   QPointer<QWidget> principal_;

@@ -278,9 +278,11 @@ void fvista_previa::imprimir() {
 }
 
 void fvista_previa::guardar_pdf() {
+  const std::string& nombre = plan_.archivo.empty() ? plan_.nombre : plan_.archivo;
   auto ruta = dialogo_guardar(this, QStringLiteral("Guardar como PDF"),
-                              QString::fromLatin1(plan_.nombre.data(), static_cast<qsizetype>(plan_.nombre.size())),
-                              QStringLiteral("PDF"));
+                              QString::fromLatin1(nombre.data(), static_cast<qsizetype>(nombre.size())) +
+                                  QStringLiteral(".pdf"),
+                              QStringLiteral("PDF"), true);
   if (!ruta) return;
   const QString archivo = texto_ruta(*ruta);
   if (!volcar([&](const reporte::Seguir& s) { return reporte::guardar_pdf(plan_, archivo, s, windowTitle()); },

@@ -247,6 +247,18 @@ class Listado {
     return o;
   }
 
+  // The name a saved report is proposed: form, layout, instrument, currency,
+  // situation and the period's last day, "3055_hipotecarios_pesos_sit1_2024-06-30".
+  std::string archivo(std::initializer_list<std::string_view> partes) const {
+    std::string r = formula_;
+    for (std::string_view p : partes)
+      if (std::string a = texto::para_nombre_de_archivo(p); !a.empty()) r += "_" + a;
+    const std::string_view h = texto::recortar(oapp_.c_redhas);
+    if (h.size() == 8 && std::all_of(h.begin(), h.end(), [](char d) { return d >= '0' && d <= '9'; }))
+      r += "_" + std::string(h.substr(0, 4)) + "-" + std::string(h.substr(4, 2)) + "-" + std::string(h.substr(6, 2));
+    return r;
+  }
+
   std::string titulo(const Corrida& c, bool domicilios) const {
     std::string t = latin1("Fórm. ") + formula_ + (domicilios ? " - Domicilios legales" : "") + " - " +
                     descripcion(oapp_.aforo.get(), c.instrumen) + " - " + nombre_moneda(c.moneda);
@@ -263,6 +275,8 @@ class Listado {
     o.calculados["nomsit"] = [sit](const tabla::Tabla&, uint32_t) { return sit; };
     listados::Plan plan = listados::armar_plan(d, t_, o, registros(c));
     const bool domicilios = std::string_view(c.diseno).starts_with("rdomi");
+    const std::string situacion = situacion_ < 0 ? std::string() : c.situacion == 0 ? "sit1y2" : "sit" + std::string(1, c.situacion);
+    plan.archivo = archivo({domicilios ? "domicilios" : "", inst, mon, situacion});
     oapp_.ui.vista_previa(plan, titulo(c, domicilios));
   }
 
@@ -283,6 +297,7 @@ class Listado {
     listados::Opciones o = opciones();
     o.calculados.clear();
     listados::Plan plan = listados::armar_plan(d, *t, o);
+    plan.archivo = archivo({"resumen"});
     oapp_.ui.vista_previa(plan, latin1("Fórm. ") + formula_ + " - Resumen de los listados");
   }
 };

@@ -256,4 +256,25 @@ std::string con_miles(long long n) {
   return r;
 }
 
+std::string para_nombre_de_archivo(std::string_view s) {
+  // The base letter of each byte from 0xC0 to 0xFF (0 where there is none).
+  static constexpr char kBase[] = "aaaaaaaceeeeiiiidnooooo\0ouuuuyts"   // À..ß
+                                  "aaaaaaaceeeeiiiidnooooo\0ouuuuyty";  // à..ÿ
+  std::string r;
+  for (char ch : s) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    char b = 0;
+    if (c >= 'A' && c <= 'Z') b = static_cast<char>(c - 'A' + 'a');
+    else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-') b = static_cast<char>(c);
+    else if (c >= 0xC0) b = kBase[c - 0xC0];
+    else if (c == ' ' || c == '_') b = '_';
+    if (b == 0 || (b == '_' && (r.empty() || r.back() == '_'))) continue;
+    r += b;
+    if (c == 0xC6 || c == 0xE6) r += 'e';  // Æ æ
+    if (c == 0xDF) r += 's';               // ß
+  }
+  while (!r.empty() && r.back() == '_') r.pop_back();
+  return r;
+}
+
 }  // namespace quelvara::texto

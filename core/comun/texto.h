@@ -70,6 +70,12 @@ std::string con_miles(long long n);
 // it does not begin with one.
 long long valor_numerico(std::string_view s);
 
+// A text made safe as part of a file name on every system: ASCII lower case,
+// the accented letters of ISO 8859-1 folded to their base letter (ñ -> n),
+// blanks as '_', anything but letters, digits, '-' and '_' left out, and no
+// '_' doubled or at either end. "Situación 1" -> "situacion_1".
+std::string para_nombre_de_archivo(std::string_view s);
+
 // Exact comparison with the shorter text extended with blanks.
 bool iguales(std::string_view a, std::string_view b);
 int comparar(std::string_view a, std::string_view b);

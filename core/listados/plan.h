@@ -59,6 +59,9 @@ struct Pagina {
 struct Plan {
   struct Impl;
   std::string nombre;
+  // The file name proposed when the report is saved (no extension, safe on
+  // every system); empty: the layout's name.
+  std::string archivo;
   Papel papel = Papel::A4;
   Orientacion orientacion = Orientacion::Vertical;
   Geometria geometria;

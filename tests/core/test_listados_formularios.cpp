@@ -150,6 +150,30 @@ TEST(ListadosFormularios, TodosConDosCombinaciones) {
   EXPECT_EQ(disenos, (std::vector<std::string>{"rhipo", "rprenda", "rdomi", "rdomi", "rresumen"}));
 }
 
+// Each report proposes its own file name when saved: form, layout,
+// instrument, currency, situation and the period's last day, all of it safe
+// as a file name (no accent, no blank, lower case).
+TEST(ListadosFormularios, NombreDeArchivoDeCadaInforme) {
+  ConInformes in;
+  in.f3055(10, 'P', 'D', '1');
+  in.f3055(11, 'H', 'P', '2');
+  std::vector<std::string> archivos;
+  in.ui.al_vista_previa = [&](const listados::Plan& p) { archivos.push_back(p.archivo); };
+  in.oapp->listados_3055();
+  EXPECT_EQ(archivos, (std::vector<std::string>{
+                          "3055_creditos_hipotecarios_pesos_sit2_2026-12-31",
+                          "3055_creditos_prendarios_dolares_sit1_2026-12-31",
+                          "3055_domicilios_creditos_hipotecarios_pesos_sit2_2026-12-31",
+                          "3055_domicilios_creditos_prendarios_dolares_sit1_2026-12-31",
+                          "3055_resumen_2026-12-31",
+                      }));
+  // No period yet: the name goes without a date.
+  in.oapp->c_redhas = "        ";
+  archivos.clear();
+  in.oapp->listados_3055("H", "P");
+  EXPECT_EQ(archivos, std::vector<std::string>{"3055_creditos_hipotecarios_pesos_sit2"});
+}
+
 TEST(ListadosFormularios, SecuenciasDeLaFormula2929) {
   const std::string k2929 = "Fórm. 2929 - ", dom = "Domicilios legales - ";
   const std::string gp1 = "Pagarés - Pesos - Situación 1", gp2 = "Pagarés - Pesos - Situación 2",

@@ -107,3 +107,17 @@ TEST(Texto, EnBlancoEnCualquierPosicion) {
       }
   }
 }
+
+TEST(Texto, ParaNombreDeArchivo) {
+  const std::pair<const char*, const char*> casos[] = {
+      {"Hipotecarios", "hipotecarios"},
+      {"Situación 1", "situacion_1"},
+      {"Dólares", "dolares"},
+      {"  Ñandú   del  Año_ ", "nandu_del_ano"},
+      {"Prendas (clase B) / Ley 12.962", "prendas_clase_b_ley_12962"},
+      {"ÀÉÎÕÜÇÆß÷×", "aeioucaess"},
+      {"2024-06-30", "2024-06-30"},
+      {"", ""},
+  };
+  for (const auto& [entrada, esperado] : casos) EXPECT_EQ(para_nombre_de_archivo(latin1(entrada)), esperado) << entrada;
+}

@@ -313,11 +313,24 @@ TEST(InteraccionQt, VistaPreviaSinElAvisoEncima) {
     aviso_visible = w->isVisible();
     return int(QDialog::Rejected);
   };
+  // Painted again as soon as the preview closes: the next listing is formed
+  // without a return to the event loop, and only then would a posted paint
+  // reach the screen.
+  struct Pintadas : QObject {
+    int n = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) ++n;
+      return false;
+    }
+  } pintadas;
+  QCoreApplication::processEvents();
+  w->findChild<QLabel*>("aviso_texto")->installEventFilter(&pintadas);
   ui.vista_previa(plan, "Prueba");
   respondedor = nullptr;
   EXPECT_TRUE(vista);
   EXPECT_FALSE(aviso_visible);
   EXPECT_TRUE(w->isVisible());
+  EXPECT_GT(pintadas.n, 0);
   ui.aviso("");
 }
 

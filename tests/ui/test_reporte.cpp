@@ -7,13 +7,17 @@
 #include <optional>
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPdfWriter>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QWheelEvent>
 #include <QTest>
 #include <QTimer>
@@ -339,4 +343,65 @@ TEST(Reporte, ImprimeSoloLasPaginasPedidas) {
   EXPECT_NE(s.find("Página 2" + de), std::string::npos);
   EXPECT_NE(s.find("Página 3" + de), std::string::npos);
   EXPECT_EQ(s.find("Página 4" + de), std::string::npos);
+}
+
+// "Guardar PDF" proposes the report's own name in the folder last used for
+// PDF files, and replaces an existing file only once the user says "Sí" (a
+// "No" goes back to the file dialog).
+TEST(Reporte, GuardarPdfProponeElNombreDelInformeYPreguntaAntesDeReemplazar) {
+  qt();
+  prueba::Instalacion in;
+  std::filesystem::copy(std::filesystem::path(QV_DIR_FUENTES) / "reports", in.dir / "reports");
+  in.oapp->f3055->agregar(prueba::registro_3055(1, 'H').campos);
+  std::optional<listados::Plan> plan;
+  in.ui.al_vista_previa = [&](const listados::Plan& p) { plan = p; };
+  in.oapp->listados_3055("H", "P");
+  ASSERT_TRUE(plan);
+  const QString carpeta = QString::fromStdString(in.dir.ruta().string());
+  // The user's settings of this test in a folder of its own: other test
+  // programs running at once remember their folders too.
+  QTemporaryDir ajustes;
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, ajustes.path());
+  QSettings(QStringLiteral("Quelvara"), QStringLiteral("quelvara")).setValue("carpetas/guardar/PDF", carpeta);
+  const std::string nombre = "3055_creditos_hipotecarios_pesos_sit1_2026-12-31.pdf";
+  const auto pdf = in.dir / nombre;
+
+  std::vector<std::string> vistos;  // each dialog: the file proposed, or the question asked
+  std::vector<int> respuestas;      // what the user answers, in order
+  respondedor = [&](QDialog& d) {
+    const int r = respuestas.empty() ? int(QDialog::Rejected) : respuestas.front();
+    if (!respuestas.empty()) respuestas.erase(respuestas.begin());
+    if (auto* m = qobject_cast<QMessageBox*>(&d)) {
+      vistos.push_back(m->text().toStdString());
+      return r;
+    }
+    if (auto* f = qobject_cast<QFileDialog*>(&d)) {
+      vistos.push_back(f->selectedFiles().value(0).toStdString());
+      return r;
+    }
+    return int(QDialog::Rejected);  // the progress window
+  };
+  fvista_previa v(*plan, QStringLiteral("Prueba"));
+  const std::string propuesto = QDir(carpeta).absoluteFilePath(QString::fromStdString(nombre)).toStdString();
+  const std::string pregunta = "El archivo «" + nombre + "» ya existe.\n¿Desea reemplazarlo?";
+
+  respuestas = {QDialog::Accepted};
+  v.guardar_pdf();
+  EXPECT_EQ(vistos, std::vector<std::string>{propuesto});
+  ASSERT_TRUE(std::filesystem::exists(pdf));
+
+  // Exists: "No" leads back to the dialog (cancelled here), the file untouched.
+  std::ofstream(pdf, std::ios::binary | std::ios::trunc) << "antes";
+  vistos.clear();
+  respuestas = {QDialog::Accepted, QMessageBox::No, QDialog::Rejected};
+  v.guardar_pdf();
+  EXPECT_EQ(vistos, (std::vector<std::string>{propuesto, pregunta, propuesto}));
+  EXPECT_EQ(std::filesystem::file_size(pdf), 5u);
+
+  vistos.clear();
+  respuestas = {QDialog::Accepted, QMessageBox::Yes};
+  v.guardar_pdf();
+  EXPECT_EQ(vistos, (std::vector<std::string>{propuesto, pregunta}));
+  EXPECT_GT(std::filesystem::file_size(pdf), 5u);
+  respondedor = nullptr;
 }
