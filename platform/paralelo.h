@@ -19,9 +19,10 @@ namespace quelvara::paralelo {
 // How many threads to use, at least 1 and at most `tope`: the number in the
 // environment variable QUELVARA_HILOS when it holds one (so that the tests run
 // the parallel paths on a machine of one core, or a user keeps a core free),
-// otherwise the processor's.
+// otherwise the processors the process may keep busy (its affinity mask, its
+// CPU quota).
 inline unsigned hilos(unsigned tope) {
-  unsigned h = std::thread::hardware_concurrency();
+  unsigned h = plataforma::procesadores_disponibles();
   if (const char* v = std::getenv("QUELVARA_HILOS")) {
     char* fin = nullptr;
     const long n = std::strtol(v, &fin, 10);

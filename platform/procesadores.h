@@ -3,7 +3,9 @@
 #pragma once
 
 #include <atomic>
+#include <filesystem>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace quelvara::plataforma {
@@ -11,6 +13,20 @@ namespace quelvara::plataforma {
 // The processors the process may run on, the one the calling thread is on
 // first; empty where the system does not tell.
 std::vector<int> procesadores();
+
+// How many processors the process may keep busy, at least 1: those it may
+// run on (procesadores()), fewer where its control group holds it to a
+// smaller CPU quota (cuota_cgroup); the processor count of the machine where
+// the system tells neither.
+unsigned procesadores_disponibles();
+
+// The CPU quota of the control group whose membership `propio` describes
+// (the text of /proc/self/cgroup), in whole processors rounded up, with the
+// control-group folders mounted at `montaje`: the smallest quota of the group
+// and of the groups above it, version 2 (cpu.max) or version 1
+// (cpu.cfs_quota_us over cpu.cfs_period_us). 0 where there is none.
+// Linux only.
+unsigned cuota_cgroup(const std::filesystem::path& montaje, std::string_view propio);
 
 // The processor the calling thread is on; -1 where the system does not tell.
 int procesador_actual() noexcept;

@@ -5,6 +5,9 @@
 
 #include "platform/procesadores.h"
 
+#include <algorithm>
+#include <thread>
+
 namespace quelvara::plataforma {
 
 std::vector<int> procesadores() {
@@ -18,6 +21,12 @@ std::vector<int> procesadores() {
   for (int c = 0; c < kBits; ++c)
     if (c != aqui && permitido(c)) r.push_back(c);
   return r;
+}
+
+unsigned procesadores_disponibles() {
+  const size_t n = procesadores().size();
+  if (n > 0) return static_cast<unsigned>(n);
+  return std::max(1u, std::thread::hardware_concurrency());
 }
 
 int procesador_actual() noexcept { return static_cast<int>(GetCurrentProcessorNumber()); }

@@ -2,14 +2,19 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#if !defined(_WIN32)
+#include <sched.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <set>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
+#include "apoyo/carpeta_temporal.h"
 #include "apoyo/entorno.h"
 #include "platform/paralelo.h"
 #include "platform/procesadores.h"
@@ -18,7 +23,7 @@ namespace quelvara {
 namespace {
 
 TEST(Paralelo, HilosSegunQuelvaraHilos) {
-  const unsigned propios = std::max(1u, std::thread::hardware_concurrency());
+  const unsigned propios = plataforma::procesadores_disponibles();
   struct Caso {
     const char* valor;  // nullptr: unset
     unsigned tope, esperado;
@@ -137,6 +142,65 @@ TEST(Paralelo, RepartoMueveSoloAQuienEmpiezaJuntoAOtro) {
 }
 
 #if !defined(_WIN32)
+// Under a mask of two processors (as `taskset -c 0,1` leaves it) the core
+// takes two threads, not the machine's count.
+TEST(Paralelo, HilosSegunLosProcesadoresPermitidos) {
+  const std::vector<int> todos = plataforma::procesadores();
+  if (todos.size() < 2 || plataforma::procesadores_disponibles() < 2) GTEST_SKIP() << "hacen falta dos procesadores";
+  prueba::quitar_variable("QUELVARA_HILOS");
+  std::thread([&] {
+    cpu_set_t dos;
+    CPU_ZERO(&dos);
+    CPU_SET(todos[0], &dos);
+    CPU_SET(todos[1], &dos);
+    ASSERT_EQ(sched_setaffinity(0, sizeof dos, &dos), 0);
+    EXPECT_EQ(plataforma::procesadores_disponibles(), 2u);
+    EXPECT_EQ(paralelo::hilos(16), 2u);
+    EXPECT_EQ(paralelo::hilos(1), 1u);
+    prueba::fijar_variable("QUELVARA_HILOS", "5");  // the setting still wins
+    EXPECT_EQ(paralelo::hilos(16), 5u);
+    prueba::quitar_variable("QUELVARA_HILOS");
+  }).join();
+}
+
+// The CPU quota of the process's control group, read from a tree laid out as
+// /sys/fs/cgroup is: version 2 (cpu.max) and version 1 (cpu.cfs_*), the
+// smallest of the group and those above it, rounded up to whole processors.
+TEST(Paralelo, CuotaDelGrupoDeControl) {
+  const auto escribir = [](const std::filesystem::path& archivo, const char* texto) {
+    std::filesystem::create_directories(archivo.parent_path());
+    std::ofstream(archivo) << texto;
+  };
+  struct Caso {
+    const char* propio;                            // /proc/self/cgroup
+    std::vector<std::pair<const char*, const char*>> archivos;  // under the mount
+    unsigned esperado;
+  } casos[] = {
+      {"0::/app.slice/q.scope\n", {{"app.slice/q.scope/cpu.max", "200000 100000\n"}}, 2},
+      {"0::/app.slice/q.scope\n", {{"app.slice/q.scope/cpu.max", "150000 100000\n"}}, 2},  // 1.5: rounded up
+      {"0::/app.slice/q.scope\n", {{"app.slice/q.scope/cpu.max", "max 100000\n"}}, 0},
+      {"0::/a/b\n", {{"a/b/cpu.max", "max 100000\n"}, {"a/cpu.max", "300000 100000\n"}}, 3},  // from above
+      {"0::/a/b\n", {{"a/b/cpu.max", "400000 100000\n"}, {"a/cpu.max", "800000 100000\n"}}, 4},
+      {"0::/\n", {{"cpu.max", "50000 100000\n"}}, 1},  // a container's own group
+      {"0::/a\n", {}, 0},                              // no files: no quota
+      {"0::/a\n", {{"a/cpu.max", "basura\n"}}, 0},
+      {"4:cpu,cpuacct:/docker/x\n3:memory:/docker/x\n",
+       {{"cpu,cpuacct/docker/x/cpu.cfs_quota_us", "250000\n"}, {"cpu,cpuacct/docker/x/cpu.cfs_period_us", "100000\n"}},
+       3},
+      {"4:cpu,cpuacct:/docker/x\n",
+       {{"cpu,cpuacct/docker/x/cpu.cfs_quota_us", "-1\n"}, {"cpu,cpuacct/docker/x/cpu.cfs_period_us", "100000\n"}},
+       0},
+      // Version 1 in a container: the group's folder is the mount itself.
+      {"4:cpuacct,cpu:/docker/x\n", {{"cpu/cpu.cfs_quota_us", "100000\n"}, {"cpu/cpu.cfs_period_us", "100000\n"}}, 1},
+      {"3:memory:/docker/x\n", {{"memory/cpu.cfs_quota_us", "100000\n"}}, 0},
+  };
+  for (const Caso& c : casos) {
+    prueba::CarpetaTemporal montaje;
+    for (const auto& [archivo, texto] : c.archivos) escribir(montaje / archivo, texto);
+    EXPECT_EQ(plataforma::cuota_cgroup(montaje.ruta(), c.propio), c.esperado) << c.propio;
+  }
+}
+
 // The threads of one job, the caller's included, begin on processors of
 // their own.
 TEST(Paralelo, EnHilosEmpiezaCadaHiloEnSuProcesador) {
