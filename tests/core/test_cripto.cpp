@@ -80,7 +80,10 @@ TEST(Cifrado, MuestraDeClavesDeTresASeisCaracteres) {
       claves.push_back(s);
     }
     // Blanks inside, the last characters of the alphabet at the ends.
-    claves.push_back("a" + std::string(n - 2, ' ') + "b");
+    std::string hueca(n, ' ');  // built in place: GCC 12 at -O3 warns falsely (-Wrestrict) on "a" + string
+    hueca.front() = 'a';
+    hueca.back() = 'b';
+    claves.push_back(hueca);
     claves.push_back(std::string(n, '\xFF'));
     claves.push_back(std::string(n, '\xA0'));
     EXPECT_EQ(ida_y_vuelta(claves), 0) << n;

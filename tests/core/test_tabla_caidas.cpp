@@ -405,8 +405,12 @@ TEST(TablaCaidas, LoteGrandeVolcadoMientrasSeEscribe) {
   constexpr uint32_t kPorBloque = 22000, kBloques = 48;  // records of 47 bytes: about 48 MB
   auto bloque = [](uint32_t b) {
     std::string s;
-    for (uint32_t i = 0; i < kPorBloque; ++i)
-      s += " " + texto::ceros(static_cast<int>(b), 6) + texto::ajustar("lote " + std::to_string(i), 40);
+    for (uint32_t i = 0; i < kPorBloque; ++i) {
+      // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on " " + string.
+      s += ' ';
+      s += texto::ceros(static_cast<int>(b), 6);
+      s += texto::ajustar("lote " + std::to_string(i), 40);
+    }
     return s;
   };
   // Fills a batch on `t`, confirmed or not; a failure (of either thread) goes on as an exception.
