@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/plataforma.h"
+#include "platform/pruebas.h"
 
 namespace quelvara::plataforma {
 

@@ -92,11 +92,6 @@ uint64_t tamanio_de(HANDLE f) {
 
 }  // namespace
 
-// The power-cut simulation needs the POSIX side's record of every file
-// operation; on Windows it never cuts.
-void simular_corte_de_luz(long, unsigned) {}
-bool hubo_corte_de_luz() { return false; }
-
 // ---- Retencion: Windows refuses to rename over a file that a handle keeps
 // open without delete sharing, and frees a replaced file itself: nothing to hold.
 

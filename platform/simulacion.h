@@ -10,6 +10,7 @@
 
 namespace quelvara::plataforma::simulacion {
 
+#if defined(QUELVARA_COSTURAS)
 bool activa();
 // Called first by every operation that changes a file: counts it, and at the
 // chosen one cuts the power (throws EIO then, and for every later one).
@@ -24,5 +25,16 @@ void borrado(const std::filesystem::path& archivo);
 // Reports a flush: of a file's data, of a folder's entries.
 void volcado(int fd);
 void volcado_carpeta(const std::filesystem::path& carpeta);
+#else
+constexpr bool activa() { return false; }
+inline void operar() {}
+inline void escritura(int, const std::filesystem::path&, uint64_t, std::string_view) {}
+inline void truncado(int, const std::filesystem::path&, uint64_t) {}
+inline void creacion(const std::filesystem::path&) {}
+inline void renombre(const std::filesystem::path&, const std::filesystem::path&) {}
+inline void borrado(const std::filesystem::path&) {}
+inline void volcado(int) {}
+inline void volcado_carpeta(const std::filesystem::path&) {}
+#endif
 
 }  // namespace quelvara::plataforma::simulacion

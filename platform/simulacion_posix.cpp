@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/plataforma.h"
+#include "platform/pruebas.h"
 
 namespace quelvara::plataforma {
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/plataforma.h"
+#include "platform/pruebas.h"
 
 namespace quelvara::prueba {
 

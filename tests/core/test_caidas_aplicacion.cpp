@@ -16,6 +16,7 @@
 #include "core/presentacion/carpeta.h"
 #include "core/tabla/vaciado.h"
 #include "platform/plataforma.h"
+#include "platform/pruebas.h"
 
 namespace quelvara {
 namespace {

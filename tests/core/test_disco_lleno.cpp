@@ -13,6 +13,7 @@
 #include "core/app/erro_res.h"
 #include "core/presentacion/carpeta.h"
 #include "platform/plataforma.h"
+#include "platform/pruebas.h"
 
 namespace quelvara {
 namespace {

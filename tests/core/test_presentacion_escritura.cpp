@@ -30,6 +30,7 @@
 #include "core/presentacion/espacio.h"
 #include "platform/plataforma.h"
 #include "platform/proceso.h"
+#include "platform/pruebas.h"
 
 namespace quelvara {
 namespace {

@@ -19,6 +19,7 @@
 #include "core/tabla/diario.h"
 #include "core/tabla/tabla.h"
 #include "platform/plataforma.h"
+#include "platform/pruebas.h"
 
 using namespace quelvara;
 using prueba::leer_archivo;

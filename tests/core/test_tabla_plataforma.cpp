@@ -17,6 +17,7 @@
 #include "core/tabla/tabla.h"
 #include "platform/enlaces.h"
 #include "platform/plataforma.h"
+#include "platform/pruebas.h"
 #include "platform/volcado.h"
 
 #ifdef _WIN32
