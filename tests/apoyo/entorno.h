@@ -22,4 +22,12 @@ inline void quitar_variable(const char* nombre) {
 #endif
 }
 
+// Whether the tests that compare with the files of tests/golden are to write
+// them anew instead (QUELVARA_GOLDEN_ESCRIBIR=1, after a deliberate change of
+// a layout; the diff is then reviewed).
+inline bool escribir_golden() {
+  const char* v = std::getenv("QUELVARA_GOLDEN_ESCRIBIR");
+  return v && std::string(v) == "1";
+}
+
 }  // namespace quelvara::prueba

@@ -105,4 +105,11 @@ std::vector<std::string> InteraccionGuionada::mensajes() const {
   return r;
 }
 
+std::string mostrados(const std::vector<std::string>& mensajes) {
+  if (mensajes.empty()) return "\nmensajes mostrados: ninguno";
+  std::string r = "\nmensajes mostrados:";
+  for (const std::string& m : mensajes) r += "\n  " + m;
+  return r;
+}
+
 }  // namespace quelvara::prueba

@@ -62,4 +62,9 @@ class InteraccionGuionada : public Interaccion {
   std::vector<std::string> mensajes() const;
 };
 
+// The messages shown, for an assertion to give the reason an operation
+// stopped on (a layout that does not fit, a table that cannot be opened):
+// `EXPECT_TRUE(...) << prueba::mostrados(ui.mensajes())`.
+std::string mostrados(const std::vector<std::string>& mensajes);
+
 }  // namespace quelvara::prueba

@@ -102,7 +102,7 @@ TEST(VaciadoJunto, NuevaMatadaOCortadaDejaLasTresIgualesAlArrancar) {
   auto cantidades = [&](std::vector<uint32_t>& r) {
     prueba::InteraccionGuionada ui;
     pramel oapp(inst_dir.ruta(), ui);
-    ASSERT_TRUE(oapp.controlar_archivos());
+    ASSERT_TRUE(oapp.controlar_archivos()) << prueba::mostrados(ui.mensajes());
     r = {oapp.f3055->total(), oapp.f2929->total(), oapp.f9999->total()};
   };
 
@@ -114,7 +114,7 @@ TEST(VaciadoJunto, NuevaMatadaOCortadaDejaLasTresIgualesAlArrancar) {
     ui.respuestas = {Respuesta::No};
     ui.periodos = {false};
     pramel oapp(inst_dir.ruta(), ui);
-    ASSERT_TRUE(oapp.controlar_archivos());
+    ASSERT_TRUE(oapp.controlar_archivos()) << prueba::mostrados(ui.mensajes());
     auto t0 = std::chrono::steady_clock::now();
     oapp.nueva_presentacion();
     dura = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
@@ -148,7 +148,7 @@ TEST(VaciadoJunto, NuevaMatadaOCortadaDejaLasTresIgualesAlArrancar) {
       ui.respuestas = {Respuesta::No};
       ui.periodos = {false};
       pramel oapp(inst_dir.ruta(), ui);
-      ASSERT_TRUE(oapp.controlar_archivos());
+      ASSERT_TRUE(oapp.controlar_archivos()) << prueba::mostrados(ui.mensajes());
       plataforma::simular_corte_de_luz(k, static_cast<unsigned>(k) + 1);
       try {
         oapp.nueva_presentacion();

@@ -196,12 +196,12 @@ TEST(CargaLineasIguales, DosLineasIgualesSeguidas) {
 
 TEST_F(Carga, ElMismoLoteDosVecesGuardaTodoDosVeces) {
   auto ruta = lote("lote.txt", {prueba::registro_3055(1).linea(), prueba::registro_3055(2).linea()});
-  ASSERT_TRUE(oapp->preparar_carga("f3055"));
+  ASSERT_TRUE(oapp->preparar_carga("f3055")) << prueba::mostrados(ui.mensajes());
   EXPECT_TRUE(ui.de_tipo("pregunta").empty());
   importar(&pramel::valida_lote3055, ruta);
 
   ui.respuestas.push_back(Respuesta::Si);
-  ASSERT_TRUE(oapp->preparar_carga("f3055"));
+  ASSERT_TRUE(oapp->preparar_carga("f3055")) << prueba::mostrados(ui.mensajes());
   auto preguntas = ui.de_tipo("pregunta");
   ASSERT_EQ(preguntas.size(), 1u);
   EXPECT_EQ(preguntas[0].texto, "Actualiza el lote existente");
@@ -282,7 +282,7 @@ TEST_F(Carga, SinPeriodoSePideAntesDelArchivo) {
 
 TEST_F(Carga, PrepararCarga) {
   // Empty table with a period: no question at all.
-  EXPECT_TRUE(oapp->preparar_carga("f2929"));
+  EXPECT_TRUE(oapp->preparar_carga("f2929")) << prueba::mostrados(ui.mensajes());
   EXPECT_TRUE(ui.eventos.empty());
 
   importar(&pramel::valida_lote2929, lote("l.txt", {prueba::registro_2929(1).linea()}));
@@ -307,7 +307,7 @@ TEST_F(Carga, PrepararCarga) {
     return true;
   };
   ui.respuestas = {Respuesta::Si};
-  EXPECT_TRUE(oapp->preparar_carga("f2929"));
+  EXPECT_TRUE(oapp->preparar_carga("f2929")) << prueba::mostrados(ui.mensajes());
   ASSERT_EQ(ui.eventos.size(), 2u);
   EXPECT_EQ(ui.eventos[0].tipo, "periodo");
   EXPECT_EQ(ui.eventos[1].tipo, "pregunta");
@@ -337,7 +337,7 @@ TEST(CargaInterrumpida, UnaCaidaEnMedioDeLaImportacionDejaLaTablaComoEstaba) {
   {
     prueba::InteraccionGuionada ui;
     pramel oapp(dir.ruta(), ui);
-    ASSERT_TRUE(oapp.controlar_archivos());
+    ASSERT_TRUE(oapp.controlar_archivos()) << prueba::mostrados(ui.mensajes());
     oapp.c_redhas = prueba::periodo_hasta;
     ui.rutas.push_back(dir / "previo.txt");
     oapp.valida_lote3055();
@@ -360,7 +360,7 @@ TEST(CargaInterrumpida, UnaCaidaEnMedioDeLaImportacionDejaLaTablaComoEstaba) {
   // The next start finds the table as it was, and it takes a new import.
   prueba::InteraccionGuionada ui;
   pramel oapp(dir.ruta(), ui);
-  ASSERT_TRUE(oapp.controlar_archivos());
+  ASSERT_TRUE(oapp.controlar_archivos()) << prueba::mostrados(ui.mensajes());
   oapp.c_redhas = prueba::periodo_hasta;
   EXPECT_EQ(prueba::Instalacion::contenido(*oapp.f3055), antes);
   prueba::escribir_lote(dir / "otro.txt", {prueba::registro_3055(1).linea()});

@@ -73,7 +73,7 @@ TEST_F(NuevaPresentacion, ConCopiaDeLasTablasConRegistrosYLaDe3055SeCargaDeNuevo
   EXPECT_EQ(textos("guardar"), (std::vector<std::string>{"BKF3055.TXT", "BKF9999.TXT"}));
   EXPECT_EQ(textos("aviso"), (std::vector<std::string>{"Guardando copia de fórmula 3055.",
                                                        "Guardando copia de fórmula Otros Activos.", ""}));
-  EXPECT_TRUE(ui.mensajes().empty());
+  EXPECT_TRUE(ui.mensajes().empty()) << prueba::mostrados(ui.mensajes());
   cantidades(0, 0, 0);
   ASSERT_FALSE(ui.eventos.empty());
   EXPECT_EQ(ui.eventos.back().tipo, "periodo");

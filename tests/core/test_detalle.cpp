@@ -373,7 +373,7 @@ TEST(Detalle, CompanieroDeBerrorEnLaAplicacion) {
   EXPECT_EQ(d.hallado, "00000000099");
   EXPECT_EQ(d.esperado, latin1("importe dividido por el coeficiente del instrumento, al centésimo"));
   EXPECT_EQ(linea, std::nullopt);
-  EXPECT_TRUE(oapp.verifica_presentacion(Formula::F2929));
+  EXPECT_TRUE(oapp.verifica_presentacion(Formula::F2929)) << prueba::mostrados(inst.ui.mensajes());
   EXPECT_FALSE(oapp.berror_detalle);  // emptied with berror
 }
 

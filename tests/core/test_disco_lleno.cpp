@@ -177,7 +177,7 @@ TEST(DiscoLlenoReal, ImportacionEnUnDiscoChico) {
   fs::create_directories(disco / "datos");
   prueba::InteraccionGuionada ui;
   pramel oapp(disco, ui);
-  ASSERT_TRUE(oapp.controlar_archivos());
+  ASSERT_TRUE(oapp.controlar_archivos()) << prueba::mostrados(ui.mensajes());
   oapp.c_reddes = prueba::periodo_desde;
   oapp.c_redhas = prueba::periodo_hasta;
   std::vector<std::string> pocas, muchas;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "apoyo/carpeta_temporal.h"
+#include "apoyo/entorno.h"
 #include "apoyo/registros.h"
 #include "core/app/pramel.h"
 #include "core/app/sin_instalacion.h"
@@ -25,14 +26,9 @@ namespace fs = std::filesystem;
 
 const fs::path kGolden = fs::path(QV_DIR_PRUEBAS) / "golden";
 
-bool reescribir() {
-  const char* v = std::getenv("QUELVARA_GOLDEN_ESCRIBIR");
-  return v && std::string(v) == "1";
-}
-
 // The file `obtenido` against the golden file `nombre` (or copied over it).
 void comparar(const fs::path& obtenido, const std::string& nombre) {
-  if (reescribir()) {
+  if (prueba::escribir_golden()) {
     fs::copy_file(obtenido, kGolden / nombre, fs::copy_options::overwrite_existing);
     return;
   }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <sstream>
 
+#include "apoyo/entorno.h"
 #include "apoyo/instalacion.h"
 #include "core/comun/texto.h"
 #include "core/listados/plan.h"
@@ -125,7 +126,7 @@ TEST(ListadosFormularios, SecuenciasDeLaFormula3055) {
   for (const auto& c : casos) {
     in.ui.eventos.clear();
     in.oapp->listados_3055(c.inst, c.mon);
-    EXPECT_EQ(in.ui.vistas(), c.vistas) << c.inst << "," << c.mon;
+    EXPECT_EQ(in.ui.vistas(), c.vistas) << c.inst << "," << c.mon << prueba::mostrados(in.ui.mensajes());
     // The notice for the whole run, removed at its end; the order as it was.
     auto avisos = in.ui.de_tipo("aviso");
     ASSERT_EQ(avisos.size(), 2u);
@@ -134,7 +135,7 @@ TEST(ListadosFormularios, SecuenciasDeLaFormula3055) {
     EXPECT_EQ(in.ui.eventos.front().tipo, "aviso");
     EXPECT_EQ(in.ui.eventos.back().tipo, "aviso");
     EXPECT_EQ(in.oapp->f3055->orden(), "idenref");
-    EXPECT_TRUE(in.ui.mensajes().empty());
+    EXPECT_TRUE(in.ui.mensajes().empty()) << prueba::mostrados(in.ui.mensajes());
   }
 }
 
@@ -147,7 +148,7 @@ TEST(ListadosFormularios, TodosConDosCombinaciones) {
   in.oapp->listados_3055();
   std::vector<std::string> disenos;
   for (auto& e : in.ui.de_tipo("vista")) disenos.push_back(e.texto);
-  EXPECT_EQ(disenos, (std::vector<std::string>{"rhipo", "rprenda", "rdomi", "rdomi", "rresumen"}));
+  EXPECT_EQ(disenos, (std::vector<std::string>{"rhipo", "rprenda", "rdomi", "rdomi", "rresumen"})) << prueba::mostrados(in.ui.mensajes());
 }
 
 // Each report proposes its own file name when saved: form, layout,
@@ -209,7 +210,7 @@ TEST(ListadosFormularios, SecuenciasDeLaFormula2929) {
   for (const auto& c : casos) {
     in.ui.eventos.clear();
     in.oapp->listados_2929(c.a, c.b);
-    EXPECT_EQ(in.ui.vistas(), c.vistas) << c.a << "," << c.b;
+    EXPECT_EQ(in.ui.vistas(), c.vistas) << c.a << "," << c.b << prueba::mostrados(in.ui.mensajes());
     EXPECT_EQ(in.ui.de_tipo("aviso").size(), 2u);
     EXPECT_EQ(in.oapp->f2929->orden(), "refmonsit");
   }
@@ -247,13 +248,13 @@ TEST(ListadosFormularios, Formula9999JuntaLasPartesDeCadaBien) {
   for (const auto& c : casos) {
     in.ui.eventos.clear();
     in.oapp->listados_9999(c.inst, c.mon);
-    EXPECT_EQ(in.ui.vistas(), c.vistas) << c.inst << "," << c.mon;
+    EXPECT_EQ(in.ui.vistas(), c.vistas) << c.inst << "," << c.mon << prueba::mostrados(in.ui.mensajes());
     EXPECT_TRUE(in.ui.de_tipo("aviso").empty());
     EXPECT_EQ(in.oapp->f9999->orden(), "refasismon");
   }
   in.guardar_textos();
   in.oapp->listados_9999("A", "P");
-  ASSERT_EQ(in.paginas.size(), 1u);
+  ASSERT_EQ(in.paginas.size(), 1u) << prueba::mostrados(in.ui.mensajes());
   std::string todo;
   for (auto& l : in.paginas[0]) todo += l + "\n";
   auto p1 = todo.find("primera parte"), p2 = todo.find("segunda parte"), p3 = todo.find("tercera parte"),
@@ -274,7 +275,7 @@ TEST(ListadosFormularios, TotalesExactosYResumen) {
   in.f3055(4, 'N', 'D', '2', "20290101", 10, 8);
   in.guardar_textos();
   in.oapp->listados_3055();
-  ASSERT_EQ(in.paginas.size(), 5u);
+  ASSERT_EQ(in.paginas.size(), 5u) << prueba::mostrados(in.ui.mensajes());
   auto linea_con = [](const std::vector<std::string>& ls, const std::string& que) {
     for (auto& l : ls)
       if (l.find(que) != std::string::npos) return l;
@@ -315,7 +316,7 @@ TEST(ListadosFormularios, DisenoFaltanteSeInforma) {
 }
 
 // The text of one small listing of each layout, against the files in
-// tests/golden (QV_REGENERAR=1 writes them anew).
+// tests/golden (QUELVARA_GOLDEN_ESCRIBIR=1 writes them anew).
 TEST(ListadosFormularios, TextoDeCadaDisenoComoElDeReferencia) {
   ConInformes in;
   in.f3055(101, 'H', 'P', '1', "20300615", 12345678, 9876542);
@@ -347,16 +348,35 @@ TEST(ListadosFormularios, TextoDeCadaDisenoComoElDeReferencia) {
   for (const auto& c : casos) {
     in.paginas.clear();
     c.llamar();
-    ASSERT_FALSE(in.paginas.empty()) << c.diseno;
+    ASSERT_FALSE(in.paginas.empty()) << c.diseno << prueba::mostrados(in.ui.mensajes());
     // The first preview of the call, or the last one for the summary.
     const auto& ls = std::string_view(c.diseno).starts_with("rresumen") ? in.paginas.back() : in.paginas.front();
     std::string texto;
     for (auto& l : ls) texto += l + "\n";
     const auto archivo = carpeta / (std::string(c.diseno) + ".txt");
-    if (std::getenv("QV_REGENERAR")) std::ofstream(archivo, std::ios::binary) << texto;
+    if (prueba::escribir_golden()) std::ofstream(archivo, std::ios::binary) << texto;
     std::ifstream f(archivo, std::ios::binary);
     std::stringstream esperado;
     esperado << f.rdbuf();
     EXPECT_EQ(texto, esperado.str()) << c.diseno;
   }
+}
+
+// Every shipped layout reads and fits its page; a failure carries the
+// layout's own message, the one the clerk would see.
+TEST(ListadosFormularios, CadaDisenoDeReportsSeLee) {
+  const auto carpeta = std::filesystem::path(QV_DIR_FUENTES) / "reports";
+  size_t leidos = 0;
+  for (const auto& e : std::filesystem::directory_iterator(carpeta)) {
+    if (e.path().extension() != ".informe") continue;
+    const std::string nombre = e.path().stem().string();
+    try {
+      const listados::Diseno d = listados::cargar_diseno(carpeta, nombre);
+      EXPECT_FALSE(d.columnas.empty()) << nombre;
+    } catch (const listados::ErrorDiseno& error) {
+      ADD_FAILURE() << utf8(error.what());
+    }
+    ++leidos;
+  }
+  EXPECT_GE(leidos, 11u);  // the seven listings, their two summaries and the two error lists
 }

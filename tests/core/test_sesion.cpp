@@ -73,7 +73,7 @@ TEST_F(Sesion, PrimeraVezRegistraCodigoConCerosNombreEnMayusculasYClaveCifrada) 
   ASSERT_TRUE(a.abrir());
   paso p = a.aceptar("123", latin1("  banco señor  "), " cl4ve", " cl4ve");
   EXPECT_TRUE(p.cerrar);
-  EXPECT_TRUE(ui.mensajes().empty());
+  EXPECT_TRUE(ui.mensajes().empty()) << prueba::mostrados(ui.mensajes());
   ASSERT_EQ(oapp.estado->cantidad(), 1u);
   EXPECT_EQ(campo("codent"), "00123");
   EXPECT_EQ(campo("noment"), texto::ajustar(latin1("BANCO SEÑOR"), 50));

@@ -21,6 +21,7 @@
 #include <set>
 
 #include "apoyo/carpeta_temporal.h"
+#include "apoyo/interaccion_guionada.h"
 #include "apoyo/registros.h"
 #include "core/app/pramel.h"
 #include "core/presentacion/carpeta.h"
@@ -270,7 +271,8 @@ class DiaCompleto : public testing::Test {
   void listado(const QStringList& camino, const fs::path& pdf) {
     pdf_pendiente = pdf;
     comando(camino);
-    EXPECT_TRUE(pdf_pendiente.empty()) << "no se mostró el listado " << camino.join(" > ").toStdString();
+    EXPECT_TRUE(pdf_pendiente.empty()) << "no se mostró el listado " << camino.join(" > ").toStdString()
+                                       << prueba::mostrados(mensajes());
     EXPECT_TRUE(fs::exists(pdf)) << pdf;
   }
 

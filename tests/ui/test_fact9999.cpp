@@ -150,7 +150,7 @@ TEST_F(Fact9999, DescripcionGrabadaEnPiezasLimpiaYEnMayusculas) {
     EXPECT_EQ(texto::recortar_der(f->edit1->valor()).substr(0, 9), std::string_view(c.piezas[0]).substr(0, 9));
     ++refer;
   }
-  EXPECT_TRUE(inst.ui.mensajes().empty());
+  EXPECT_TRUE(inst.ui.mensajes().empty()) << prueba::mostrados(inst.ui.mensajes());
   EXPECT_EQ(inst.ui.de_tipo("pregunta").front().texto, "Confirma el alta?");
   EXPECT_EQ(inst.ui.de_tipo("pregunta").front().titulo, "Atención");
   EXPECT_EQ(inst.ui.de_tipo("pregunta").front().por_defecto, Respuesta::No);
@@ -201,7 +201,7 @@ TEST_F(Fact9999, MismaReferenciaEnDolaresSiYOtraVezEnPesosNo) {
   auto f = abrir();
   alta(*f, "1234", false, 0, "1234,56", "lote en pesos");
   alta(*f, "1234", true, 1, "10", "lote en dolares");
-  ASSERT_TRUE(inst.ui.mensajes().empty());
+  ASSERT_TRUE(inst.ui.mensajes().empty()) << prueba::mostrados(inst.ui.mensajes());
   EXPECT_EQ(f->lista().filas(), 2u);
   const auto todos = Instalacion::contenido(*inst.oapp->f9999);
   ASSERT_EQ(todos.size(), 2u);

@@ -278,8 +278,8 @@ TEST_F(Menu, ListadosConSusArgumentos) {
     a->trigger();
     auto v = ui.vistas();
     if (c.camino.last() == "Todos" && c.camino.size() == 3) v.resize(std::min<size_t>(v.size(), 1));
-    EXPECT_EQ(v, c.vistas) << c.camino.join("/").toStdString();
-    EXPECT_TRUE(ui.mensajes().empty()) << c.camino.join("/").toStdString();
+    EXPECT_EQ(v, c.vistas) << c.camino.join("/").toStdString() << prueba::mostrados(ui.mensajes());
+    EXPECT_TRUE(ui.mensajes().empty()) << c.camino.join("/").toStdString() << prueba::mostrados(ui.mensajes());
   }
 
   // "Todos" and "Tarjetas" share the T: the first press chooses "Todos", the first of them.

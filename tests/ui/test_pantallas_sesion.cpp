@@ -166,7 +166,7 @@ TEST_F(Pantallas, FfechasMuestraElPeriodoYSalirNoCambiaNada) {
   EXPECT_FALSE(f.isVisible());
   EXPECT_FALSE(f.resultado());
   EXPECT_EQ(campo("redhas"), "20240131");
-  EXPECT_TRUE(ui.mensajes().empty());
+  EXPECT_TRUE(ui.mensajes().empty()) << prueba::mostrados(ui.mensajes());
 }
 
 TEST_F(Pantallas, FfechasAceptaElMismoDiaYRechazaElAnterior) {
@@ -216,7 +216,7 @@ TEST_F(Pantallas, EnterRecorreLasCajasDeAccesoYPresionaAceptar) {
     ASSERT_EQ(QApplication::focusWidget(), caja) << texto;
     QTest::keyClicks(QApplication::focusWidget(), texto);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    EXPECT_TRUE(ui.mensajes().empty()) << texto;
+    EXPECT_TRUE(ui.mensajes().empty()) << texto << prueba::mostrados(ui.mensajes());
   }
   EXPECT_EQ(f.txt_clave->displayText(), "***");  // one "*" per character
   ASSERT_EQ(QApplication::focusWidget(), f.cb_aceptar);
@@ -242,7 +242,7 @@ TEST_F(Pantallas, EnterEnElPeriodoYUnaFechaMalEscritaNoSeDeja) {
     EXPECT_FALSE(f.isVisible());
     EXPECT_TRUE(f.resultado());
     EXPECT_EQ(campo("redhas"), "20240105");
-    EXPECT_TRUE(ui.mensajes().empty());
+    EXPECT_TRUE(ui.mensajes().empty()) << prueba::mostrados(ui.mensajes());
   }
   // Neither Tab, Enter nor a click on "Aceptar" leaves a half-typed or
   // impossible date; the box says why; "Salir" still closes the screen.
@@ -260,7 +260,7 @@ TEST_F(Pantallas, EnterEnElPeriodoYUnaFechaMalEscritaNoSeDeja) {
     EXPECT_EQ(QApplication::focusWidget(), f.txt_reddes) << tecleado;
     QTest::mouseClick(f.btn_aceptar, Qt::LeftButton);
     EXPECT_TRUE(f.isVisible()) << tecleado;
-    EXPECT_TRUE(ui.mensajes().empty()) << tecleado;  // no message box: the reason is beside the box
+    EXPECT_TRUE(ui.mensajes().empty()) << tecleado << prueba::mostrados(ui.mensajes());  // no message box: the reason is beside the box
     EXPECT_FALSE(f.txt_reddes->motivo().isEmpty()) << tecleado;
     QTest::mouseClick(f.cb_salir, Qt::LeftButton);
     EXPECT_FALSE(f.isVisible()) << tecleado;

@@ -242,7 +242,7 @@ TEST(Reporte, ListadoEnPdfEnOrdenDeVencimientoConTotales) {
     EXPECT_TRUE(reporte::guardar_pdf(p, QString::fromStdString(pdf.string())));
   };
   in.oapp->listados_3055("H", "P");
-  ASSERT_EQ(in.ui.de_tipo("vista").size(), 1u);
+  ASSERT_EQ(in.ui.de_tipo("vista").size(), 1u) << prueba::mostrados(in.ui.mensajes());
   const std::string s = texto_pdf(pdf);
   // Each detail line: reference, CUIT, name, then the due date dd/mm/yyyy.
   std::vector<std::string> vencimientos;
