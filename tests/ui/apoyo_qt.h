@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/rutas.h"
 #include "ui/aplicacion_qt.h"
 
 namespace quelvara::prueba {
@@ -31,6 +33,33 @@ inline aplicacion_qt& app_qt() {
   // would outlive the Qt objects it still refers to.
   static aplicacion_qt* app = new aplicacion_qt(argc, argv);
   return *app;
+}
+
+// What a poppler tool (QV_PDFTOTEXT, QV_PDFIMAGES: host programs) prints for
+// a PDF, as UTF-8. The PDF goes in on the tool's standard input ("-"), so a
+// host tool reads it even from a program built for Windows running under
+// wine, whose paths the tool could not open.
+inline QString salida_de_herramienta_pdf(const char* herramienta, QStringList argumentos, const QString& pdf) {
+  QProcess p;
+  p.setStandardInputFile(pdf);
+  argumentos << QStringLiteral("-");
+  p.start(QString::fromUtf8(herramienta), argumentos);
+  const bool terminado = p.waitForFinished(60000);
+  EXPECT_TRUE(terminado && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+      << herramienta << ": " << p.errorString().toStdString() << " " << p.readAllStandardError().toStdString();
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The text of a PDF (pages separated by form feeds); `disposicion` keeps the
+// layout of the page.
+inline QString texto_de_pdf(const QString& pdf, bool disposicion = false) {
+  QStringList argumentos;
+  if (disposicion) argumentos << QStringLiteral("-layout");
+  argumentos << QStringLiteral("-");  // the PDF: standard input
+  return salida_de_herramienta_pdf(QV_PDFTOTEXT, argumentos, pdf);
+}
+inline std::string texto_de_pdf(const std::filesystem::path& pdf, bool disposicion = false) {
+  return texto_de_pdf(QString::fromStdString(plataforma::texto_utf8(pdf)), disposicion).toStdString();
 }
 
 // What a message box showed.

@@ -23,6 +23,7 @@
 
 #include "apoyo/carpeta_temporal.h"
 #include "apoyo/instalacion.h"
+#include "tests/ui/apoyo_qt.h"
 #include "core/comun/texto.h"
 #include "core/comun/valores.h"
 #include "core/datos/esquemas.h"
@@ -47,16 +48,7 @@ QApplication& qt() {
 }
 
 // The PDF as text, laid out (UTF-8); pages separated by form feeds.
-std::string texto_pdf(const std::filesystem::path& pdf) {
-  auto txt = pdf;
-  txt.replace_extension(".txt");
-  std::string orden = "pdftotext -layout '" + pdf.string() + "' '" + txt.string() + "'";
-  if (std::system(orden.c_str()) != 0) return "<pdftotext falló>";
-  std::ifstream f(txt);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+std::string texto_pdf(const std::filesystem::path& pdf) { return prueba::texto_de_pdf(pdf, true); }
 
 // An error list of `n` rows "Fila i fin" of Form 2929, in the arc order.
 std::unique_ptr<tabla::Tabla> errores(int n) {
