@@ -58,7 +58,9 @@ void clic(QWidget* w) {
   QTest::mouseClick(w, Qt::LeftButton);
 }
 
-std::string texto_pdf(const fs::path& pdf) { return QString::fromStdString(prueba::texto_de_pdf(pdf)).simplified().toStdString(); }
+std::string texto_pdf(const fs::path& pdf) {
+  return QString::fromStdString(prueba::texto_de_pdf(pdf)).simplified().toStdString();
+}
 
 class DiaCompleto : public testing::Test {
  protected:

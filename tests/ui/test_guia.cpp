@@ -31,7 +31,7 @@ void prompts(const std::vector<barra>& bars, QStringList& r) {
 class Guia : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    texto_ = new QString(prueba::texto_de_pdf(QStringLiteral(QV_GUIA_PDF)));
+    texto_ = new QString(QString::fromStdString(prueba::texto_de_pdf(QV_GUIA_PDF)));
   }
   static const QString& texto() { return *texto_; }
   static QString* texto_;
@@ -87,7 +87,7 @@ TEST_F(Guia, CadaPantallaTieneSuFiguraYSuLeyenda) {
   EXPECT_EQ(ids.size(), ps.size()) << "una pantalla repetida";
 
   // One picture per screen, each drawn once, none of them a blank thumbnail.
-  const QStringList filas = prueba::salida_de_herramienta_pdf(QV_PDFIMAGES, {QStringLiteral("-list")}, QStringLiteral(QV_GUIA_PDF))
+  const QStringList filas = prueba::salida_de_herramienta_pdf(QV_PDFIMAGES, {QStringLiteral("-list")}, QV_GUIA_PDF)
                                 .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
                                 .mid(2);
   EXPECT_EQ(filas.size(), static_cast<qsizetype>(ps.size())) << filas.join(QLatin1Char('\n')).toStdString();
