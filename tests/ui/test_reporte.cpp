@@ -287,19 +287,21 @@ TEST(Reporte, LaPaginaImpresaTieneLasColumnasDelPdfGuardado) {
   // Each word of the first page with where it starts, to a tenth of a point.
   auto palabras = [](const std::filesystem::path& pdf) {
     std::vector<std::string> r;
-    const std::string orden = "pdftotext -bbox -f 1 -l 1 '" + pdf.string() + "' -";
-    FILE* p = popen(orden.c_str(), "r");
-    if (!p) return r;
-    char linea[4096];
-    while (std::fgets(linea, sizeof linea, p)) {
+    const QStringList lineas =
+        prueba::salida_de_herramienta_pdf(QV_PDFTOTEXT,
+                                          {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
+                                           QStringLiteral("-l"), QStringLiteral("1")},
+                                          pdf, {QStringLiteral("-")})
+            .split(QLatin1Char('\n'));
+    for (const QString& l : lineas) {
+      const std::string linea = l.toStdString();
       double x = 0, y = 0;
-      const char* texto = std::strchr(linea, '>');
-      if (std::sscanf(linea, " <word xMin=\"%lf\" yMin=\"%lf\"", &x, &y) != 2 || !texto) continue;
+      const char* texto = std::strchr(linea.c_str(), '>');
+      if (std::sscanf(linea.c_str(), " <word xMin=\"%lf\" yMin=\"%lf\"", &x, &y) != 2 || !texto) continue;
       std::string t(texto + 1);
       t = t.substr(0, t.find("</word>"));
       r.push_back(std::to_string(std::lround(x * 10)) + " " + t);
     }
-    pclose(p);
     return r;
   };
   const auto esperado = palabras(guardado), visto = palabras(impreso);
