@@ -64,8 +64,20 @@ std::unique_ptr<Proceso> Proceso::iniciar(const std::filesystem::path& programa,
   si.hStdOutput = out != INVALID_HANDLE_VALUE ? out : GetStdHandle(STD_OUTPUT_HANDLE);
   si.hStdError = err != INVALID_HANDLE_VALUE ? err : GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION pi{};
-  const BOOL ok = CreateProcessW(programa.c_str(), linea.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
-  const DWORD e = ok ? 0 : GetLastError();
+  // A start refused for want of system resources is tried again a few times:
+  // a loaded machine (or wine's server under many quick starts) may refuse
+  // one for a moment.
+  BOOL ok = FALSE;
+  DWORD e = 0;
+  for (int intento = 1; intento <= 5; ++intento) {
+    std::wstring copia = linea;  // CreateProcessW may write into the command line
+    ok = CreateProcessW(programa.c_str(), copia.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+    e = ok ? 0 : GetLastError();
+    if (ok || (e != ERROR_INTERNAL_ERROR && e != ERROR_NOT_ENOUGH_MEMORY && e != ERROR_NO_SYSTEM_RESOURCES &&
+               e != ERROR_COMMITMENT_LIMIT))
+      break;
+    Sleep(static_cast<DWORD>(100 * intento));
+  }
   if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
   if (err != INVALID_HANDLE_VALUE) CloseHandle(err);
   if (!ok) throw std::system_error(static_cast<int>(e), std::system_category(), "spawn " + texto_utf8(programa));

@@ -93,8 +93,6 @@ class modelo_archivos : public QIdentityProxyModel {
   }
 };
 
-// The user's settings of the application (the folders last used).
-QSettings ajustes_usuario() { return QSettings(QStringLiteral("Quelvara"), QStringLiteral("quelvara")); }
 
 // The folder remembered for a kind of file: each open dialog by its title
 // (one per form's batch files), the save dialogs (the backups) together.
@@ -134,6 +132,12 @@ std::optional<std::filesystem::path> elegido(QFileDialog& d, const QString& ext)
 }
 
 }  // namespace
+
+// An INI file on every system (on Windows too, instead of the registry), so
+// that a test program's settings can be kept in a folder of its own.
+QSettings ajustes_usuario() {
+  return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quelvara"), QStringLiteral("quelvara"));
+}
 
 aplicacion_qt::aplicacion_qt(int& argc, char** argv) : QApplication(argc, argv) {
   instalar_teclado(*this);

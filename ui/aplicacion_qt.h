@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QSettings>
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -21,6 +22,9 @@ class QProgressBar;
 class QPushButton;
 
 namespace quelvara {
+
+// The user's settings of the application (the folders last used).
+QSettings ajustes_usuario();
 
 class pramel;
 

@@ -12,7 +12,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -61,10 +60,7 @@ void clic(QWidget* w) {
 }
 
 std::string texto_pdf(const fs::path& pdf) {
-  QProcess p;
-  p.start(QStringLiteral("pdftotext"), {texto_ruta(pdf), QStringLiteral("-")});
-  p.waitForFinished(30000);
-  return QString::fromUtf8(p.readAllStandardOutput()).simplified().toStdString();
+  return QString::fromStdString(prueba::texto_de_pdf(pdf)).simplified().toStdString();
 }
 
 class DiaCompleto : public testing::Test {

@@ -19,7 +19,15 @@ TEST(Environment, EstableceLaRegionYLaCarpetaYLasDevuelve) {
   prueba::app_qt();
   prueba::CarpetaTemporal dir;
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-  std::setlocale(LC_NUMERIC, "C.UTF-8");
+  // A numeric locale other than "C" that the system has, under the name the
+  // system gives it (Windows has no C.UTF-8).
+#ifdef _WIN32
+  const char* numerico = std::setlocale(LC_NUMERIC, "English_United States.1252");
+#else
+  const char* numerico = std::setlocale(LC_NUMERIC, "C.UTF-8");
+#endif
+  ASSERT_NE(numerico, nullptr);
+  const std::string numerico_antes = numerico;
   const auto antes = std::filesystem::current_path();
   {
     environment e;
@@ -34,7 +42,7 @@ TEST(Environment, EstableceLaRegionYLaCarpetaYLasDevuelve) {
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString::fromUtf8("Cancelar"));
   }  // destruction puts everything back
   EXPECT_EQ(QLocale().language(), QLocale::English);
-  EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C.UTF-8");
+  EXPECT_EQ(std::setlocale(LC_NUMERIC, nullptr), numerico_antes);
   EXPECT_EQ(std::filesystem::current_path(), antes);
   EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
 }

@@ -22,6 +22,7 @@
 #include "ui/modelo_tabla.h"
 #include "ui/reporte.h"
 #include "ui/varios.h"
+#include "tests/ui/apoyo_qt.h"
 
 using namespace quelvara;
 using texto::latin1;
@@ -176,14 +177,7 @@ TEST_F(Pantalla, ImprimirListaLasFilasEnElOrdenDeLaGrilla) {
   QTest::mouseClick(f.btn_imprimir, Qt::LeftButton);
   EXPECT_EQ(vistas, 1);
   EXPECT_TRUE(f.isVisible());
-  std::string orden = "pdftotext -layout '" + pdf.string() + "' -";
-  std::string s;
-  if (FILE* p = popen(orden.c_str(), "r")) {
-    char b[4096];
-    size_t n;
-    while ((n = fread(b, 1, sizeof b, p)) > 0) s.append(b, n);
-    pclose(p);
-  }
+  const std::string s = prueba::texto_de_pdf(pdf, true);
   std::vector<size_t> pos;
   for (const char* t : {"uno-dos", "uno-doce", "nueve", "diez", "once"}) pos.push_back(s.find(t));
   EXPECT_TRUE(std::is_sorted(pos.begin(), pos.end()) && pos.back() != std::string::npos) << s;

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
 #include <set>
@@ -12,18 +11,11 @@
 #include "core/comun/texto.h"
 #include "core/datos/catalogos.h"
 #include "guia/documento.h"
+#include "tests/ui/apoyo_qt.h"
 #include "ui/menuppal.h"
 
 namespace quelvara {
 namespace {
-
-QString correr(const QString& programa, const QStringList& args) {
-  QProcess p;
-  p.start(programa, args);
-  EXPECT_TRUE(p.waitForFinished(60000)) << programa.toStdString();
-  EXPECT_EQ(p.exitCode(), 0) << programa.toStdString() << ": " << p.readAllStandardError().toStdString();
-  return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 // Runs of blanks and line ends as one blank, so that a text broken across lines is found.
 QString plano(QString s) { return s.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" ")); }
@@ -39,7 +31,7 @@ void prompts(const std::vector<barra>& bars, QStringList& r) {
 class Guia : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    texto_ = new QString(correr(QStringLiteral("pdftotext"), {QStringLiteral(QV_GUIA_PDF), QStringLiteral("-")}));
+    texto_ = new QString(QString::fromStdString(prueba::texto_de_pdf(QV_GUIA_PDF)));
   }
   static const QString& texto() { return *texto_; }
   static QString* texto_;
@@ -95,7 +87,7 @@ TEST_F(Guia, CadaPantallaTieneSuFiguraYSuLeyenda) {
   EXPECT_EQ(ids.size(), ps.size()) << "una pantalla repetida";
 
   // One picture per screen, each drawn once, none of them a blank thumbnail.
-  const QStringList filas = correr(QStringLiteral("pdfimages"), {QStringLiteral("-list"), QStringLiteral(QV_GUIA_PDF)})
+  const QStringList filas = prueba::salida_de_herramienta_pdf(QV_PDFIMAGES, {QStringLiteral("-list")}, QV_GUIA_PDF)
                                 .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
                                 .mid(2);
   EXPECT_EQ(filas.size(), static_cast<qsizetype>(ps.size())) << filas.join(QLatin1Char('\n')).toStdString();

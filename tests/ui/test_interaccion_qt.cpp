@@ -167,7 +167,7 @@ TEST(InteraccionQt, DialogosDeArchivo) {
   prueba::app_qt();
   prueba::registro_cajas cajas;
   interaccion_qt ui;
-  for (const char* clave : {"carpetas"}) QSettings(QStringLiteral("Quelvara"), QStringLiteral("quelvara")).remove(clave);
+  for (const char* clave : {"carpetas"}) ajustes_usuario().remove(clave);
   prueba::CarpetaTemporal lotes, respaldos;
   const QString dir_lotes = QString::fromStdString(lotes.ruta().string());
   const QString dir_respaldos = QString::fromStdString(respaldos.ruta().string());
@@ -221,7 +221,7 @@ TEST(InteraccionQt, DialogosDeArchivo) {
     EXPECT_EQ(vistas[i].aceptar, i < 4 ? "Abrir" : "Guardar") << i;
   }
   // Remembered across runs: in the user's settings.
-  EXPECT_EQ(QSettings(QStringLiteral("Quelvara"), QStringLiteral("quelvara"))
+  EXPECT_EQ(ajustes_usuario()
                 .value(QStringLiteral("carpetas/guardar/TXT"))
                 .toString(),
             QDir(dir_respaldos).absolutePath());
@@ -236,7 +236,7 @@ TEST(InteraccionQt, ListaDeArchivosEnCastellano) {
   prueba::CarpetaTemporal dir;
   std::filesystem::create_directories(dir / "sub");
   prueba::escribir_lote(dir / "lote.txt", {std::string(3000, 'x')});
-  QSettings(QStringLiteral("Quelvara"), QStringLiteral("quelvara"))
+  ajustes_usuario()
       .setValue(QString::fromUtf8("carpetas/abrir/Lote"), QString::fromStdString(dir.ruta().string()));
   interaccion_qt ui;
   std::map<QString, QStringList> filas;

@@ -192,6 +192,9 @@ TEST_F(Menu, FechasAbreElPeriodoYLaGuiaFaltanteAvisa) {
 // "Guía Operativa" with no PDF viewer on the desktop says so, even though the
 // desktop's opener starts; with one, the guide is handed to the opener.
 TEST_F(Menu, GuiaSinVisorDePdfAvisa) {
+#ifdef _WIN32
+  GTEST_SKIP() << "el abridor de documentos probado aquí es el de los escritorios de Linux (xdg-open)";
+#endif
   auto escribir = [](const std::filesystem::path& p, const std::string& t) { std::ofstream(p) << t; };
   escribir(dir / "guia_tolmira.pdf", "%PDF-1.4\n");
   prueba::CarpetaTemporal bin;

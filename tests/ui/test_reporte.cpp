@@ -27,6 +27,7 @@
 
 #include "apoyo/carpeta_temporal.h"
 #include "apoyo/instalacion.h"
+#include "tests/ui/apoyo_qt.h"
 #include "core/comun/texto.h"
 #include "core/comun/valores.h"
 #include "core/datos/esquemas.h"
@@ -51,16 +52,7 @@ QApplication& qt() {
 }
 
 // The PDF as text, laid out (UTF-8); pages separated by form feeds.
-std::string texto_pdf(const std::filesystem::path& pdf) {
-  auto txt = pdf;
-  txt.replace_extension(".txt");
-  std::string orden = "pdftotext -layout '" + pdf.string() + "' '" + txt.string() + "'";
-  if (std::system(orden.c_str()) != 0) return "<pdftotext falló>";
-  std::ifstream f(txt);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+std::string texto_pdf(const std::filesystem::path& pdf) { return prueba::texto_de_pdf(pdf, true); }
 
 // An error list of `n` rows "Fila i fin" of Form 2929, in the arc order.
 std::unique_ptr<tabla::Tabla> errores(int n) {
@@ -299,19 +291,21 @@ TEST(Reporte, LaPaginaImpresaTieneLasColumnasDelPdfGuardado) {
   // Each word of the first page with where it starts, to a tenth of a point.
   auto palabras = [](const std::filesystem::path& pdf) {
     std::vector<std::string> r;
-    const std::string orden = "pdftotext -bbox -f 1 -l 1 '" + pdf.string() + "' -";
-    FILE* p = popen(orden.c_str(), "r");
-    if (!p) return r;
-    char linea[4096];
-    while (std::fgets(linea, sizeof linea, p)) {
+    const QStringList lineas =
+        prueba::salida_de_herramienta_pdf(QV_PDFTOTEXT,
+                                          {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
+                                           QStringLiteral("-l"), QStringLiteral("1")},
+                                          pdf, {QStringLiteral("-")})
+            .split(QLatin1Char('\n'));
+    for (const QString& l : lineas) {
+      const std::string linea = l.toStdString();
       double x = 0, y = 0;
-      const char* texto = std::strchr(linea, '>');
-      if (std::sscanf(linea, " <word xMin=\"%lf\" yMin=\"%lf\"", &x, &y) != 2 || !texto) continue;
+      const char* texto = std::strchr(linea.c_str(), '>');
+      if (std::sscanf(linea.c_str(), " <word xMin=\"%lf\" yMin=\"%lf\"", &x, &y) != 2 || !texto) continue;
       std::string t(texto + 1);
       t = t.substr(0, t.find("</word>"));
       r.push_back(std::to_string(std::lround(x * 10)) + " " + t);
     }
-    pclose(p);
     return r;
   };
   const auto esperado = palabras(guardado), visto = palabras(impreso);
@@ -361,8 +355,8 @@ TEST(Reporte, GuardarPdfProponeElNombreDelInformeYPreguntaAntesDeReemplazar) {
   // The user's settings of this test in a folder of its own: other test
   // programs running at once remember their folders too.
   QTemporaryDir ajustes;
-  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, ajustes.path());
-  QSettings(QStringLiteral("Quelvara"), QStringLiteral("quelvara")).setValue("carpetas/guardar/PDF", carpeta);
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, ajustes.path());
+  ajustes_usuario().setValue("carpetas/guardar/PDF", carpeta);
   const std::string nombre = "3055_creditos_hipotecarios_pesos_sit1_2026-12-31.pdf";
   const auto pdf = in.dir / nombre;
 
