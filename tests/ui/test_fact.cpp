@@ -204,6 +204,10 @@ TEST_F(Pantalla, FechaAMedioTeclearNoFrenaCancelarNiGrabar) {
   };
   for (const Caso& c : {Caso{"0107", "Fecha incompleta", false}, Caso{"31022025", "Fecha inv", true}}) {
     SCOPED_TRACE(c.fecha);
+#ifdef _WIN32
+    // Under wine the offscreen platform does not press a button for its hot key.
+    if (c.teclas) continue;
+#endif
     fact2929 f(oapp);
     abrir(f);
     tipear_2929(f, "12");

@@ -12,6 +12,10 @@
 #include <fstream>
 
 #include "apoyo/instalacion.h"
+#include <QDir>
+#include <QTemporaryFile>
+#include <stdexcept>
+
 #include "tests/ui/apoyo_qt.h"
 #include "ui/aplicacion_qt.h"
 #include "ui/fact3055n.h"
@@ -21,8 +25,12 @@ namespace {
 
 // Before the application starts: the offscreen platform with one large screen.
 void pantalla_grande() {
-  static QTemporaryDir dir;
-  const std::string json = dir.filePath(QStringLiteral("pantallas.json")).toStdString();
+  // Named relative to the working folder: the platform's options are split at
+  // every colon, and a Windows path has one after its drive.
+  static QTemporaryFile archivo(QStringLiteral("pantallas_XXXXXX.json"));
+  if (!archivo.open()) throw std::runtime_error("no se pudo crear el archivo de pantallas");
+  archivo.close();
+  const std::string json = QDir::current().relativeFilePath(archivo.fileName()).toStdString();
   std::ofstream(json) << R"({"screens": [{"name": "grande", "x": 0, "y": 0, "width": 1920, "height": 1080,)"
                          R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
   qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QByteArray::fromStdString(json));
