@@ -83,8 +83,7 @@ int main(int argc, char** argv) {
   const std::string cuit3 = campo(t3, medio, "nroiden");
   const char mon3 = campo(t3, medio, "moneda")[0];
   std::vector<uint32_t> hallados;
-  std::printf("entrada_buscar_f3055: %.2f ms\n",
-              ms([&] { hallados = entrada::registros_de(t3, cuit3, mon3, '1'); }));
+  std::printf("entrada_buscar_f3055: %.2f ms\n", ms([&] { hallados = entrada::registros_de(t3, cuit3, mon3, '1'); }));
   if (hallados.empty()) std::fprintf(stderr, "la busqueda no encontro el registro\n");
   // The first search after the table is opened maps its pages in; the next ones find them mapped.
   std::printf("entrada_buscar_otra_f3055: %.2f ms\n",
@@ -113,8 +112,7 @@ int main(int argc, char** argv) {
   std::printf("entrada_abrir_f2929: %.2f ms\n", ms([&] { abrir(*oapp, t2, "2929"); }));
   const std::string cuit2 = campo(t2, medio, "nroiden");
   const char mon2 = campo(t2, medio, "moneda")[0];
-  std::printf("entrada_buscar_f2929: %.2f ms\n",
-              ms([&] { hallados = entrada::registros_de(t2, cuit2, mon2, '1'); }));
+  std::printf("entrada_buscar_f2929: %.2f ms\n", ms([&] { hallados = entrada::registros_de(t2, cuit2, mon2, '1'); }));
   if (hallados.empty()) std::fprintf(stderr, "la busqueda no encontro el registro\n");
   std::printf("entrada_buscar_otra_f2929: %.2f ms\n",
               ms([&] { entrada::registros_de(t2, cuit2, mon2 == 'P' ? 'D' : 'P', '1'); }));
@@ -129,9 +127,10 @@ int main(int argc, char** argv) {
               }));
   std::printf("entrada_agregar_f2929: %.2f ms\n", ms([&] { u2.agregar(entrada::registro_2929(d2)); }));
   std::printf("entrada_modificar_f2929: %.3f s\n", ms([&] {
-                if (entrada::verificar_2929(*oapp, d2, false)) std::fprintf(stderr, "cambio 2929 rechazado\n");
-                u2.modificar(hallados.at(0), entrada::registro_2929(d2));
-              }) / 1000);
+                                                     if (entrada::verificar_2929(*oapp, d2, false))
+                                                       std::fprintf(stderr, "cambio 2929 rechazado\n");
+                                                     u2.modificar(hallados.at(0), entrada::registro_2929(d2));
+                                                   }) / 1000);
   std::printf("entrada_bytes_f2929: %llu\n",
               static_cast<unsigned long long>(std::filesystem::file_size(t2.archivo())));
   return 0;

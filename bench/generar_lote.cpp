@@ -119,12 +119,9 @@ int main(int argc, char** argv) {
   int lineas = 999999;
   bool error_final = false, error_todas = false;
   for (int i = 3; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--error-final") == 0)
-      error_final = true;
-    else if (std::strcmp(argv[i], "--error-todas") == 0)
-      error_todas = true;
-    else
-      lineas = std::atoi(argv[i]);
+    if (std::strcmp(argv[i], "--error-final") == 0) error_final = true;
+    else if (std::strcmp(argv[i], "--error-todas") == 0) error_todas = true;
+    else lineas = std::atoi(argv[i]);
   }
   if (lineas < 1 || lineas > 999999) {
     std::fprintf(stderr, "LINEAS debe ir de 1 a 999999\n");

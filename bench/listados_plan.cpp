@@ -35,8 +35,8 @@ int main(int argc, char** argv) {
       std::cerr << "listados_plan: resultado inesperado\n";
       return 1;
     }
-    std::cout << "listados_plan_lerrores_" << (filas == 1000000 ? std::string("1M") : std::to_string(filas))
-              << ": " << s << " s\n";
+    std::cout << "listados_plan_lerrores_" << (filas == 1000000 ? std::string("1M") : std::to_string(filas)) << ": "
+              << s << " s\n";
     std::cout << "listados_plan_paginas: " << p.cantidad_paginas() << " paginas\n";
   } catch (const std::exception& e) {
     std::cerr << "listados_plan: " << e.what() << "\n";

@@ -8,12 +8,35 @@
 namespace quelvara::banco {
 
 inline std::vector<std::string> valores_f3055() {
-  return {"3055",       "000000",     "P",          "1",          "H",
-          "20000000000", "PEREZ GARCIA JUAN CARLOS", "AV. SIEMPRE VIVA", "1234",
-          "SAN MIGUEL DE TUCUMAN", "24", "T4000ABC", "12345", "F-1234", "REGISTRO 1",
-          "SAN MIGUEL DE TUCUMAN", "FR-998877", "20150101", "MENSUAL", "20300101",
-          "00000000000", "01250", "FIJA", "180", "012", "SIN OBSERVACIONES",
-          "00000000000", " ", "00000000000"};
+  return {"3055",
+          "000000",
+          "P",
+          "1",
+          "H",
+          "20000000000",
+          "PEREZ GARCIA JUAN CARLOS",
+          "AV. SIEMPRE VIVA",
+          "1234",
+          "SAN MIGUEL DE TUCUMAN",
+          "24",
+          "T4000ABC",
+          "12345",
+          "F-1234",
+          "REGISTRO 1",
+          "SAN MIGUEL DE TUCUMAN",
+          "FR-998877",
+          "20150101",
+          "MENSUAL",
+          "20300101",
+          "00000000000",
+          "01250",
+          "FIJA",
+          "180",
+          "012",
+          "SIN OBSERVACIONES",
+          "00000000000",
+          " ",
+          "00000000000"};
 }
 
 // The number written in n digits with leading zeros into d.

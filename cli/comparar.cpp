@@ -154,8 +154,9 @@ int comparar(const std::vector<std::string>& args) {
         }
         try {
           const std::string_view texto(c.mapas[k]->datos(), c.mapas[k]->tamanio());
-          c.formularios[k] = std::make_unique<presentacion::Presentados>(
-              f.formula, texto, texto::latin1(plataforma::texto_utf8(archivo)));
+          c.formularios[k] =
+              std::make_unique<presentacion::Presentados>(f.formula, texto,
+                                                          texto::latin1(plataforma::texto_utf8(archivo)));
         } catch (const presentacion::LineasInvalidas& e) {
           fallas[lado] = texto::utf8(e.what());
         }

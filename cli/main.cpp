@@ -74,10 +74,12 @@ UINT g_pagina_consola = 0;
 
 void consola_en_utf8() {
   DWORD modo = 0;
-  if (!GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &modo) && !GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &modo))
+  if (!GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &modo) &&
+      !GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &modo))
     return;  // not a console: a file or a pipe gets the bytes as they are
   g_pagina_consola = GetConsoleOutputCP();
-  if (g_pagina_consola != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) std::atexit([] { SetConsoleOutputCP(g_pagina_consola); });
+  if (g_pagina_consola != CP_UTF8 && SetConsoleOutputCP(CP_UTF8))
+    std::atexit([] { SetConsoleOutputCP(g_pagina_consola); });
 }
 #endif
 

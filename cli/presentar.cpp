@@ -68,8 +68,7 @@ Pedido leer_pedido(const std::vector<std::string>& args) {
     // The file names are values of their options, taken as written (a name
     // that begins with "-" too); a "--" among the options is allowed.
     if (o == "--") continue;
-    if (std::find(opciones.begin(), opciones.end(), o) == opciones.end())
-      throw ErrorDeUso("opción desconocida: " + o);
+    if (std::find(opciones.begin(), opciones.end(), o) == opciones.end()) throw ErrorDeUso("opción desconocida: " + o);
     if (i + 1 >= args.size() || args[i + 1].empty()) throw ErrorDeUso("falta el valor de " + o);
     if (valores.count(o)) throw ErrorDeUso("la opción " + o + " está repetida");
     valores[o] = args[++i];
@@ -87,7 +86,8 @@ Pedido leer_pedido(const std::vector<std::string>& args) {
   p.desde = valores["--desde"];
   p.hasta = valores["--hasta"];
   for (const auto& [o, v] : {std::pair{"--desde", p.desde}, std::pair{"--hasta", p.hasta}})
-    if (!validacion::fecha_valida(v)) throw ErrorDeUso(std::string("la fecha de ") + o + " no es una fecha AAAAMMDD válida: " + v);
+    if (!validacion::fecha_valida(v))
+      throw ErrorDeUso(std::string("la fecha de ") + o + " no es una fecha AAAAMMDD válida: " + v);
   if (p.desde > p.hasta) throw ErrorDeUso("la fecha --desde es posterior a la fecha --hasta");
   const std::pair<const char*, Formula> formas[] = {
       {"--f2929", Formula::F2929}, {"--f3055", Formula::F3055}, {"--f9999", Formula::F9999}};
@@ -132,7 +132,8 @@ int presentar_pedido(const std::vector<std::string>& args) {
   std::vector<fs::path> creadas;           // folders made for the files, deepest first
   auto trabajo = [&](presentacion::Entrega& entrega) {
     try {
-      for (fs::path c = fs::absolute(p.salida); !c.empty() && !fs::exists(fs::symlink_status(c)); c = c.parent_path()) {
+      for (fs::path c = fs::absolute(p.salida); !c.empty() && !fs::exists(fs::symlink_status(c));
+           c = c.parent_path()) {
         creadas.push_back(c);
         if (c == c.parent_path()) break;
       }
@@ -157,7 +158,8 @@ int presentar_pedido(const std::vector<std::string>& args) {
             lote.reset();
           }
           if (!lote) {
-            std::cerr << "quelvara-cli presentar: no se puede leer el archivo " << plataforma::texto_utf8(archivo) << "\n";
+            std::cerr << "quelvara-cli presentar: no se puede leer el archivo " << plataforma::texto_utf8(archivo)
+                      << "\n";
             estado = 2;
             return false;
           }
@@ -197,8 +199,8 @@ int presentar_pedido(const std::vector<std::string>& args) {
     escritos = presentacion::escribir_archivos(sello, p.salida, trabajo);
     if (!escritos && sin_carpeta && !falla && estado == 0) throw std::runtime_error(*sin_carpeta);
   } catch (const std::exception& e) {
-    std::cerr << "quelvara-cli presentar: no se pudieron escribir los archivos en " << plataforma::texto_utf8(p.salida) << ": "
-              << motivo(e) << "\n";
+    std::cerr << "quelvara-cli presentar: no se pudieron escribir los archivos en " << plataforma::texto_utf8(p.salida)
+              << ": " << motivo(e) << "\n";
     estado = 2;
   }
   if (escritos) return 0;
@@ -211,8 +213,8 @@ int presentar_pedido(const std::vector<std::string>& args) {
       std::rethrow_exception(falla);
     } catch (const std::system_error& e) {
       // The writer's files begun during the work (lines formed ahead).
-      std::cerr << "quelvara-cli presentar: no se pudieron escribir los archivos en " << plataforma::texto_utf8(p.salida)
-                << ": " << motivo(e) << "\n";
+      std::cerr << "quelvara-cli presentar: no se pudieron escribir los archivos en "
+                << plataforma::texto_utf8(p.salida) << ": " << motivo(e) << "\n";
       return 2;
     }
   }

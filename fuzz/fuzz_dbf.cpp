@@ -21,10 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t largo) {
   }
   const auto archivo = quelvara::fuzz::escribir("t.dbf", entrada);
   std::error_code ec;
-  if (tags.empty())
-    std::filesystem::remove(quelvara::fuzz::carpeta() / "t.tags", ec);
-  else
-    quelvara::fuzz::escribir("t.tags", tags);
+  if (tags.empty()) std::filesystem::remove(quelvara::fuzz::carpeta() / "t.tags", ec);
+  else quelvara::fuzz::escribir("t.tags", tags);
   try {
     auto t = Tabla::abrir(archivo);
     const uint32_t n = t->total();

@@ -75,7 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t largo) {
     j.assign(entrada.substr(entrada.empty() ? 0 : 1));
   } else if (modo == 1) {
     tabla[cab + lr] = '*';  // record 2 marked, not committed
-    j = diario::formar_cambio(de, antes.size(), antes.size(), {{cab + lr, antes.substr(cab + lr, 1)}}, {{cab + lr, "*"}});
+    j = diario::formar_cambio(de, antes.size(), antes.size(), {{cab + lr, antes.substr(cab + lr, 1)}},
+                              {{cab + lr, "*"}});
   } else {
     tabla.pop_back();
     tabla += std::string(2 * lr, 'r') + "\x1A";  // two records past the count

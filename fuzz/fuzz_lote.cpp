@@ -17,8 +17,8 @@ using namespace quelvara;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t largo) {
   if (largo == 0) return 0;
   const datos::Formula f = static_cast<datos::Formula>(datos[0] % 3);
-  const auto archivo =
-      fuzz::escribir("lote.txt", std::string_view(reinterpret_cast<const char*>(datos) + 1, largo - 1));
+  const auto archivo = fuzz::escribir("lote.txt",
+                                      std::string_view(reinterpret_cast<const char*>(datos) + 1, largo - 1));
   SinUsuario ui;
   pramel oapp(fuzz::carpeta(), ui);
   oapp.c_redhas = "20261231";

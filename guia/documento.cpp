@@ -76,17 +76,19 @@ QString letras_instrumentos(std::string_view codigo) {
   for (uint32_t n = 1; n <= aforo->total(); ++n) {
     if (texto::recortar(aforo->valor(n, form)) != codigo) continue;
     r << QStringLiteral("«%1» %2").arg(l1(texto::recortar(aforo->valor(n, letra))),
-                                      l1(texto::recortar(aforo->valor(n, desc))));  // as the catalogue writes it
+                                       l1(texto::recortar(aforo->valor(n, desc))));  // as the catalogue writes it
   }
   return r.join(QStringLiteral(", "));
 }
 
 QString tabla_html(const QStringList& cabeza, const std::vector<QStringList>& filas, const QString& anchos) {
-  QString h = QStringLiteral("<table class=\"datos\" border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\">");
+  QString h =
+      QStringLiteral("<table class=\"datos\" border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\">");
   const QStringList w = anchos.split(QLatin1Char(','));
   h += QStringLiteral("<tr>");
   for (qsizetype i = 0; i < cabeza.size(); ++i)
-    h += QStringLiteral("<th width=\"%1%\" bgcolor=\"#dde4ee\" align=\"left\">%2</th>").arg(w.value(i), escapar(cabeza[i]));
+    h += QStringLiteral("<th width=\"%1%\" bgcolor=\"#dde4ee\" align=\"left\">%2</th>")
+             .arg(w.value(i), escapar(cabeza[i]));
   h += QStringLiteral("</tr>");
   for (const QStringList& f : filas) {
     h += QStringLiteral("<tr>");
@@ -123,8 +125,7 @@ QString provincias() {
     if (n + mitad <= p->total())
       f << l1(p->valor(n + mitad, e.posicion("codprov")))
         << l1(texto::recortar(p->valor(n + mitad, e.posicion("descprov"))));
-    else
-      f << QString() << QString();
+    else f << QString() << QString();
     filas.push_back(f);
   }
   return tabla_html({u("Código"), u("Provincia"), u("Código"), u("Provincia")}, filas, QStringLiteral("12,38,12,38"));
@@ -175,7 +176,7 @@ QString diseno_lote(datos::Formula f) {
       throw std::runtime_error("La guía no describe el campo " + c.nombre + " del lote " + std::string(form.codigo));
     const int hasta = columna + c.ancho - 1;
     const QString columnas = hasta == columna ? QString::number(columna)
-                                               : QStringLiteral("%1 a %2").arg(columna).arg(hasta);
+                                              : QStringLiteral("%1 a %2").arg(columna).arg(hasta);
     QString que = u(k->texto);
     que.replace(QStringLiteral("%1"), l1(form.codigo)).replace(QStringLiteral("%2"), letras_instrumentos(form.codigo));
     filas.push_back({QString::number(numero++), l1(c.nombre), columnas, QString::number(c.ancho), que});
@@ -224,9 +225,10 @@ QString completar(const QString& fuente, const std::map<std::string, QImage>& fo
       // At most the text's width and half the page's height.
       const double escala = std::min({kEscalaFoto, static_cast<double>(util.width()) / img.width(),
                                       util.height() * 0.5 / img.height()});
-      r += QStringLiteral("<p class=\"figura\" id=\"figura%3\" align=\"center\"><img src=\"pantalla:%1\" width=\"%2\" "
-                          "height=\"%5\"></p>"
-                          "<p class=\"leyenda\" align=\"center\"><i>Figura %3. %4</i></p>")
+      r += QStringLiteral(
+               "<p class=\"figura\" id=\"figura%3\" align=\"center\"><img src=\"pantalla:%1\" width=\"%2\" "
+               "height=\"%5\"></p>"
+               "<p class=\"leyenda\" align=\"center\"><i>Figura %3. %4</i></p>")
                .arg(arg)
                .arg(static_cast<int>(img.width() * escala))
                .arg(++figura)
@@ -301,7 +303,8 @@ QString indice(const std::vector<titulo>& ts) {
   QString h = QStringLiteral("<table class=\"indice\" width=\"100%\" cellspacing=\"0\" cellpadding=\"2\">");
   for (const titulo& t : ts)
     h += QStringLiteral("<tr><td style=\"%1\">%2</td><td align=\"right\" width=\"10%\" style=\"%3\">%4</td></tr>")
-             .arg(t.nivel == 1 ? QStringLiteral("font-weight: bold; padding-top: 6px") : QStringLiteral("padding-left: 24px"),
+             .arg(t.nivel == 1 ? QStringLiteral("font-weight: bold; padding-top: 6px")
+                               : QStringLiteral("padding-left: 24px"),
                   escapar(t.texto), t.nivel == 1 ? QStringLiteral("padding-top: 6px") : QString())
              .arg(t.pagina);
   return h + QStringLiteral("</table>");
@@ -326,17 +329,17 @@ void escribir_pdf(const QString& fuente, const std::map<std::string, QImage>& fo
   QFont letra(QStringLiteral("DejaVu Sans"));
   letra.setPointSizeF(9.5);
   doc.setDefaultFont(letra);
-  doc.setDefaultStyleSheet(QStringLiteral(
-      "h1 { font-size: 17pt; color: #1f3b63; margin-bottom: 8px; }"
-      "h2 { font-size: 12.5pt; color: #1f3b63; margin-top: 14px; margin-bottom: 4px; }"
-      "h3 { font-size: 10.5pt; margin-top: 10px; margin-bottom: 2px; }"
-      "p { margin-top: 3px; margin-bottom: 5px; }"
-      "p.leyenda { font-size: 8.5pt; color: #444444; margin-bottom: 10px; }"
-      "p.nota { font-size: 8.5pt; }"
-      "table.datos { font-size: 8pt; margin-top: 4px; margin-bottom: 6px; border-color: #8090a0; }"
-      "td.mensaje { font-family: 'DejaVu Sans Mono'; font-size: 8pt; }"
-      "code { font-family: 'DejaVu Sans Mono'; }"
-      "pre { font-family: 'DejaVu Sans Mono'; font-size: 8pt; background-color: #f2f2f2; }"));
+  doc.setDefaultStyleSheet(
+      QStringLiteral("h1 { font-size: 17pt; color: #1f3b63; margin-bottom: 8px; }"
+                     "h2 { font-size: 12.5pt; color: #1f3b63; margin-top: 14px; margin-bottom: 4px; }"
+                     "h3 { font-size: 10.5pt; margin-top: 10px; margin-bottom: 2px; }"
+                     "p { margin-top: 3px; margin-bottom: 5px; }"
+                     "p.leyenda { font-size: 8.5pt; color: #444444; margin-bottom: 10px; }"
+                     "p.nota { font-size: 8.5pt; }"
+                     "table.datos { font-size: 8pt; margin-top: 4px; margin-bottom: 6px; border-color: #8090a0; }"
+                     "td.mensaje { font-family: 'DejaVu Sans Mono'; font-size: 8pt; }"
+                     "code { font-family: 'DejaVu Sans Mono'; }"
+                     "pre { font-family: 'DejaVu Sans Mono'; font-size: 8pt; background-color: #f2f2f2; }"));
   for (const auto& [id, img] : fotos)
     doc.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("pantalla:%1").arg(QString::fromStdString(id))),
                     QVariant(img));
@@ -349,7 +352,7 @@ void escribir_pdf(const QString& fuente, const std::map<std::string, QImage>& fo
   // would cut, or a heading left at its foot, starts the next one: laid out again until every heading stays
   // on the page its entry gives.
   std::vector<titulo> ts;
-  std::set<int> saltos;     // pictures that start a page
+  std::set<int> saltos;      // pictures that start a page
   std::set<QString> arriba;  // headings that start a page
   for (int vuelta = 0;; ++vuelta) {
     if (vuelta == 60) throw std::runtime_error("La compaginación de la guía no se estabiliza");

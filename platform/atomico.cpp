@@ -13,8 +13,8 @@ std::filesystem::path temporal_de(const std::filesystem::path& destino) {
 }
 
 void escribir_atomico(const std::filesystem::path& destino, const std::function<void(Escritura&)>& cuerpo,
-                      const std::function<void()>& antes_de_reemplazar,
-                      const std::function<void()>& reemplazado, Permisos permisos) {
+                      const std::function<void()>& antes_de_reemplazar, const std::function<void()>& reemplazado,
+                      Permisos permisos) {
   const std::filesystem::path tmp = temporal_de(destino);
   try {
     Escritura e(tmp, true, permisos);
@@ -33,7 +33,8 @@ void escribir_atomico(const std::filesystem::path& destino, const std::function<
 }
 
 void escribir_archivo(const std::filesystem::path& destino, std::string_view contenido, Permisos permisos) {
-  escribir_atomico(destino, [&](Escritura& e) { e.escribir(contenido); }, nullptr, nullptr, permisos);
+  escribir_atomico(
+      destino, [&](Escritura& e) { e.escribir(contenido); }, nullptr, nullptr, permisos);
 }
 
 }  // namespace quelvara::plataforma

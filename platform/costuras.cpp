@@ -10,8 +10,8 @@
 namespace quelvara::plataforma {
 
 namespace {
-std::atomic<long> g_crecer_permitidas{-1};  // simular_disco_lleno(): -1 when off
-std::atomic<long> g_pausa_volcado{-1};      // simular_volcados(): -1 for real flushes
+std::atomic<long> g_crecer_permitidas{-1};                       // simular_disco_lleno(): -1 when off
+std::atomic<long> g_pausa_volcado{-1};                           // simular_volcados(): -1 for real flushes
 std::atomic<long> g_volcados_archivo{0}, g_volcados_carpeta{0};  // flushes asked, real or simulated
 }  // namespace
 

@@ -30,7 +30,8 @@ void quitar_sin_seguir_enlaces(const std::filesystem::path& p) {
     borrar_archivo(p);
   } else if (!RemoveDirectoryW(p.c_str())) {
     const DWORD e = GetLastError();
-    throw std::system_error(e == ERROR_ACCESS_DENIED ? EACCES : EIO, std::generic_category(), "remove " + texto_utf8(p));
+    throw std::system_error(e == ERROR_ACCESS_DENIED ? EACCES : EIO, std::generic_category(),
+                            "remove " + texto_utf8(p));
   }
 }
 

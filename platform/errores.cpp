@@ -65,8 +65,7 @@ std::string describir(const std::system_error& e) {
     // text after it is left out.
     std::string_view w = e.what();
     const std::string sufijo = ": " + e.code().message();
-    if (w.size() >= sufijo.size() && w.substr(w.size() - sufijo.size()) == sufijo)
-      w.remove_suffix(sufijo.size());
+    if (w.size() >= sufijo.size() && w.substr(w.size() - sufijo.size()) == sufijo) w.remove_suffix(sufijo.size());
     if (const size_t k = w.find(' '); k != std::string_view::npos) archivo = std::string(w.substr(k + 1));
   }
   if (!archivo.empty()) texto += ": " + texto::latin1(archivo);

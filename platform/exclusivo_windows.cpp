@@ -11,10 +11,10 @@ namespace quelvara::plataforma {
 namespace {
 [[noreturn]] void fallar(const char* que, const std::filesystem::path& p) {
   const DWORD e = GetLastError();
-  const int n = e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS ? EEXIST
+  const int n = e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS   ? EEXIST
                 : e == ERROR_DISK_FULL || e == ERROR_HANDLE_DISK_FULL ? ENOSPC
-                : e == ERROR_ACCESS_DENIED ? EACCES
-                                            : EIO;
+                : e == ERROR_ACCESS_DENIED                            ? EACCES
+                                                                      : EIO;
   throw std::system_error(n, std::generic_category(), std::string(que) + " " + p.string());
 }
 }  // namespace

@@ -47,7 +47,8 @@ void en_hilos(unsigned cuantas, const F& una) {
   std::vector<std::exception_ptr> fallas(cuantas);
   std::optional<plataforma::Reparto> reparto;
   if (cuantas > 1)
-    if (std::vector<int> lista = plataforma::procesadores(); lista.size() >= cuantas) reparto.emplace(std::move(lista));
+    if (std::vector<int> lista = plataforma::procesadores(); lista.size() >= cuantas)
+      reparto.emplace(std::move(lista));
   auto protegida = [&](unsigned k) {
     try {
       una(k);

@@ -85,12 +85,12 @@ class Escritura {
   ~Escritura();
   Escritura(const Escritura&) = delete;
   Escritura& operator=(const Escritura&) = delete;
-  void escribir(std::string_view datos);               // at the current end of what was written
+  void escribir(std::string_view datos);  // at the current end of what was written
   void escribir_en(uint64_t posicion, std::string_view datos);
   void truncar(uint64_t tamanio);
   uint64_t tamanio() const;
   uint64_t posicion() const { return posicion_; }  // where escribir() goes next
-  void sincronizar();  // data and size on the disk
+  void sincronizar();                              // data and size on the disk
   // Starts writing a range already written to the disk, without waiting, so
   // that a later sincronizar() has less left to do. A hint: may do nothing.
   void adelantar(uint64_t posicion, uint64_t largo);
@@ -123,8 +123,7 @@ std::filesystem::path temporal_de(const std::filesystem::path& destino);
 // file in place).
 void escribir_atomico(const std::filesystem::path& destino, const std::function<void(Escritura&)>& cuerpo,
                       const std::function<void()>& antes_de_reemplazar = nullptr,
-                      const std::function<void()>& reemplazado = nullptr,
-                      Permisos permisos = Permisos::del_usuario);
+                      const std::function<void()>& reemplazado = nullptr, Permisos permisos = Permisos::del_usuario);
 
 // Writes a whole file durably, as escribir_atomico().
 void escribir_archivo(const std::filesystem::path& destino, std::string_view contenido,

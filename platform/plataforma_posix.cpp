@@ -27,9 +27,7 @@ namespace {
   throw std::system_error(errno, std::generic_category(), que + " " + texto_utf8(archivo));
 }
 
-[[noreturn]] void fallar(const std::string& que) {
-  throw std::system_error(errno, std::generic_category(), que);
-}
+[[noreturn]] void fallar(const std::string& que) { throw std::system_error(errno, std::generic_category(), que); }
 
 int abrir_fd(const std::filesystem::path& archivo, int flags, mode_t modo = 0666) {
   int fd;

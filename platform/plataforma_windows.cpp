@@ -24,46 +24,31 @@ int errno_de(DWORD e) {
   switch (e) {
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
-    case kCuotaExcedida:
-      return ENOSPC;
-    case ERROR_ACCESS_DENIED:
-      return EACCES;
+    case kCuotaExcedida: return ENOSPC;
+    case ERROR_ACCESS_DENIED: return EACCES;
     // Another program holds the file open without sharing it, or has locked
     // the part we touch.
     case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-      return ETXTBSY;
+    case ERROR_LOCK_VIOLATION: return ETXTBSY;
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
-    case ERROR_BAD_NETPATH:
-      return ENOENT;
+    case ERROR_BAD_NETPATH: return ENOENT;
     case ERROR_INVALID_DRIVE:
-    case ERROR_BAD_NET_NAME:
-      return ENODEV;
+    case ERROR_BAD_NET_NAME: return ENODEV;
     case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-      return EEXIST;
-    case ERROR_DIRECTORY:
-      return ENOTDIR;
-    case ERROR_WRITE_PROTECT:
-      return EROFS;
+    case ERROR_ALREADY_EXISTS: return EEXIST;
+    case ERROR_DIRECTORY: return ENOTDIR;
+    case ERROR_WRITE_PROTECT: return EROFS;
     case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY:
-      return ENOMEM;
-    case ERROR_FILENAME_EXCED_RANGE:
-      return ENAMETOOLONG;
+    case ERROR_OUTOFMEMORY: return ENOMEM;
+    case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
     case ERROR_USER_MAPPED_FILE:
-    case ERROR_BUSY:
-      return EBUSY;
-    case ERROR_DIR_NOT_EMPTY:
-      return ENOTEMPTY;
-    case ERROR_NOT_SAME_DEVICE:
-      return EXDEV;
+    case ERROR_BUSY: return EBUSY;
+    case ERROR_DIR_NOT_EMPTY: return ENOTEMPTY;
+    case ERROR_NOT_SAME_DEVICE: return EXDEV;
     case ERROR_INVALID_PARAMETER:
-    case ERROR_INVALID_NAME:
-      return EINVAL;
-    default:
-      return EIO;
+    case ERROR_INVALID_NAME: return EINVAL;
+    default: return EIO;
   }
 }
 
@@ -180,8 +165,9 @@ Escritura::Escritura(const std::filesystem::path& archivo, bool crear, Permisos)
       if (!carpeta) borrar_archivo(archivo);
       else if (!RemoveDirectoryW(archivo.c_str())) fallar("unlink", archivo);
     }
-    f = CreateFileW(archivo.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    f = CreateFileW(archivo.c_str(), GENERIC_READ | GENERIC_WRITE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (f == INVALID_HANDLE_VALUE) fallar("open", archivo);
     BY_HANDLE_FILE_INFORMATION info{};
     if (!GetFileInformationByHandle(f, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {

@@ -128,8 +128,9 @@ unsigned procesadores_disponibles() {
   }();
   cpu_set_t permitidos;
   CPU_ZERO(&permitidos);
-  unsigned n = sched_getaffinity(0, sizeof permitidos, &permitidos) == 0 ? static_cast<unsigned>(CPU_COUNT(&permitidos))
-                                                                          : std::thread::hardware_concurrency();
+  unsigned n = sched_getaffinity(0, sizeof permitidos, &permitidos) == 0
+                   ? static_cast<unsigned>(CPU_COUNT(&permitidos))
+                   : std::thread::hardware_concurrency();
   if (cuota > 0 && (n == 0 || cuota < n)) n = cuota;
   return n > 0 ? n : 1;
 }

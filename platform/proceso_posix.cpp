@@ -16,8 +16,7 @@ namespace quelvara::plataforma {
 
 std::unique_ptr<Proceso> Proceso::iniciar(const std::filesystem::path& programa,
                                           const std::vector<std::string>& argumentos,
-                                          const std::filesystem::path& salida,
-                                          const std::filesystem::path& errores) {
+                                          const std::filesystem::path& salida, const std::filesystem::path& errores) {
   posix_spawn_file_actions_t acciones;
   posix_spawn_file_actions_init(&acciones);
   if (!salida.empty())

@@ -51,8 +51,7 @@ HANDLE heredable(const std::filesystem::path& archivo) {
 
 std::unique_ptr<Proceso> Proceso::iniciar(const std::filesystem::path& programa,
                                           const std::vector<std::string>& argumentos,
-                                          const std::filesystem::path& salida,
-                                          const std::filesystem::path& errores) {
+                                          const std::filesystem::path& salida, const std::filesystem::path& errores) {
   std::wstring linea;
   agregar_argumento(linea, programa.wstring());
   for (const auto& a : argumentos) agregar_argumento(linea, ancho(a));

@@ -72,8 +72,7 @@ PSID sid_que_recibe(const ACE_HEADER* cab, ACCESS_MASK& derechos, bool& reconoci
     case SYSTEM_ALARM_CALLBACK_ACE_TYPE:
     case SYSTEM_AUDIT_CALLBACK_OBJECT_ACE_TYPE:
     case SYSTEM_ALARM_CALLBACK_OBJECT_ACE_TYPE:
-    case SYSTEM_MANDATORY_LABEL_ACE_TYPE:
-      return nullptr;
+    case SYSTEM_MANDATORY_LABEL_ACE_TYPE: return nullptr;
     default:  // a compound entry, or one of a later system
       reconocida = false;
       return nullptr;

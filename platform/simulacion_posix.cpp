@@ -33,15 +33,15 @@ enum class Tipo { Datos, Crear, Renombrar, Borrar };
 
 struct Cambio {
   Tipo tipo;
-  fs::path a, b;            // the file (Datos, Crear, Borrar); de and a (Renombrar)
-  ino_t ino = 0;            // Datos: the file written
-  uint64_t posicion = 0;    // Datos: where
+  fs::path a, b;          // the file (Datos, Crear, Borrar); de and a (Renombrar)
+  ino_t ino = 0;          // Datos: the file written
+  uint64_t posicion = 0;  // Datos: where
   uint64_t tamanio_previo = 0;
   uint64_t tamanio_nuevo = 0;  // Datos of a cut: the size it left
   bool corte = false;          // Datos: a cut rather than a write
-  std::string previo = {};  // Datos: the bytes overwritten; Borrar, Renombrar: the whole file replaced
-  std::string nuevo = {};   // Datos: the bytes written
-  bool habia = false;       // Renombrar: `a` existed before
+  std::string previo = {};     // Datos: the bytes overwritten; Borrar, Renombrar: the whole file replaced
+  std::string nuevo = {};      // Datos: the bytes written
+  bool habia = false;          // Renombrar: `a` existed before
 };
 
 struct Estado {
@@ -89,9 +89,7 @@ void antes_de(int fd, uint64_t posicion, uint64_t largo, Cambio& c) {
   }
 }
 
-[[noreturn]] void sin_corriente() {
-  throw std::system_error(EIO, std::generic_category(), "corte de luz simulado");
-}
+[[noreturn]] void sin_corriente() { throw std::system_error(EIO, std::generic_category(), "corte de luz simulado"); }
 
 void escribir_en(const fs::path& p, uint64_t posicion, const std::string& bytes, uint64_t tamanio) {
   int fd = ::open(p.c_str(), O_RDWR);
@@ -128,10 +126,8 @@ void cortar(Estado& e) {
     std::error_code ec;
     if (!fs::exists(c.a, ec)) continue;
     const uint64_t tam = fs::file_size(c.a, ec);
-    if (c.corte)
-      escribir_en(c.a, 0, "", c.tamanio_nuevo);
-    else
-      escribir_en(c.a, c.posicion, c.nuevo, std::max<uint64_t>(tam, c.posicion + c.nuevo.size()));
+    if (c.corte) escribir_en(c.a, 0, "", c.tamanio_nuevo);
+    else escribir_en(c.a, c.posicion, c.nuevo, std::max<uint64_t>(tam, c.posicion + c.nuevo.size()));
   }
   e.sin_volcar.clear();
   e.cortado = true;
@@ -239,7 +235,9 @@ void volcado_carpeta(const fs::path& carpeta) {
     fs::path padre = p.parent_path();
     return (padre.empty() ? fs::path(".") : padre).lexically_normal() == esta;
   };
-  std::erase_if(e.sin_volcar, [&](const Cambio& c) { return c.tipo != Tipo::Datos && en_esta(c.tipo == Tipo::Renombrar ? c.b : c.a); });
+  std::erase_if(e.sin_volcar, [&](const Cambio& c) {
+    return c.tipo != Tipo::Datos && en_esta(c.tipo == Tipo::Renombrar ? c.b : c.a);
+  });
 }
 
 }  // namespace simulacion

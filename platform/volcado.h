@@ -86,7 +86,7 @@ class EscrituraAparte {
   std::mutex m_;
   std::condition_variable hay_, cabe_;
   std::deque<std::pair<uint64_t, std::string>> cola_;
-  uint64_t en_cola_ = 0;     // bytes queued, the write in course included
+  uint64_t en_cola_ = 0;  // bytes queued, the write in course included
   bool escribiendo_ = false;
   bool fallida_ = false;
   bool fin_ = false;

@@ -174,10 +174,8 @@ int ejecutar_dialogo(QDialog& d) {
 void centrar(QWidget& w) {
   w.adjustSize();
   QRect marco;
-  if (QWidget* p = w.parentWidget(); p && p->isVisible())
-    marco = p->window()->frameGeometry();
-  else if (QScreen* s = QGuiApplication::primaryScreen())
-    marco = s->availableGeometry();
+  if (QWidget* p = w.parentWidget(); p && p->isVisible()) marco = p->window()->frameGeometry();
+  else if (QScreen* s = QGuiApplication::primaryScreen()) marco = s->availableGeometry();
   if (!marco.isValid()) return;
   w.move(marco.center() - w.rect().center());
   dentro_de_pantalla(w);
@@ -190,8 +188,10 @@ void dentro_de_pantalla(QWidget& w) {
   // The whole window, its frame included, within the screen.
   const QSize tam = w.frameGeometry().size();
   QPoint esquina = w.pos();
-  esquina.setX(std::clamp(esquina.x(), pantalla.left(), std::max(pantalla.left(), pantalla.right() + 1 - tam.width())));
-  esquina.setY(std::clamp(esquina.y(), pantalla.top(), std::max(pantalla.top(), pantalla.bottom() + 1 - tam.height())));
+  esquina.setX(std::clamp(esquina.x(), pantalla.left(),
+                          std::max(pantalla.left(), pantalla.right() + 1 - tam.width())));
+  esquina.setY(std::clamp(esquina.y(), pantalla.top(),
+                          std::max(pantalla.top(), pantalla.bottom() + 1 - tam.height())));
   if (esquina != w.pos()) w.move(esquina);
 }
 

@@ -70,8 +70,7 @@ class interaccion_qt : public Interaccion {
   void fijar_ventana(QWidget* principal) { principal_ = principal; }
 
   void mensaje(std::string_view texto, std::string_view titulo, Icono icono) override;
-  Respuesta pregunta(std::string_view texto, std::string_view titulo, Botones botones,
-                     Respuesta por_defecto) override;
+  Respuesta pregunta(std::string_view texto, std::string_view titulo, Botones botones, Respuesta por_defecto) override;
   std::optional<std::filesystem::path> abrir_archivo(std::string_view titulo, std::string_view tipo,
                                                      std::string_view etiqueta) override;
   std::optional<std::filesystem::path> guardar_archivo(std::string_view titulo, std::string_view nombre,

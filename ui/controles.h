@@ -44,7 +44,7 @@ class txt_texto : public caja_campo {
  public:
   txt_texto(int largo, bool mayusculas, QWidget* parent = nullptr);
 
-  std::string valor() const;  // ISO 8859-1, as typed (not padded)
+  std::string valor() const;            // ISO 8859-1, as typed (not padded)
   void fijar(std::string_view latin1);  // stored text; trailing blanks dropped
   bool vacio() const;                   // blank or nothing
 };

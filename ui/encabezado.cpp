@@ -10,7 +10,9 @@ namespace quelvara {
 
 namespace {
 
-QString q(const std::string& latin1) { return QString::fromLatin1(latin1.data(), static_cast<qsizetype>(latin1.size())); }
+QString q(const std::string& latin1) {
+  return QString::fromLatin1(latin1.data(), static_cast<qsizetype>(latin1.size()));
+}
 
 lbl* linea(const QString& t, QWidget* padre, const char* nombre, bool negrita) {
   auto* l = new lbl(t, padre);

@@ -451,14 +451,13 @@ QWidget* fact::control_de(entrada::Campo c) {
 
 void fact::recalcular_aforado() {
   // Without an instrument it is 0.
-  ctn_aforado_->txt_impafor->fijar(
-      entrada::aforado(oapp, instrumento, instrumento_elegido(), valores::Importe(txt_importe_->centesimos()))
-          .centesimos());
+  ctn_aforado_->txt_impafor->fijar(entrada::aforado(oapp, instrumento, instrumento_elegido(),
+                                                    valores::Importe(txt_importe_->centesimos()))
+                                       .centesimos());
 }
 
 void fact::vaciar_identificacion() {
-  for (txt_texto* t : {txt_nombre, txt_dlcalle, txt_dlcp, static_cast<txt_texto*>(txt_dllocal), txt_dlnro})
-    t->clear();
+  for (txt_texto* t : {txt_nombre, txt_dlcalle, txt_dlcp, static_cast<txt_texto*>(txt_dllocal), txt_dlnro}) t->clear();
   cbo_prov->setCurrentIndex(-1);
 }
 
@@ -518,7 +517,8 @@ void fact::modificar() {
 
 void fact::eliminar() {
   if (oapp.ui.pregunta(texto::latin1("¿Confirma la eliminación?"), texto::latin1("Atención"), Botones::SiNo,
-                       Respuesta::No) == Respuesta::Si && recno_) {
+                       Respuesta::No) == Respuesta::Si &&
+      recno_) {
     unidad.eliminar(recno_);
     recno_ = 0;
   }
@@ -548,10 +548,8 @@ void fact::grabar() {
   const std::string pregunta = texto::latin1("¿Confirma ") + (alta ? "el alta?" : texto::latin1("la modificación?"));
   if (oapp.ui.pregunta(pregunta, "", Botones::SiNo, Respuesta::No) == Respuesta::Si) {
     const std::vector<std::string> r = registro();
-    if (alta)
-      unidad.agregar(r);
-    else if (recno_)
-      unidad.modificar(recno_, r);
+    if (alta) unidad.agregar(r);
+    else if (recno_) unidad.modificar(recno_, r);
   }
   ctipograbacion = ' ';
   recno_ = 0;

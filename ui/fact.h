@@ -94,7 +94,7 @@ class fact : public QDialog {
 
   bool lerror_cuit = false;
   char ctipograbacion = ' ';  // 'A' adding, 'M' modifying, ' ' otherwise
-  entrada::Unidad unidad;      // the table side; holds leliminoreg
+  entrada::Unidad unidad;     // the table side; holds leliminoreg
   const std::vector<entrada::Instrumento> instrumento;
 
   // The label of a record control (null when it has none).
@@ -147,7 +147,7 @@ class fact : public QDialog {
   void fijar_comunes(const entrada::Comunes& d);
   void limpiar_comunes();
 
-  QWidget* zona;  // where a screen lays out its record controls
+  QWidget* zona;        // where a screen lays out its record controls
   QGridLayout* grilla;  // the grid of the identification block and the record controls
 
  private:

@@ -11,7 +11,7 @@ namespace {
 std::vector<modelo_tabla::Columna> columnas_2929(const tabla::Tabla& t) {
   // Every field as stored, in the table's order.
   static const char* const kTitulos[][2] = {
-      {"formula", "Formula"},     {"refer", "Nro.Ref."},       {"moneda", "Moneda"},
+      {"formula", "Formula"},     {"refer", "Nro.Ref."},        {"moneda", "Moneda"},
       {"situacion", "Situacion"}, {"instrumen", "Instrumento"}, {"nroiden", "Cuit/Cuil"},
       {"nombre", "Nombre"},       {"dlcalle", "Calle"},         {"dlnro", "Nro."},
       {"dllocal", "Localidad"},   {"dlprov", "Provincia"},      {"dlcp", "CP"},
@@ -47,10 +47,31 @@ fact2929::fact2929(pramel& o, QWidget* parent) : fact(o, "2929", *o.f2929, true,
   grdF2929->setObjectName(QStringLiteral("grdF2929"));
   grdF2929->setToolTip(QStringLiteral("Para seleccionar haga dobleclick en alguna columna del registro elegido"));
 
-  orden_tab({opg_moneda_->opt_pesos, opg_moneda_->opcion2, txt_nroiden, txt_nombre, txt_dlcalle, txt_dlnro, txt_dlcp,
-             txt_dllocal, cbo_prov, cbo_instrumento, txt_refer_, txt_vencto, txt_importe_, txt_ptasa, txt_tipotasa,
-             txt_totcuotas, txt_cuotacanc, txt_obs_, btn_agregar, btn_eliminar, btn_modificar, btn_grabar,
-             btn_cancelar, btn_buscar, btn_salir_});
+  orden_tab({opg_moneda_->opt_pesos,
+             opg_moneda_->opcion2,
+             txt_nroiden,
+             txt_nombre,
+             txt_dlcalle,
+             txt_dlnro,
+             txt_dlcp,
+             txt_dllocal,
+             cbo_prov,
+             cbo_instrumento,
+             txt_refer_,
+             txt_vencto,
+             txt_importe_,
+             txt_ptasa,
+             txt_tipotasa,
+             txt_totcuotas,
+             txt_cuotacanc,
+             txt_obs_,
+             btn_agregar,
+             btn_eliminar,
+             btn_modificar,
+             btn_grabar,
+             btn_cancelar,
+             btn_buscar,
+             btn_salir_});
 
   connect(cbo_instrumento, &QComboBox::activated, this, &fact2929::al_elegir_instrumento);
 
@@ -92,7 +113,9 @@ entrada::Datos2929 fact2929::datos() const {
   return d;
 }
 
-std::optional<entrada::Rechazo> fact2929::verificar() { return entrada::verificar_2929(oapp, datos(), ctipograbacion == 'A'); }
+std::optional<entrada::Rechazo> fact2929::verificar() {
+  return entrada::verificar_2929(oapp, datos(), ctipograbacion == 'A');
+}
 
 std::vector<std::string> fact2929::registro() { return entrada::registro_2929(datos()); }
 
@@ -102,8 +125,6 @@ void fact2929::mostrar_registro(uint32_t recno) {
   mostrar_cuotas(d.instrumen);
 }
 
-void fact2929::al_elegir_instrumento() {
-  mostrar_cuotas(instrumento_elegido());
-}
+void fact2929::al_elegir_instrumento() { mostrar_cuotas(instrumento_elegido()); }
 
 }  // namespace quelvara

@@ -110,11 +110,38 @@ fact3055::fact3055(pramel& o, QWidget* parent) : fact(o, "3055", *o.f3055, false
   Gridf3055->setObjectName(QStringLiteral("Gridf3055"));
   Gridf3055->setToolTip(QStringLiteral("Para seleccionar haga dobleclick en el registro"));
 
-  orden_tab({opg_moneda_->opt_pesos, opg_moneda_->opcion2, txt_nroiden, txt_nombre, txt_dlcalle, txt_dlnro, txt_dlcp,
-             txt_dllocal, cbo_prov, cbo_instrumento, txt_refer1, txt_nroinst, txt_foliopat, txt_registro,
-             txt_locpcia1, txt_folioreal, txt_feconst, txt_peramort, txt_vencto, txt_importe1, txt_ptasa,
-             txt_tipotasa, txt_totcuotas, txt_cuotacanc, txt_obs1, btn_agregar, btn_eliminar, btn_modificar,
-             btn_grabar, btn_cancelar, btn_buscar, btn_salir_});
+  orden_tab({opg_moneda_->opt_pesos,
+             opg_moneda_->opcion2,
+             txt_nroiden,
+             txt_nombre,
+             txt_dlcalle,
+             txt_dlnro,
+             txt_dlcp,
+             txt_dllocal,
+             cbo_prov,
+             cbo_instrumento,
+             txt_refer1,
+             txt_nroinst,
+             txt_foliopat,
+             txt_registro,
+             txt_locpcia1,
+             txt_folioreal,
+             txt_feconst,
+             txt_peramort,
+             txt_vencto,
+             txt_importe1,
+             txt_ptasa,
+             txt_tipotasa,
+             txt_totcuotas,
+             txt_cuotacanc,
+             txt_obs1,
+             btn_agregar,
+             btn_eliminar,
+             btn_modificar,
+             btn_grabar,
+             btn_cancelar,
+             btn_buscar,
+             btn_salir_});
 
   connect(cbo_instrumento, &QComboBox::activated, this, [this] { habilitar_campos(instrumento_elegido()); });
 
@@ -127,14 +154,14 @@ void fact3055n::abrir(pramel& oapp, QWidget* parent) {
 }
 
 std::vector<QWidget*> fact3055::conjunto_completo() const {
-  return {cbo_instrumento, txt_refer1,  txt_nroinst,   txt_foliopat,  txt_registro,  txt_locpcia1,
-          txt_folioreal,   txt_feconst, txt_peramort,  txt_vencto,    txt_importe1,  txt_ptasa,
-          txt_tipotasa,    txt_totcuotas, txt_cuotacanc, txt_obs1,    ctn_aforado1,  txt_nombre,
-          txt_dlcalle,     txt_dlnro,   txt_dlcp,      txt_dllocal,   cbo_prov,      lbl_domicilio};
+  return {cbo_instrumento, txt_refer1,    txt_nroinst,   txt_foliopat, txt_registro, txt_locpcia1,
+          txt_folioreal,   txt_feconst,   txt_peramort,  txt_vencto,   txt_importe1, txt_ptasa,
+          txt_tipotasa,    txt_totcuotas, txt_cuotacanc, txt_obs1,     ctn_aforado1, txt_nombre,
+          txt_dlcalle,     txt_dlnro,     txt_dlcp,      txt_dllocal,  cbo_prov,     lbl_domicilio};
 }
 
 std::vector<QWidget*> fact3055::conjunto_e() const {
-  return {cbo_instrumento, txt_refer1, txt_nombre, txt_dlcalle, txt_dlnro, txt_dlcp,
+  return {cbo_instrumento, txt_refer1, txt_nombre, txt_dlcalle,  txt_dlnro,   txt_dlcp,
           txt_dllocal,     cbo_prov,   txt_vencto, txt_importe1, ctn_aforado1};
 }
 
@@ -216,8 +243,8 @@ void fact3055::mostrar_registro(uint32_t recno) {
   mostrar_lista(conjunto_completo(), false);
   if (d.instrumen == 'E') {
     // hab_busqueda: name and reference stay hidden, the address without its heading.
-    const std::vector<QWidget*> e = {cbo_instrumento, txt_dlcalle, txt_dlnro, txt_dlcp, txt_dllocal, cbo_prov,
-                                     txt_vencto,      txt_importe1, ctn_aforado1};
+    const std::vector<QWidget*> e = {cbo_instrumento, txt_dlcalle, txt_dlnro,    txt_dlcp,    txt_dllocal,
+                                     cbo_prov,        txt_vencto,  txt_importe1, ctn_aforado1};
     mostrar_lista(e, true);
     for (QWidget* w : e) w->setEnabled(false);
     solo_lectura(txt_vencto, true);

@@ -35,8 +35,7 @@ QPushButton* boton(const char* nombre, const QString& texto, const char* tooltip
 
 }  // namespace
 
-fact9999::fact9999(pramel& oapp, QWidget* parent)
-    : QDialog(parent, kVentanaFija), oapp_(oapp) {
+fact9999::fact9999(pramel& oapp, QWidget* parent) : QDialog(parent, kVentanaFija), oapp_(oapp) {
   fijar_ventana(*this);
   setObjectName(QStringLiteral("fact9999"));
   setWindowTitle(QString::fromUtf8("Fórmula 9999 - Actualización"));
@@ -234,10 +233,8 @@ void fact9999::navegar(bool paginas_vacias) {
   if (!hay) nregareg.reset();
   for (QPushButton* b : {btn_modificar, btn_eliminar}) b->setVisible(hay);
   for (QPushButton* b : {btn_primero, btn_previo, btn_sigte, btn_ultimo}) b->setVisible(hay || paginas_vacias);
-  if (hay)
-    cargar_pant();
-  else
-    limpiar();
+  if (hay) cargar_pant();
+  else limpiar();
   habilitadesabilita_navegacion();
 }
 
@@ -290,8 +287,7 @@ void fact9999::grabar() {
     return;
   }
   const bool alta = ctipograbacion == 'A';
-  const std::string pregunta =
-      texto::latin1("Confirma ") + texto::latin1(alta ? "el alta?" : "la modificación?");
+  const std::string pregunta = texto::latin1("Confirma ") + texto::latin1(alta ? "el alta?" : "la modificación?");
   if (oapp_.ui.pregunta(pregunta, texto::latin1("Atención"), Botones::SiNo, Respuesta::No) == Respuesta::Si) {
     const auto registros = registros9999(e);
     if (alta) {

@@ -56,8 +56,7 @@ void txt_clave_acceso::focusInEvent(QFocusEvent* e) {
   QTimer::singleShot(0, this, &QLineEdit::selectAll);
 }
 
-fclave::fclave(pramel& oapp, QWidget* parent)
-    : QDialog(parent, kVentanaFija), oapp_(oapp), acceso_(oapp) {
+fclave::fclave(pramel& oapp, QWidget* parent) : QDialog(parent, kVentanaFija), oapp_(oapp), acceso_(oapp) {
   fijar_ventana(*this);
   setObjectName(QStringLiteral("fclave"));
   setWindowTitle(QStringLiteral("Acceso al sistema"));
@@ -67,8 +66,8 @@ fclave::fclave(pramel& oapp, QWidget* parent)
   txt_codent->setObjectName(QStringLiteral("txt_codent"));
   txt_codent->setMaxLength(5);
   // Digits only: a locale-aware number box would also take "1.234".
-  txt_codent->setValidator(
-      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), txt_codent));
+  txt_codent->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")),
+                                                           txt_codent));
   txt_codent->setText(QStringLiteral("0"));
 
   txt_noment = new QLineEdit(this);

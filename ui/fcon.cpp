@@ -76,8 +76,7 @@ void fcon::armar(tabla::Tabla& t, const QString& nombre_grilla, const QString& a
     if (derecha(c.vista)) m.alineacion = Qt::AlignRight;
     // Widths from the field's size and the header, never from the rows; long
     // texts (names, streets) are cut in the grid and shown whole in the sheet.
-    anchos.push_back(std::max(fm.horizontalAdvance(m.titulo) + 24,
-                              static_cast<int>(por_caracter * caracteres) + 12));
+    anchos.push_back(std::max(fm.horizontalAdvance(m.titulo) + 24, static_cast<int>(por_caracter * caracteres) + 12));
     cols.push_back(std::move(m));
   }
   modelo_ = new modelo_tabla(t, std::move(cols), nullptr, this);

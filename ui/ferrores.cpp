@@ -42,7 +42,7 @@ QString unidas(const std::vector<std::string>& lineas) {
 // The companion of berror when it describes the rows there now.
 const carga::Diagnostico* detalle_de(const pramel& oapp) {
   return oapp.berror && oapp.berror_detalle && oapp.berror_detalle->describe(*oapp.berror) ? oapp.berror_detalle.get()
-                                                                                            : nullptr;
+                                                                                           : nullptr;
 }
 
 }  // namespace
@@ -217,8 +217,8 @@ void ferrores::imprimir() {
 
 void ferrores::exportar() {
   if (!oapp_.berror) return;
-  const auto ruta =
-      oapp_.ui.guardar_archivo(latin1("Guardar la lista de errores"), "errores" + cformula.toStdString(), "CSV");
+  const auto ruta = oapp_.ui.guardar_archivo(latin1("Guardar la lista de errores"), "errores" + cformula.toStdString(),
+                                             "CSV");
   if (!ruta) return;
   try {
     {
@@ -226,8 +226,8 @@ void ferrores::exportar() {
       aviso.mostrar(latin1("Guardando la lista de errores."));
       carga::exportar_csv(*oapp_.berror, detalle_de(oapp_), *ruta);
     }
-    oapp_.ui.mensaje(latin1("La lista de errores se guardó en ") + latin1(ruta->string()) + ".",
-                     latin1("Atención"), Icono::Informacion);
+    oapp_.ui.mensaje(latin1("La lista de errores se guardó en ") + latin1(ruta->string()) + ".", latin1("Atención"),
+                     Icono::Informacion);
   } catch (const std::system_error&) {
     oapp_.ui.mensaje(latin1("No se pudo guardar el archivo ") + latin1(ruta->string()) +
                          latin1(". Elija otra carpeta o libere espacio en el disco."),
@@ -262,10 +262,8 @@ void ferrores::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   // Centred on the main window, or on the screen when there is none.
   QRect marco;
-  if (QWidget* p = parentWidget(); p && p->isVisible())
-    marco = p->window()->frameGeometry();
-  else if (QScreen* s = screen())
-    marco = s->availableGeometry();
+  if (QWidget* p = parentWidget(); p && p->isVisible()) marco = p->window()->frameGeometry();
+  else if (QScreen* s = screen()) marco = s->availableGeometry();
   if (marco.isValid()) move(marco.center() - rect().center());
 }
 

@@ -11,8 +11,7 @@
 
 namespace quelvara {
 
-ffechas::ffechas(pramel& oapp, bool blanquear, QWidget* parent)
-    : QDialog(parent, kVentanaFija), periodo_(oapp) {
+ffechas::ffechas(pramel& oapp, bool blanquear, QWidget* parent) : QDialog(parent, kVentanaFija), periodo_(oapp) {
   fijar_ventana(*this);
   setObjectName(QStringLiteral("ffechas"));
   setWindowTitle(QStringLiteral("Ingreso de Fechas"));

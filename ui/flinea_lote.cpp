@@ -63,8 +63,7 @@ flinea_lote::flinea_lote(uint32_t nroreg, const std::string& linea, const carga:
   QString campo;
   if (d.desde > 0) {
     campo = QString::fromUtf8("Campo «%1», columnas %2 a %3.").arg(q(d.nombre)).arg(d.desde).arg(d.hasta);
-    if (!d.hallado.empty() && d.nombre != "registro")
-      campo += QString::fromUtf8(" Encontrado: %1.").arg(q(d.hallado));
+    if (!d.hallado.empty() && d.nombre != "registro") campo += QString::fromUtf8(" Encontrado: %1.").arg(q(d.hallado));
     if (!d.esperado.empty()) campo += QString::fromUtf8(" Se espera: %1.").arg(q(d.esperado));
   }
   const int largo = static_cast<int>(linea.size());

@@ -49,16 +49,20 @@ fvista_previa::fvista_previa(const listados::Plan& plan, const QString& titulo, 
   setModal(true);
   const int paginas = static_cast<int>(std::max<size_t>(1, plan.cantidad_paginas()));
 
-  btn_primera_ = boton(QStringLiteral("|<"), QStringLiteral("btn_primera"), QString::fromUtf8("Primera página (Ctrl+Inicio)"), this);
-  btn_anterior_ = boton(QStringLiteral("<"), QStringLiteral("btn_anterior"), QString::fromUtf8("Página anterior (Re Pág)"), this);
+  btn_primera_ = boton(QStringLiteral("|<"), QStringLiteral("btn_primera"),
+                       QString::fromUtf8("Primera página (Ctrl+Inicio)"), this);
+  btn_anterior_ = boton(QStringLiteral("<"), QStringLiteral("btn_anterior"),
+                        QString::fromUtf8("Página anterior (Re Pág)"), this);
   numero_ = new QSpinBox(this);
   numero_->setObjectName(QStringLiteral("numero"));
   numero_->setRange(1, paginas);
   numero_->setKeyboardTracking(false);
   numero_->setToolTip(QString::fromUtf8("Número de página"));
   auto* de = new QLabel(QStringLiteral("de %1").arg(paginas), this);
-  btn_siguiente_ = boton(QStringLiteral(">"), QStringLiteral("btn_siguiente"), QString::fromUtf8("Página siguiente (Av Pág)"), this);
-  btn_ultima_ = boton(QStringLiteral(">|"), QStringLiteral("btn_ultima"), QString::fromUtf8("Última página (Ctrl+Fin)"), this);
+  btn_siguiente_ = boton(QStringLiteral(">"), QStringLiteral("btn_siguiente"),
+                         QString::fromUtf8("Página siguiente (Av Pág)"), this);
+  btn_ultima_ = boton(QStringLiteral(">|"), QStringLiteral("btn_ultima"),
+                      QString::fromUtf8("Última página (Ctrl+Fin)"), this);
   auto* alejar_b = boton(QStringLiteral("-"), QStringLiteral("btn_alejar"), QStringLiteral("Alejar (-)"), this);
   lbl_zoom_ = new QLabel(this);
   lbl_zoom_->setObjectName(QStringLiteral("lbl_zoom"));
@@ -80,8 +84,8 @@ fvista_previa::fvista_previa(const listados::Plan& plan, const QString& titulo, 
   for (QPushButton* b : {btn_primera_, btn_anterior_, btn_siguiente_, btn_ultima_, alejar_b, acercar_b})
     b->setFixedWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("M>|M")) + 12);
   auto* barra = new QHBoxLayout;
-  for (QWidget* w : std::initializer_list<QWidget*>{btn_primera_, btn_anterior_, numero_, de, btn_siguiente_,
-                                                    btn_ultima_})
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{btn_primera_, btn_anterior_, numero_, de, btn_siguiente_, btn_ultima_})
     barra->addWidget(w);
   barra->addSpacing(16);
   for (QWidget* w : std::initializer_list<QWidget*>{alejar_b, lbl_zoom_, acercar_b, ancho_b, entera_b})

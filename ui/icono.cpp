@@ -40,9 +40,9 @@ QImage dibujar_icono(int lado) {
   QPainterPath ventana;
   ventana.addEllipse(QPointF(32, 17), 2.6, 2.6);
   p.drawPath(frontis.subtracted(ventana));
-  p.drawRect(QRectF(13, 23.5, 38, 3));  // architrave
+  p.drawRect(QRectF(13, 23.5, 38, 3));                                          // architrave
   for (int i = 0; i < 5; ++i) p.drawRect(QRectF(15.5 + i * 7.3, 28, 3.6, 17));  // columns
-  p.drawRect(QRectF(13, 46.5, 38, 2.5));  // steps
+  p.drawRect(QRectF(13, 46.5, 38, 2.5));                                        // steps
   p.drawRect(QRectF(10.5, 50, 43, 2.5));
   p.drawRect(QRectF(8, 53.5, 48, 2.5));
   return img;

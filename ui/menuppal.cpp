@@ -63,18 +63,29 @@ listado de_9999(const char* inst) {
 std::vector<barra> definicion_menuppal() {
   const auto pantalla = condicion::pantalla_abierta;
   return {
-      {u("Fó&rm. 3055"), pantalla, nullptr, {
-           {u("C&arga"), nunca, nullptr, {
-                {u("Por &Lote"), nunca, [](contexto& c) {
+      {u("Fó&rm. 3055"),
+       pantalla,
+       nullptr,
+       {
+           {u("C&arga"),
+            nunca,
+            nullptr,
+            {
+                {u("Por &Lote"), nunca,
+                 [](contexto& c) {
                    if (c.oapp.preparar_carga("f3055")) c.oapp.valida_lote3055();
                  }},
-                {u("&Manual"), nunca, [](contexto& c) {
+                {u("&Manual"), nunca,
+                 [](contexto& c) {
                    if (c.oapp.preparar_carga("f3055")) fact3055n::abrir(c.oapp, c.principal);
                  }},
             }},
            {},
            {u("&Consulta"), condicion::f3055_vacia, [](contexto& c) { fcon3055::abrir(c.oapp, c.principal); }},
-           {u("&Listado"), condicion::f3055_vacia, nullptr, {
+           {u("&Listado"),
+            condicion::f3055_vacia,
+            nullptr,
+            {
                 {u("&Todos"), nunca, [](contexto& c) { c.oapp.listados_3055(); }},
                 {},
                 {u("&Creditos Hipotecarios"), nunca, nullptr, monedas("&Dólares", de_3055("H"))},
@@ -85,18 +96,29 @@ std::vector<barra> definicion_menuppal() {
                 {u("Do&Micilios"), nunca, [](contexto& c) { c.oapp.listados_3055("X"); }},
             }},
        }},
-      {u("Fór&m. 2929"), pantalla, nullptr, {
-           {u(" C&arga"), nunca, nullptr, {
-                {u("Por &Lote"), nunca, [](contexto& c) {
+      {u("Fór&m. 2929"),
+       pantalla,
+       nullptr,
+       {
+           {u(" C&arga"),
+            nunca,
+            nullptr,
+            {
+                {u("Por &Lote"), nunca,
+                 [](contexto& c) {
                    if (c.oapp.preparar_carga("f2929")) c.oapp.valida_lote2929();
                  }},
-                {u("Manual"), nunca, [](contexto& c) {
+                {u("Manual"), nunca,
+                 [](contexto& c) {
                    if (c.oapp.preparar_carga("f2929")) fact2929::abrir(c.oapp, c.principal);
                  }},
             }},
            {},
            {u("&Consulta"), condicion::f2929_vacia, [](contexto& c) { fcon2929::abrir(c.oapp, c.principal); }},
-           {u("&Listado"), condicion::f2929_vacia, nullptr, {
+           {u("&Listado"),
+            condicion::f2929_vacia,
+            nullptr,
+            {
                 {u("&Todos"), nunca, [](contexto& c) { c.oapp.listados_2929(); }},
                 {},
                 {u("&Pagarés"), nunca, nullptr, monedas("&Dolares", de_2929("G"))},
@@ -105,18 +127,29 @@ std::vector<barra> definicion_menuppal() {
                 {u("Do&Micilios"), nunca, [](contexto& c) { c.oapp.listados_2929("M"); }},
             }},
        }},
-      {u("Fór&m. 9999"), pantalla, nullptr, {
-           {u("C&arga"), nunca, nullptr, {
-                {u("Por &Lote"), nunca, [](contexto& c) {
+      {u("Fór&m. 9999"),
+       pantalla,
+       nullptr,
+       {
+           {u("C&arga"),
+            nunca,
+            nullptr,
+            {
+                {u("Por &Lote"), nunca,
+                 [](contexto& c) {
                    if (c.oapp.preparar_carga("f9999")) c.oapp.valida_lote9999();
                  }},
-                {u("&Manual"), nunca, [](contexto& c) {
+                {u("&Manual"), nunca,
+                 [](contexto& c) {
                    if (c.oapp.preparar_carga("f9999")) fact9999::mostrar(c.oapp, c.principal);
                  }},
             }},
            {},
            {u("&Consulta"), condicion::f9999_vacia, [](contexto& c) { fcon9999::abrir(c.oapp, c.principal); }},
-           {u("&Listados"), condicion::f9999_vacia, nullptr, {
+           {u("&Listados"),
+            condicion::f9999_vacia,
+            nullptr,
+            {
                 {u("&Todos"), nunca, [](contexto& c) { c.oapp.listados_9999(); }},
                 {},
                 {u("&Otros Activos"), nunca, nullptr, monedas("&Dólares", de_9999("A"))},
@@ -124,14 +157,21 @@ std::vector<barra> definicion_menuppal() {
             }},
        }},
       {u("&Fechas"), condicion::pantalla_o_sin_estado, [](contexto& c) { c.oapp.ui.periodo(false); }},
-      {u("&Presentación"), condicion::pantalla_o_sin_registros, nullptr, {
+      {u("&Presentación"),
+       condicion::pantalla_o_sin_registros,
+       nullptr,
+       {
            {u("&Nueva"), nunca, [](contexto& c) { c.oapp.nueva_presentacion(); }},
-           {u("&Generar"), nunca, nullptr, {
+           {u("&Generar"),
+            nunca,
+            nullptr,
+            {
                 {u("A Disco &Rígido"), nunca, [](contexto& c) { c.oapp.genera_presentacion('R'); }},
             }},
        }},
       {u("&Guía Operativa"), nunca, abrir_guia},
-      {u("&Salir"), pantalla, [](contexto& c) {
+      {u("&Salir"), pantalla,
+       [](contexto& c) {
          if (c.oapp.ui.pregunta(texto::latin1("¿ Está seguro que quiere abandonar la aplicación ?"),
                                 texto::latin1("Atención"), Botones::SiNo, Respuesta::No) == Respuesta::Si)
            c.salir();
@@ -172,7 +212,8 @@ bool deshabilitada(condicion c, const pramel& oapp, int pantallas) {
 bool abrir_pdf(const std::filesystem::path& archivo) {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
   QProcess p;
-  p.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("application/pdf")});
+  p.start(QStringLiteral("xdg-mime"),
+          {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("application/pdf")});
   if (!p.waitForFinished(10000)) {
     p.kill();
     p.waitForFinished();
@@ -196,7 +237,8 @@ void abrir_guia(contexto& c) {
   }
   if (!abrir_pdf(guia))
     c.oapp.ui.mensaje(texto::latin1("No hay un programa para ver documentos PDF que pueda abrir la Guía "
-                                    "Operativa: ") + ruta,
+                                    "Operativa: ") +
+                          ruta,
                       titulo, Icono::Advertencia);
 }
 
@@ -281,10 +323,8 @@ void menuppal::ejecutar(const barra& b) {
   if (!activo_ || !b.hacer) return;
   QPointer<menuppal> vivo(this);
   auto hacer = [this, &b] { b.hacer(c_); };
-  if (c_.proteger)
-    c_.proteger(hacer, QString(b.prompt).remove(QLatin1Char('&')));
-  else
-    hacer();
+  if (c_.proteger) c_.proteger(hacer, QString(b.prompt).remove(QLatin1Char('&')));
+  else hacer();
   if (vivo) actualizar();
 }
 
@@ -356,7 +396,9 @@ bool menuppal::eventFilter(QObject* o, QEvent* e) {
       // A screen opened or closed: the pads are evaluated once the change is done.
       if (o->isWidgetType() && static_cast<QWidget*>(o)->isWindow() && !qobject_cast<QMenu*>(o) && !pendiente_) {
         pendiente_ = true;
-        QTimer::singleShot(0, this, [this] { if (activo_) actualizar(); });
+        QTimer::singleShot(0, this, [this] {
+          if (activo_) actualizar();
+        });
       }
       break;
     case QEvent::MouseButtonPress:
@@ -367,8 +409,7 @@ bool menuppal::eventFilter(QObject* o, QEvent* e) {
     case QEvent::ShortcutOverride:
       if (static_cast<QKeyEvent*>(e)->modifiers() & Qt::AltModifier) actualizar();
       break;
-    default:
-      break;
+    default: break;
   }
   return false;
 }

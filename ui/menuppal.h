@@ -21,8 +21,8 @@ class pramel;
 // When a pad or a bar is disabled; evaluated each time the menu is shown.
 enum class condicion {
   nunca,
-  pantalla_abierta,        // any screen is open
-  pantalla_o_sin_estado,   // any screen is open, or estado has no row
+  pantalla_abierta,          // any screen is open
+  pantalla_o_sin_estado,     // any screen is open, or estado has no row
   pantalla_o_sin_registros,  // any screen is open, or f3055, f2929 and f9999 are all empty
   f3055_vacia,
   f2929_vacia,
@@ -93,7 +93,7 @@ class menuppal : public QObject {
   QPointer<QMenuBar> barra_menu_;
   std::vector<barra> def_;
   std::vector<elemento> pads_;
-  std::vector<QPointer<QMenu>> menus_;        // the pads' pop-ups, removed with the menu
+  std::vector<QPointer<QMenu>> menus_;       // the pads' pop-ups, removed with the menu
   std::list<std::vector<elemento>> popups_;  // bars of each pop-up, evaluated on aboutToShow
   bool pendiente_ = false;
   bool activo_ = true;

@@ -19,8 +19,7 @@ modelo_tabla::Columna modelo_tabla::columna(const tabla::Tabla& t, std::string_v
                                             std::function<QString(std::string_view)> formato) {
   int p = t.estructura().posicion(nombre);
   if (p < 0)
-    throw tabla::ErrorTabla(texto::latin1("La tabla no tiene el campo «") + std::string(nombre) +
-                            texto::latin1("»."));
+    throw tabla::ErrorTabla(texto::latin1("La tabla no tiene el campo «") + std::string(nombre) + texto::latin1("»."));
   Columna c;
   c.campo = p;
   c.titulo = titulo;
@@ -48,10 +47,8 @@ modelo_tabla::modelo_tabla(const tabla::Tabla& t, std::vector<Columna> columnas,
 
 void modelo_tabla::recargar() {
   beginResetModel();
-  if (propios_)
-    std::erase_if(recnos_, [this](uint32_t r) { return r > t_.total() || t_.borrado(r); });
-  else
-    recnos_ = t_.recorrido(filtro_);
+  if (propios_) std::erase_if(recnos_, [this](uint32_t r) { return r > t_.total() || t_.borrado(r); });
+  else recnos_ = t_.recorrido(filtro_);
   endResetModel();
 }
 
@@ -90,8 +87,10 @@ QVariant modelo_tabla::data(const QModelIndex& index, int role) const {
   const Columna& c = columnas_[static_cast<size_t>(index.column())];
   const bool numerico = t_.estructura().campos[static_cast<size_t>(c.campo)].tipo == tabla::Tipo::Numerico;
   if (role == Qt::TextAlignmentRole)
-    return QVariant::fromValue(
-        Qt::Alignment((c.alineacion ? c.alineacion : numerico ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
+    return QVariant::fromValue(Qt::Alignment((c.alineacion ? c.alineacion
+                                              : numerico   ? Qt::AlignRight
+                                                           : Qt::AlignLeft) |
+                                             Qt::AlignVCenter));
   if (role == Qt::ToolTipRole && ayuda_) return ayuda_->isEmpty() ? QVariant() : QVariant(*ayuda_);
   if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
   uint32_t r = recnos_[static_cast<size_t>(index.row())];

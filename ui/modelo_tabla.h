@@ -60,8 +60,8 @@ class modelo_tabla : public QAbstractTableModel {
   void fijar_ayuda(const QString& ayuda) { ayuda_ = ayuda; }
   const Columna& columna(int c) const { return columnas_.at(static_cast<size_t>(c)); }
 
-  uint32_t recno(int fila) const;        // 0 for a row out of range
-  int fila_de(uint32_t recno) const;     // -1 when not listed
+  uint32_t recno(int fila) const;     // 0 for a row out of range
+  int fila_de(uint32_t recno) const;  // -1 when not listed
   const tabla::Tabla& tabla() const { return t_; }
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -42,8 +42,8 @@ std::filesystem::path carpeta_trabajo(const std::filesystem::path& programa) {
 }
 
 ventana_principal::ventana_principal(ppal& p)
-    : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                               Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint),
+    : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
+                               Qt::WindowMaximizeButtonHint),
       p_(p) {
   setObjectName(QStringLiteral("principal"));
   auto* fondo = new QWidget(this);
@@ -135,8 +135,8 @@ int ppal::ejecutar() {
     }
     traza("controlar");
     if (!oapp_->controlar_archivos()) {
-      ui_.mensaje_con_detalle(latin1("Los archivos del sistema están dañados."), oapp_->detalle_danio, latin1("Atención"),
-                              Icono::Advertencia);
+      ui_.mensaje_con_detalle(latin1("Los archivos del sistema están dañados."), oapp_->detalle_danio,
+                              latin1("Atención"), Icono::Advertencia);
       cleanup();
       liberar();
       return 1;
@@ -220,10 +220,8 @@ void ppal::ERRO_RES(std::exception_ptr e, const std::string& programa) {
   if (atendiendo_error_) return;  // an error while handling one: the first one ends the run
   atendiendo_error_ = true;
   const datos_error d = describir_error(e, programa);
-  if (oapp_)
-    quelvara::ERRO_RES(*oapp_, d);
-  else
-    ui_.mensaje(mensaje_error(d.numero), "Error", Icono::Error);
+  if (oapp_) quelvara::ERRO_RES(*oapp_, d);
+  else ui_.mensaje(mensaje_error(d.numero), "Error", Icono::Error);
   cleanup();
   oEnvironment.reset();
   o_.terminar(1);

@@ -19,7 +19,9 @@
 namespace quelvara {
 
 class pramel;
-namespace plataforma { class Cerrojo; }
+namespace plataforma {
+class Cerrojo;
+}
 
 // The installation folder for the running program: the folder that holds it;
 // for a program inside a build folder of the source tree (a folder with a

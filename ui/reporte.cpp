@@ -35,10 +35,9 @@ Presentador& presentador() {
 }  // namespace
 
 QPageLayout disposicion(const listados::Plan& plan) {
-  static const std::map<listados::Papel, QPageSize::PageSizeId> papeles = {
-      {listados::Papel::A4, QPageSize::A4},
-      {listados::Papel::Carta, QPageSize::Letter},
-      {listados::Papel::Legal, QPageSize::Legal}};
+  static const std::map<listados::Papel, QPageSize::PageSizeId> papeles = {{listados::Papel::A4, QPageSize::A4},
+                                                                           {listados::Papel::Carta, QPageSize::Letter},
+                                                                           {listados::Papel::Legal, QPageSize::Legal}};
   return QPageLayout(QPageSize(papeles.at(plan.papel)),
                      plan.orientacion == listados::Orientacion::Horizontal ? QPageLayout::Landscape
                                                                            : QPageLayout::Portrait,
@@ -179,8 +178,8 @@ bool guardar_pdf(const listados::Plan& plan, const QString& archivo, const Segui
 
 QImage imagen_pagina(const listados::Plan& plan, size_t n, double px_por_mm) {
   const auto& g = plan.geometria;
-  QImage img(std::max(1, static_cast<int>(g.ancho_mm * px_por_mm)), std::max(1, static_cast<int>(g.alto_mm * px_por_mm)),
-             QImage::Format_RGB32);
+  QImage img(std::max(1, static_cast<int>(g.ancho_mm * px_por_mm)),
+             std::max(1, static_cast<int>(g.alto_mm * px_por_mm)), QImage::Format_RGB32);
   img.fill(Qt::white);
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);

@@ -12,9 +12,7 @@
 
 namespace quelvara {
 
-inline std::filesystem::path ruta_qt(const QString& texto) {
-  return plataforma::ruta_utf8(texto.toStdString());
-}
+inline std::filesystem::path ruta_qt(const QString& texto) { return plataforma::ruta_utf8(texto.toStdString()); }
 
 inline QString texto_ruta(const std::filesystem::path& ruta) {
   return QString::fromStdString(plataforma::texto_utf8(ruta));

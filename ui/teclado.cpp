@@ -62,8 +62,7 @@ bool retenido_por_foco(const QWidget* destino) {
   if (!f || f == destino || (destino && f->isAncestorOf(destino))) return false;
   auto* c = dynamic_cast<control_con_salida*>(f);
   if (!c) return false;
-  if (destino && (destino->window() != f->window() || destino->property(propiedad_sin_validar).toBool()))
-    return false;
+  if (destino && (destino->window() != f->window() || destino->property(propiedad_sin_validar).toBool())) return false;
   return !c->admite_salida();
 }
 
@@ -136,10 +135,8 @@ class habitos : public QObject {
       case QEvent::Show:
       case QEvent::WindowTitleChange:
         if (w->isWindow() && tiene_marco(w) && (e->type() == QEvent::Show || w->isVisible())) {
-          if (auto* m = qobject_cast<QMessageBox*>(w))
-            ajustar_caja(m);
-          else
-            ajustar_ventana(w);
+          if (auto* m = qobject_cast<QMessageBox*>(w)) ajustar_caja(m);
+          else ajustar_ventana(w);
         }
         return false;
       default: return false;
@@ -155,7 +152,8 @@ class habitos : public QObject {
       return false;
     }
     const bool adelante = k->key() == Qt::Key_Tab && !(k->modifiers() & Qt::ShiftModifier);
-    const bool atras = k->key() == Qt::Key_Backtab || (k->key() == Qt::Key_Tab && (k->modifiers() & Qt::ShiftModifier));
+    const bool atras = k->key() == Qt::Key_Backtab ||
+                       (k->key() == Qt::Key_Tab && (k->modifiers() & Qt::ShiftModifier));
     if ((adelante || atras) && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
       return retenido_por_foco(nullptr);
     if (k->key() == Qt::Key_Escape) return se_sale_por_boton(w);

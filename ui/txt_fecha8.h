@@ -28,7 +28,7 @@ class txt_fecha8 : public QLineEdit, public control_con_salida {
   // Shows a YYYYMMDD date; a blank or invalid text empties the box.
   void fijar(std::string_view aaaammdd);
 
- // False (the reason shown, a beep) while the box holds a half-typed or
+  // False (the reason shown, a beep) while the box holds a half-typed or
   // impossible date.
   bool admite_salida() override;
   // Why the box was last refused ("" while its date is good or empty).

@@ -20,10 +20,8 @@ btn_salir::btn_salir(const QString& tooltip, QWidget* parent) : QPushButton(QStr
 
 void btn_salir::salir() {
   if (antes) antes();
-  if (cerrar)
-    cerrar();
-  else
-    cerrar_pantalla(window());
+  if (cerrar) cerrar();
+  else cerrar_pantalla(window());
 }
 
 bool cerrar_pantalla(QWidget* w) {

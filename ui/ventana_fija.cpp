@@ -30,8 +30,7 @@ void sin_funciones_x11(QWidget& w) {
   xcb_connection_t* c = x11 ? x11->connection() : nullptr;
   if (!c) return;
   static const char nombre[] = "_MOTIF_WM_HINTS";
-  xcb_intern_atom_reply_t* r =
-      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof nombre - 1, nombre), nullptr);
+  xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof nombre - 1, nombre), nullptr);
   if (!r) return;
   const xcb_atom_t atomo = r->atom;
   std::free(r);
@@ -58,7 +57,8 @@ class habitos_fija : public QObject {
       case QEvent::WindowStateChange:
         // A window manager that draws a minimise button anyway: the screen
         // comes straight back, so it is never left hidden with no way back.
-        if (w->isMinimized()) QTimer::singleShot(0, w, [w] { w->setWindowState(w->windowState() & ~Qt::WindowMinimized); });
+        if (w->isMinimized())
+          QTimer::singleShot(0, w, [w] { w->setWindowState(w->windowState() & ~Qt::WindowMinimized); });
         break;
       default: break;
     }

@@ -72,9 +72,10 @@ void generar_3055(const fs::path& archivo, long n) {
 void generar_2929(const fs::path& archivo, long n) {
   auto t = tabla::Tabla::crear(archivo, datos::esquema_f2929());
   tabla::Tabla::Lote lote(*t);
-  std::vector<std::string> v = {"2929", "000000", "P", "1", "G", "27000000000", "GOMEZ ANA MARIA",
-                                "AV. CORRIENTES", "1234", "BUENOS AIRES", "01", "C1425ABC", "20310101",
-                                "00000000000", "01250", "FIJA", "012", "001", "", "00000000000"};
+  std::vector<std::string> v = {
+      "2929", "000000",       "P",  "1",          "G",        "27000000000", "GOMEZ ANA MARIA", "AV. CORRIENTES",
+      "1234", "BUENOS AIRES", "01", "C1425ABC",   "20310101", "00000000000", "01250",           "FIJA",
+      "012",  "001",          "",   "00000000000"};
   for (long i = 0; i < n; ++i) {
     banco::digitos(v[1].data(), (i * 7919) % 1000000, 6);
     banco::digitos(v[5].data() + 2, (i * 104729) % 1000000000, 9);
@@ -93,8 +94,8 @@ void generar_9999(const fs::path& archivo, long items) {
   static const int piezas[] = {1, 2, 3, 4, 5, 5};
   auto t = tabla::Tabla::crear(archivo, datos::esquema_f9999());
   tabla::Tabla::Lote lote(*t);
-  std::vector<std::string> v = {"9999", "000000", "A", "P", "00000150000", "01",
-                                texto::ajustar("GALPON CON TECHO DE CHAPA Y TINGLADO", 250)};
+  std::vector<std::string> v = {
+      "9999", "000000", "A", "P", "00000150000", "01", texto::ajustar("GALPON CON TECHO DE CHAPA Y TINGLADO", 250)};
   for (long i = 0; i < items; ++i) {
     banco::digitos(v[1].data(), i / 2 + 1, 6);  // two items per reference: both currencies
     v[3][0] = (i % 2) ? 'P' : 'D';
@@ -170,12 +171,9 @@ int main(int argc, char** argv) {
   if (paso == "generar") {
     fs::create_directories(dir);
     const long n = argc > 4 ? std::atol(argv[4]) : formula == "9999" ? 300000 : 999999;
-    if (formula == "3055")
-      generar_3055(archivo, n);
-    else if (formula == "2929")
-      generar_2929(archivo, n);
-    else if (formula == "9999")
-      generar_9999(archivo, n);
+    if (formula == "3055") generar_3055(archivo, n);
+    else if (formula == "2929") generar_2929(archivo, n);
+    else if (formula == "9999") generar_9999(archivo, n);
     else {
       std::fputs(uso, stderr);
       return 2;
@@ -203,7 +201,6 @@ int main(int argc, char** argv) {
   else if (formula == "2929")
     medir<fcon2929>(nombre.c_str(), oapp, oapp.f2929, archivo,
                     {QStringLiteral("Vencimiento"), QStringLiteral("Nro.Ref."), QStringLiteral("Cuit/Cuil")});
-  else
-    medir<fcon9999>(nombre.c_str(), oapp, oapp.f9999, archivo, {});
+  else medir<fcon9999>(nombre.c_str(), oapp, oapp.f9999, archivo, {});
   return 0;
 }

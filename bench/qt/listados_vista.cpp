@@ -77,11 +77,34 @@ int generar(const std::filesystem::path& carpeta, long n) {
   std::vector<std::string> r;
   for (long i = 0; i < n; ++i) {
     const long long importe = 100000 + static_cast<long long>(azar() % 900000000);
-    r = {"3055", texto::ceros(i % 999999 + 1, 6), "P", "1", "H", "20" + texto::ceros(10000000 + i % 89999999, 9),
-         "DEUDOR NUMERO " + std::to_string(i), "CALLE " + std::to_string(i % 1000), "123", "ROSARIO", "21",
-         "2000", "ESC" + std::to_string(i % 997), "F12", "REG4", "SANTA FE", "FR99", "20200115", "MENSUAL",
+    r = {"3055",
+         texto::ceros(i % 999999 + 1, 6),
+         "P",
+         "1",
+         "H",
+         "20" + texto::ceros(10000000 + i % 89999999, 9),
+         "DEUDOR NUMERO " + std::to_string(i),
+         "CALLE " + std::to_string(i % 1000),
+         "123",
+         "ROSARIO",
+         "21",
+         "2000",
+         "ESC" + std::to_string(i % 997),
+         "F12",
+         "REG4",
+         "SANTA FE",
+         "FR99",
+         "20200115",
+         "MENSUAL",
          std::to_string(2027 + azar() % 20) + texto::ceros(1 + azar() % 12, 2) + texto::ceros(1 + azar() % 28, 2),
-         texto::ceros(importe, 11), "01250", "FIJA", "120", "010", "OBS", "00000000000", " ",
+         texto::ceros(importe, 11),
+         "01250",
+         "FIJA",
+         "120",
+         "010",
+         "OBS",
+         "00000000000",
+         " ",
          texto::ceros(importe * 4 / 5, 11)};
     lote.agregar(r);
   }

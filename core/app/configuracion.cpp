@@ -31,8 +31,9 @@ std::optional<std::string> leer_archivo(const std::filesystem::path& archivo, st
   if (ec || tamanio > tamanio_maximo) return std::nullopt;
   const std::string nombre = texto::latin1(plataforma::texto_utf8(archivo));
   if (!plataforma::solo_del_propietario(archivo)) {
-    problema = "El archivo " + nombre + texto::latin1(std::string(" debe ser legible solo por su dueño (") +
-                                                      plataforma::acceso_exigido() + ").");
+    problema = "El archivo " + nombre +
+               texto::latin1(std::string(" debe ser legible solo por su dueño (") + plataforma::acceso_exigido() +
+                             ").");
     return std::nullopt;
   }
   if (!plataforma::del_usuario_actual(archivo)) {
@@ -55,8 +56,7 @@ bool clavecifrado_valida(std::string_view valor) {
   return true;
 }
 
-std::optional<std::string> leer_clavecifrado(const std::filesystem::path& carpeta_instalacion,
-                                             std::string* problema) {
+std::optional<std::string> leer_clavecifrado(const std::filesystem::path& carpeta_instalacion, std::string* problema) {
   std::string motivo;
   if (!problema) problema = &motivo;
   problema->clear();

@@ -69,10 +69,8 @@ const std::vector<Columna> k3055 = {
 };
 
 const std::vector<Columna> k9999 = {
-    {"Nro. Ref.", "refer", V::Tal_cual, nullptr},
-    {"Moneda", "moneda", V::Tal_cual, nullptr},
-    {"Instrumento", "instrumen", V::Tal_cual, nullptr},
-    {"Importe", "importe", V::Importe, nullptr},
+    {"Nro. Ref.", "refer", V::Tal_cual, nullptr},       {"Moneda", "moneda", V::Tal_cual, nullptr},
+    {"Instrumento", "instrumen", V::Tal_cual, nullptr}, {"Importe", "importe", V::Importe, nullptr},
     {"Descripción", "descri", V::Tal_cual, nullptr},
 };
 
@@ -88,10 +86,9 @@ const Etiqueta kSinColumna[] = {
 
 // The layout of temp_9999 without its description, which is read from f9999.
 const tabla::Estructura& esquema_temp_9999() {
-  static const tabla::Estructura e{
-      {tabla::C("formula", 4), tabla::C("refer", 6), tabla::C("instrumen", 1), tabla::C("moneda", 1),
-       tabla::C("importe", 11)},
-      {{"ref", "refer+moneda"}}};
+  static const tabla::Estructura e{{tabla::C("formula", 4), tabla::C("refer", 6), tabla::C("instrumen", 1),
+                                    tabla::C("moneda", 1), tabla::C("importe", 11)},
+                                   {{"ref", "refer+moneda"}}};
   return e;
 }
 
@@ -127,20 +124,16 @@ std::string_view orden_inicial(datos::Formula f) {
 
 std::string mostrar(Vista v, std::string_view valor, const tabla::Tabla* provincias) {
   switch (v) {
-    case Vista::Tal_cual:
-      return sin_blancos_finales(valor);
+    case Vista::Tal_cual: return sin_blancos_finales(valor);
     case Vista::Cuit: {
       // By position, as the dates: a short or blank number keeps its dashes.
       const std::string s = texto::ajustar(valor, 11);
       return s.substr(0, 2) + "-" + s.substr(2, 8) + "-" + s.substr(10, 1);
     }
-    case Vista::Fecha:
-      return valores::dia(valor);
+    case Vista::Fecha: return valores::dia(valor);
     // A blank number is a zero, as "00000" is: 0,00 and 0.
-    case Vista::Importe:
-      return listados::formatear(texto::en_blanco(valor) ? "0" : valor, listados::Formato::Importe);
-    case Vista::Entero:
-      return listados::formatear(texto::en_blanco(valor) ? "0" : valor, listados::Formato::Numero);
+    case Vista::Importe: return listados::formatear(texto::en_blanco(valor) ? "0" : valor, listados::Formato::Importe);
+    case Vista::Entero: return listados::formatear(texto::en_blanco(valor) ? "0" : valor, listados::Formato::Numero);
     case Vista::Provincia:
       return provincias ? sin_blancos_finales(datos::nombre_provincia(*provincias, valor)) : std::string();
   }
@@ -159,7 +152,7 @@ std::vector<Dato> ficha(datos::Formula f, const tabla::Tabla& t, uint32_t recno,
     std::string texto_valor = mostrar(v, valor, provincias);
     if (v == Vista::Provincia)  // the code as stored, and its name when the catalogue has it
       texto_valor = texto::en_blanco(texto_valor) ? sin_blancos_finales(valor)
-                                                   : std::string(valor) + " " + texto_valor;
+                                                  : std::string(valor) + " " + texto_valor;
     const char* e = etiqueta_de(f, nombre);
     r.push_back({e ? texto::latin1(e) : nombre, std::move(texto_valor), false});
   }

@@ -32,7 +32,7 @@ struct Columna {
   const char* titulo;  // header (UTF-8)
   const char* campo;   // field of the table shown
   Vista vista;
-  const char* orden;   // tag that a click on the header sets; nullptr: the header does nothing
+  const char* orden;  // tag that a click on the header sets; nullptr: the header does nothing
 };
 
 // The grid columns of a form's consultation screen, left to right (for Form

@@ -32,8 +32,7 @@ const Instrumento* instrumento_de(const std::vector<Instrumento>& lista, char le
   return nullptr;
 }
 
-valores::Importe aforado(pramel& oapp, const std::vector<Instrumento>& lista, char letra,
-                         valores::Importe importe) {
+valores::Importe aforado(pramel& oapp, const std::vector<Instrumento>& lista, char letra, valores::Importe importe) {
   const Instrumento* i = instrumento_de(lista, letra);
   if (!i) return {};
   oapp.ncoef_aforo = i->naforo;
@@ -41,7 +40,8 @@ valores::Importe aforado(pramel& oapp, const std::vector<Instrumento>& lista, ch
 }
 
 std::optional<Rechazo> verificar_cuit(std::string_view nroiden) {
-  if (texto::en_blanco(nroiden)) return Rechazo{latin1("Debe ingresar el Nro. de Cuit/Cuil/CDi."), Campo::nroiden, true};
+  if (texto::en_blanco(nroiden))
+    return Rechazo{latin1("Debe ingresar el Nro. de Cuit/Cuil/CDi."), Campo::nroiden, true};
   if (!pramel::valida_cuit(nroiden)) return Rechazo{latin1("Nro. de Cuit/Cuil/CDi inválido."), Campo::nroiden, true};
   return std::nullopt;
 }
@@ -49,8 +49,18 @@ std::optional<Rechazo> verificar_cuit(std::string_view nroiden) {
 bool hay_fecha(std::string_view f) { return validacion::fecha_valida(f); }
 
 std::vector<std::string> campos_comunes(const Comunes& d, std::string_view formula) {
-  return {std::string(formula), texto::ceros(d.refer, 6), std::string(1, d.moneda), std::string(1, d.situacion),
-          std::string(1, d.instrumen), d.nroiden, d.nombre, d.dlcalle, d.dlnro, d.dllocal, d.dlprov, d.dlcp};
+  return {std::string(formula),
+          texto::ceros(d.refer, 6),
+          std::string(1, d.moneda),
+          std::string(1, d.situacion),
+          std::string(1, d.instrumen),
+          d.nroiden,
+          d.nombre,
+          d.dlcalle,
+          d.dlnro,
+          d.dllocal,
+          d.dlprov,
+          d.dlcp};
 }
 
 void leer_comunes(const tabla::Tabla& t, uint32_t r, Comunes& d) {

@@ -35,8 +35,7 @@ const Instrumento* instrumento_de(const std::vector<Instrumento>& lista, char le
 // The haircut shown for an amount typed by the user: the amount divided by the
 // coefficient of the chosen instrument, to the nearest hundredth, the
 // coefficient left in oapp.ncoef_aforo; 0 when no instrument is chosen.
-valores::Importe aforado(pramel& oapp, const std::vector<Instrumento>& lista, char letra,
-                         valores::Importe importe);
+valores::Importe aforado(pramel& oapp, const std::vector<Instrumento>& lista, char letra, valores::Importe importe);
 
 // The entries that the records of both forms have, by the same field names
 // (texts as typed, ISO 8859-1, not padded; nroiden the digits alone).
@@ -45,7 +44,7 @@ struct Comunes {
   char moneda = 'P', situacion = '1';
   char instrumen = ' ';  // blank: none chosen
   long long refer = 0;
-  std::string vencto;                // YYYYMMDD, "" for no date
+  std::string vencto;  // YYYYMMDD, "" for no date
   valores::Importe importe;
   long long ptasa = 0;  // hundredths
   std::string tipotasa;
@@ -61,8 +60,29 @@ void leer_comunes(const tabla::Tabla& t, uint32_t recno, Comunes& d);
 
 // The boxes of the entry screens that a failed check puts the focus on.
 enum class Campo {
-  nroiden, nombre, dlcalle, dlnro, dlcp, dllocal, dlprov, instrumen, refer, vencto, importe, ptasa, tipotasa,
-  totcuotas, cuotacanc, obs, nroinst, foliopat, registro, locpcia, folioreal, feconst, peramort,
+  nroiden,
+  nombre,
+  dlcalle,
+  dlnro,
+  dlcp,
+  dllocal,
+  dlprov,
+  instrumen,
+  refer,
+  vencto,
+  importe,
+  ptasa,
+  tipotasa,
+  totcuotas,
+  cuotacanc,
+  obs,
+  nroinst,
+  foliopat,
+  registro,
+  locpcia,
+  folioreal,
+  feconst,
+  peramort,
 };
 
 // A failed check of "Grabar": its message (title "Error"), the box to focus

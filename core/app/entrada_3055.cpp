@@ -53,8 +53,8 @@ const std::vector<Control>& controles() {
        Campo::importe},
       {A::no_e, [](auto&, auto& d) { return en_blanco(d.registro); }, fijo("Debe ingresar el Registro."),
        Campo::registro},
-      {A::no_e, [](auto&, auto& d) { return en_blanco(d.dlcalle); }, fijo("Debe ingresar la Calle del Domicilio Legal."),
-       Campo::dlcalle},
+      {A::no_e, [](auto&, auto& d) { return en_blanco(d.dlcalle); },
+       fijo("Debe ingresar la Calle del Domicilio Legal."), Campo::dlcalle},
       {A::no_e, [](auto&, auto& d) { return en_blanco(d.dlcp); },
        fijo("Debe ingresar el Código Postal del Domicilio Legal."), Campo::dlcp},
       {A::no_e, [](auto&, auto& d) { return !pramel::valida_codpos(d.dlcp); }, fijo("Código Postal inválido."),
@@ -81,8 +81,8 @@ const std::vector<Control>& controles() {
        fijo("Debe ingresar el Periodo de Amortización."), Campo::peramort},
       {A::hm, [](auto&, auto& d) { return en_blanco(d.nroinst); }, fijo("Debe ingresar el Nro. de Escritura."),
        Campo::nroinst},
-      {A::no_e_ni_hm, [](auto&, auto& d) { return en_blanco(d.nroinst); }, fijo("Debe ingresar el Nro. de Inscripción."),
-       Campo::nroinst},
+      {A::no_e_ni_hm, [](auto&, auto& d) { return en_blanco(d.nroinst); },
+       fijo("Debe ingresar el Nro. de Inscripción."), Campo::nroinst},
       {A::no_e, [](auto&, auto& d) { return d.cuotacanc >= d.totcuotas; },
        fijo("Cuotas Canceladas debe ser menor a la Cantidad de Cuotas."), Campo::cuotacanc},
       {A::hm, [](auto&, auto& d) { return en_blanco(d.folioreal); }, fijo("Debe ingresar el Folio Real."),
@@ -112,24 +112,11 @@ std::vector<std::string> registro_3055(const Datos3055& d) {
     tipo_ff = d.tipo_ff;
   }
   std::vector<std::string> r = campos_comunes(d, "3055");
-  for (std::string v : {
-          salvo_e(d.nroinst),
-          salvo_e(d.foliopat),
-          salvo_e(d.registro),
-          d.locpcia,
-          salvo_e(d.folioreal),
-          salvo_e(fecha_const),
-          salvo_e(d.peramort),
-          d.vencto,
-          d.importe.campo(),
-          e ? std::string() : texto::ceros(d.ptasa, 5),
-          salvo_e(d.tipotasa),
-          e ? std::string() : texto::ceros(d.totcuotas, 3),
-          e ? std::string() : texto::ceros(d.cuotacanc, 3),
-          d.obs,
-          id_ff,
-          tipo_ff,
-          d.impafor.campo()})
+  for (std::string v : {salvo_e(d.nroinst), salvo_e(d.foliopat), salvo_e(d.registro), d.locpcia, salvo_e(d.folioreal),
+                        salvo_e(fecha_const), salvo_e(d.peramort), d.vencto, d.importe.campo(),
+                        e ? std::string() : texto::ceros(d.ptasa, 5), salvo_e(d.tipotasa),
+                        e ? std::string() : texto::ceros(d.totcuotas, 3),
+                        e ? std::string() : texto::ceros(d.cuotacanc, 3), d.obs, id_ff, tipo_ff, d.impafor.campo()})
     r.push_back(std::move(v));
   return r;
 }

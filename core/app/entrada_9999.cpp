@@ -62,9 +62,8 @@ int a9999::comparar(uint32_t recno, std::string_view refer, char moneda) const {
 }
 
 std::optional<size_t> a9999::buscar(std::string_view refer, char moneda) const {
-  auto it = std::lower_bound(inicio_.begin(), inicio_.end(), 0u, [&](uint32_t pos, uint32_t) {
-    return comparar(orden_[pos], refer, moneda) < 0;
-  });
+  auto it = std::lower_bound(inicio_.begin(), inicio_.end(), 0u,
+                             [&](uint32_t pos, uint32_t) { return comparar(orden_[pos], refer, moneda) < 0; });
   if (it == inicio_.end() || comparar(orden_[*it], refer, moneda) != 0) return std::nullopt;
   return static_cast<size_t>(it - inicio_.begin());
 }
@@ -80,9 +79,8 @@ void a9999::sacar(size_t fila) {
 size_t a9999::poner(const std::vector<uint32_t>& recnos) {
   const std::string refer(t_.valor(recnos.front(), kRefer));
   const char moneda = t_.valor(recnos.front(), kMoneda)[0];
-  auto it = std::lower_bound(inicio_.begin(), inicio_.end(), 0u, [&](uint32_t pos, uint32_t) {
-    return comparar(orden_[pos], refer, moneda) < 0;
-  });
+  auto it = std::lower_bound(inicio_.begin(), inicio_.end(), 0u,
+                             [&](uint32_t pos, uint32_t) { return comparar(orden_[pos], refer, moneda) < 0; });
   const size_t fila = static_cast<size_t>(it - inicio_.begin());
   const size_t desde = fila < inicio_.size() ? inicio_[fila] : orden_.size();
   orden_.insert(orden_.begin() + static_cast<std::ptrdiff_t>(desde), recnos.begin(), recnos.end());
@@ -132,21 +130,15 @@ navegacion9999 habilitadesabilita_navegacion(size_t filas, std::optional<size_t>
   };
   //                                     Primero Previo Sigte. Último
   static constexpr fila_tabla tabla[] = {
-      {lugar::ninguno, {false, false, false, false}},
-      {lugar::unico, {false, false, false, false}},
-      {lugar::primero, {false, false, true, true}},
-      {lugar::ultimo, {true, true, false, false}},
+      {lugar::ninguno, {false, false, false, false}}, {lugar::unico, {false, false, false, false}},
+      {lugar::primero, {false, false, true, true}},   {lugar::ultimo, {true, true, false, false}},
       {lugar::otro, {true, true, true, true}},
   };
   lugar l = lugar::otro;
-  if (!actual || *actual >= filas)
-    l = lugar::ninguno;
-  else if (filas == 1)
-    l = lugar::unico;
-  else if (*actual == 0)
-    l = lugar::primero;
-  else if (*actual + 1 == filas)
-    l = lugar::ultimo;
+  if (!actual || *actual >= filas) l = lugar::ninguno;
+  else if (filas == 1) l = lugar::unico;
+  else if (*actual == 0) l = lugar::primero;
+  else if (*actual + 1 == filas) l = lugar::ultimo;
   for (const fila_tabla& f : tabla)
     if (f.l == l) return f.n;
   return tabla[0].n;
@@ -176,8 +168,7 @@ std::optional<falla9999> controlar_grabar(entrada9999& e, const a9999& lista, si
   if (texto::en_blanco(e.desc)) return falla("Debe ingresar una descripción", foco9999::descripcion);
   e.desc = texto::mayusculas(e.desc);
   if (texto::recortar_der(e.desc).size() > kAnchoPieza9999 * kMaxPiezas9999)
-    return falla("La descripción no puede superar los 24.750 caracteres (99 registros de 250)",
-                 foco9999::descripcion);
+    return falla("La descripción no puede superar los 24.750 caracteres (99 registros de 250)", foco9999::descripcion);
   return std::nullopt;
 }
 

@@ -77,10 +77,10 @@ navegacion9999 habilitadesabilita_navegacion(size_t filas, std::optional<size_t>
 struct entrada9999 {
   char ctipograbacion = 'A';  // 'A' adding, 'M' modifying
   long long refer = 0;
-  char moneda = 'P';          // 'P' or 'D'
-  std::string instrumen;      // "A", "I", or empty when none is chosen
+  char moneda = 'P';      // 'P' or 'D'
+  std::string instrumen;  // "A", "I", or empty when none is chosen
   valores::Importe importe;
-  std::string desc;           // the text of the description box
+  std::string desc;  // the text of the description box
 };
 
 enum class foco9999 { referencia, moneda, instrumento, importe, descripcion };

@@ -41,7 +41,8 @@ bool pramel::controlar_archivos() {
   const std::filesystem::path carpeta_datos = datos();
   std::error_code ec;
   if (!std::filesystem::is_directory(carpeta_datos, ec))
-    throw tabla::ErrorTabla("No se encuentra la carpeta de datos: " + texto::latin1(plataforma::texto_utf8(carpeta_datos)));
+    throw tabla::ErrorTabla("No se encuentra la carpeta de datos: " +
+                            texto::latin1(plataforma::texto_utf8(carpeta_datos)));
 
   completar_presentaciones();
   bool ok = true;

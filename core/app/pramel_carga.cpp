@@ -55,11 +55,9 @@ struct TextosRespaldo {
 const std::vector<TextosRespaldo>& textos_respaldo() {
   static const std::vector<TextosRespaldo> tabla = {
       {Formula::F3055, latin1("Seleccione dónde guardar la fórmula 3055"), "BKF3055",
-       latin1("No hay espacio para grabar el archivo de la fórmula 3055"),
-       latin1("Guardando copia de fórmula 3055.")},
+       latin1("No hay espacio para grabar el archivo de la fórmula 3055"), latin1("Guardando copia de fórmula 3055.")},
       {Formula::F2929, latin1("Seleccione dónde guardar la fórmula 2929"), "BKF2929",
-       latin1("No hay espacio para grabar el archivo de la fórmula 2929"),
-       latin1("Guardando copia de fórmula 2929.")},
+       latin1("No hay espacio para grabar el archivo de la fórmula 2929"), latin1("Guardando copia de fórmula 2929.")},
       {Formula::F9999, latin1("Seleccione dónde guardar la fórmula Otros Activos"), "BKF9999",
        latin1("No hay espacio para grabar el archivo de la fórmula 9999"),
        latin1("Guardando copia de fórmula Otros Activos.")},
@@ -165,14 +163,15 @@ bool pramel::preparar_carga(std::string_view nombre) {
   tabla::Tabla& t = tabla_abierta(*f);
 
   if (texto::en_blanco(c_redhas) && !ui.periodo(false)) return false;
-  if (t.cantidad() > 0) return ui.pregunta("Actualiza el lote existente", "", Botones::SiNo, Respuesta::Si) == Respuesta::Si;
+  if (t.cantidad() > 0)
+    return ui.pregunta("Actualiza el lote existente", "", Botones::SiNo, Respuesta::Si) == Respuesta::Si;
   return true;
 }
 
 void pramel::nueva_presentacion() {
-  static const std::string pregunta_inicial =
-      latin1("Se borraran todos los lotes existentes para iniciar una nueva carga.\n"
-             "¿Quiere hacer un back up de los lotes existentes?");
+  static const std::string pregunta_inicial = latin1(
+      "Se borraran todos los lotes existentes para iniciar una nueva carga.\n"
+      "¿Quiere hacer un back up de los lotes existentes?");
   Respuesta r = ui.pregunta(pregunta_inicial, atencion(), Botones::SiNoCancelar, Respuesta::Si);
 
   // The three forms are emptied as one step (finished at the next start if cut short).

@@ -41,13 +41,10 @@ constexpr std::array<char, 5> kInstrumentos3055 = {'H', 'M', 'E', 'N', 'P'};
 const char* diseno_3055(char instrumen) {
   switch (instrumen) {
     case 'H':
-    case 'M':
-      return "rhipo";
+    case 'M': return "rhipo";
     case 'P':
-    case 'N':
-      return "rprenda";
-    default:
-      return "rfideico";
+    case 'N': return "rprenda";
+    default: return "rfideico";
   }
 }
 
@@ -230,7 +227,8 @@ class Listado {
   // The record's instrument, currency and situation as stored (one-letter
   // fields, compared exactly: a letter in lower case is none of the values).
   Clave clave(uint32_t r) const {
-    return {t_.valor(r, instrumen_)[0], t_.valor(r, moneda_)[0], situacion_ < 0 ? char(0) : t_.valor(r, situacion_)[0]};
+    return {t_.valor(r, instrumen_)[0], t_.valor(r, moneda_)[0],
+            situacion_ < 0 ? char(0) : t_.valor(r, situacion_)[0]};
   }
 
   listados::Diseno cargar(const char* nombre) const {
@@ -275,7 +273,9 @@ class Listado {
     o.calculados["nomsit"] = [sit](const tabla::Tabla&, uint32_t) { return sit; };
     listados::Plan plan = listados::armar_plan(d, t_, o, registros(c));
     const bool domicilios = std::string_view(c.diseno).starts_with("rdomi");
-    const std::string situacion = situacion_ < 0 ? std::string() : c.situacion == 0 ? "sit1y2" : "sit" + std::string(1, c.situacion);
+    const std::string situacion = situacion_ < 0     ? std::string()
+                                  : c.situacion == 0 ? "sit1y2"
+                                                     : "sit" + std::string(1, c.situacion);
     plan.archivo = archivo({domicilios ? "domicilios" : "", inst, mon, situacion});
     oapp_.ui.vista_previa(plan, titulo(c, domicilios));
   }
@@ -337,7 +337,8 @@ void pramel::listados_3055(std::string_view tcinst, std::string_view tcmoneda) {
   std::vector<Corrida> corridas;
   auto todas = [&](bool domicilios) {
     for (char i : kInstrumentos3055)
-      for (auto [m, s] : monedas_situaciones(false)) corridas.push_back({domicilios ? "rdomi" : diseno_3055(i), i, m, s});
+      for (auto [m, s] : monedas_situaciones(false))
+        corridas.push_back({domicilios ? "rdomi" : diseno_3055(i), i, m, s});
   };
   if (inst == 0) {
     todas(false);

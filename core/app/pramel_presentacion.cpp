@@ -100,22 +100,24 @@ void pramel::genera_presentacion(char tcsalida) {
   // The presentation tables, created anew whatever an earlier run left.
   std::unique_ptr<tabla::Tabla> pres[3];
   for (int i = 0; i < 3; ++i)
-    pres[i] = tabla::Tabla::crear(datos() / (std::string(forms[i]->presentacion) + ".dbf"), forms[i]->esquema_present());
+    pres[i] = tabla::Tabla::crear(datos() / (std::string(forms[i]->presentacion) + ".dbf"),
+                                  forms[i]->esquema_present());
 
-  const uint64_t necesario = presentacion::espacio_necesario(
-      tabla_abierta(Formula::F2929).cantidad(), tabla_abierta(Formula::F3055).cantidad(),
-      tabla_abierta(Formula::F9999).cantidad());
+  const uint64_t necesario = presentacion::espacio_necesario(tabla_abierta(Formula::F2929).cantidad(),
+                                                             tabla_abierta(Formula::F3055).cantidad(),
+                                                             tabla_abierta(Formula::F9999).cantidad());
   const std::filesystem::path base = carpeta_base(*this);
   const uint64_t libre = espacio_libre ? espacio_libre(base) : plataforma::espacio_libre(base);
   // The message gives the estimate; the comparison is with what is really
   // written, so that the check never passes and the writing then fails.
-  const uint64_t a_escribir = presentacion::espacio_a_escribir(
-      tabla_abierta(Formula::F2929).cantidad(), tabla_abierta(Formula::F3055).cantidad(),
-      tabla_abierta(Formula::F9999).cantidad());
+  const uint64_t a_escribir = presentacion::espacio_a_escribir(tabla_abierta(Formula::F2929).cantidad(),
+                                                               tabla_abierta(Formula::F3055).cantidad(),
+                                                               tabla_abierta(Formula::F9999).cantidad());
   if (libre <= std::max(necesario, a_escribir)) {
     espera.quitar();
-    ui.mensaje(presentacion::mensaje_sin_espacio(latin1(presentacion::unidad(plataforma::texto_utf8(base))), necesario), atencion,
-               Icono::Error);
+    ui.mensaje(presentacion::mensaje_sin_espacio(latin1(presentacion::unidad(plataforma::texto_utf8(base))),
+                                                 necesario),
+               atencion, Icono::Error);
     return;
   }
 
@@ -142,8 +144,7 @@ void pramel::genera_presentacion(char tcsalida) {
   // leaves the folder as it was.
   const std::filesystem::path dia = presentacion::carpeta_del_dia(base, presentacion::fecha_de_hoy());
   const auto escritos = presentacion::escribir_archivos(
-      {&tabla_abierta(Formula::F2929), &tabla_abierta(Formula::F3055), &tabla_abierta(Formula::F9999)}, sello,
-      dia);
+      {&tabla_abierta(Formula::F2929), &tabla_abierta(Formula::F3055), &tabla_abierta(Formula::F9999)}, sello, dia);
   std::set<std::string> nuevos;
   for (const auto& e : escritos) nuevos.insert(plataforma::texto_utf8(e.filename()));
   presentacion::limpiar_carpeta_del_dia(dia, nuevos);

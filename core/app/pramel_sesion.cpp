@@ -160,8 +160,8 @@ paso periodo_asistencia::aceptar(std::string_view fdesde, std::string_view fhast
 }
 
 void cerrar_tablas(pramel& oapp) {
-  for (auto* t : {&oapp.estado, &oapp.errores, &oapp.berror, &oapp.f3055, &oapp.f2929, &oapp.f9999,
-                  &oapp.provincias, &oapp.aforo}) {
+  for (auto* t : {&oapp.estado, &oapp.errores, &oapp.berror, &oapp.f3055, &oapp.f2929, &oapp.f9999, &oapp.provincias,
+                  &oapp.aforo}) {
     if (*t) (*t)->cerrar();
     t->reset();
   }

@@ -17,7 +17,7 @@ class pramel;
 enum class foco { ninguno, codigo, nombre, clave, rclave, desde, hasta };
 
 struct paso {
-  bool cerrar = false;     // close the screen
+  bool cerrar = false;  // close the screen
   foco enfocar = foco::ninguno;
 };
 
@@ -33,8 +33,7 @@ class acceso {
 
   // "Aceptar" with the texts of the boxes (ISO 8859-1): the code as typed
   // (digits), the name, the password and its re-entry.
-  paso aceptar(std::string_view codigo, std::string_view nombre, std::string_view clave,
-               std::string_view rclave);
+  paso aceptar(std::string_view codigo, std::string_view nombre, std::string_view clave, std::string_view rclave);
 
   // "Salir".
   void salir();

@@ -170,8 +170,9 @@ Resumen resumir(const tabla::Tabla& berror, std::optional<uint64_t> leidos) {
     ++cuenta[texto_regla(berror.valor(n, 3))];
   }
   for (const auto& [m, c] : cuenta) r.por_mensaje.emplace_back(std::string(m), c);
-  std::sort(r.por_mensaje.begin(), r.por_mensaje.end(),
-            [](const auto& a, const auto& b) { return a.second != b.second ? a.second > b.second : a.first < b.first; });
+  std::sort(r.por_mensaje.begin(), r.por_mensaje.end(), [](const auto& a, const auto& b) {
+    return a.second != b.second ? a.second > b.second : a.first < b.first;
+  });
   r.frecuentes.assign(r.por_mensaje.begin(), r.por_mensaje.begin() + std::min<size_t>(3, r.por_mensaje.size()));
   return r;
 }
@@ -245,10 +246,9 @@ Examen examinar_lote(Formula f, const fs::path& archivo, const std::vector<uint3
   for (size_t k = 0; k < 3; ++k) {
     if (kCodigos[k] == form.codigo || codigos[k] * 10 < ex.lineas * 9) continue;
     ex.advertencias.push_back(latin1("El archivo parece ser de la fórmula ") + std::string(kCodigos[k]) + ": " +
-                              miles(codigos[k]) + " de sus " + miles(ex.lineas) +
-                              latin1(" líneas llevan ") + std::string(kCodigos[k]) +
-                              latin1(" en las columnas 1 a 4; se validó como fórmula ") + std::string(form.codigo) +
-                              ".");
+                              miles(codigos[k]) + " de sus " + miles(ex.lineas) + latin1(" líneas llevan ") +
+                              std::string(kCodigos[k]) + latin1(" en las columnas 1 a 4; se validó como fórmula ") +
+                              std::string(form.codigo) + ".");
   }
   // Most lines share one length that is another layout's (a batch or a
   // presentation line of some form) or longer than the form's. Shorter lines
@@ -335,8 +335,8 @@ std::unique_ptr<Diagnostico> Diagnostico::de_lote(Formula f, const tabla::Tabla&
   return d;
 }
 
-std::unique_ptr<Diagnostico> Diagnostico::de_tabla(Formula f, const tabla::Tabla& berror,
-                                                   const tabla::Tabla& almacen, std::string_view c_redhas) {
+std::unique_ptr<Diagnostico> Diagnostico::de_tabla(Formula f, const tabla::Tabla& berror, const tabla::Tabla& almacen,
+                                                   std::string_view c_redhas) {
   std::unique_ptr<Diagnostico> d(new Diagnostico(f, c_redhas, false));
   d->tomar_textos(berror, almacen);
   d->resumen = resumir(berror, almacen.cantidad());
@@ -371,36 +371,36 @@ void campo_csv(std::string& linea, std::string_view v, bool texto_libre) {
 void exportar_csv(const tabla::Tabla& berror, const Diagnostico* d, const fs::path& destino) {
   if (d && !d->describe(berror)) d = nullptr;
   plataforma::escribir_atomico(destino, [&](plataforma::Escritura& w) {
-  std::string salida = "\xEF\xBB\xBF";
-  for (const char* titulo : {"Fórmula", "Registro", "Campo", "Mensaje de error", "Nombre del campo", "Desde columna",
-                             "Hasta columna", "Texto encontrado", "Forma esperada"}) {
-    if (salida.size() > 3) salida += ';';
-    salida += titulo;
-  }
-  salida += "\r\n";
-  Detalle x;
-  for (uint32_t n : berror.recorrido()) {
-    campo_csv(salida, texto::recortar(berror.valor(n, 0)), false);
-    salida += ';' + std::to_string(berror.numero(n, 1)) + ';' + std::to_string(berror.numero(n, 2)) + ';';
-    campo_csv(salida, texto::recortar_der(berror.valor(n, 3)), true);
-    if (d) x = d->detalle(berror, n);
-    salida += ';';
-    campo_csv(salida, x.nombre, false);
-    salida += ';';
-    if (x.desde > 0) salida += std::to_string(x.desde);
-    salida += ';';
-    if (x.hasta > 0) salida += std::to_string(x.hasta);
-    salida += ';';
-    campo_csv(salida, x.hallado, true);
-    salida += ';';
-    campo_csv(salida, x.esperado, false);
-    salida += "\r\n";
-    if (salida.size() >= (1u << 20)) {
-      w.escribir(salida);
-      salida.clear();
+    std::string salida = "\xEF\xBB\xBF";
+    for (const char* titulo : {"Fórmula", "Registro", "Campo", "Mensaje de error", "Nombre del campo", "Desde columna",
+                               "Hasta columna", "Texto encontrado", "Forma esperada"}) {
+      if (salida.size() > 3) salida += ';';
+      salida += titulo;
     }
-  }
-  w.escribir(salida);
+    salida += "\r\n";
+    Detalle x;
+    for (uint32_t n : berror.recorrido()) {
+      campo_csv(salida, texto::recortar(berror.valor(n, 0)), false);
+      salida += ';' + std::to_string(berror.numero(n, 1)) + ';' + std::to_string(berror.numero(n, 2)) + ';';
+      campo_csv(salida, texto::recortar_der(berror.valor(n, 3)), true);
+      if (d) x = d->detalle(berror, n);
+      salida += ';';
+      campo_csv(salida, x.nombre, false);
+      salida += ';';
+      if (x.desde > 0) salida += std::to_string(x.desde);
+      salida += ';';
+      if (x.hasta > 0) salida += std::to_string(x.hasta);
+      salida += ';';
+      campo_csv(salida, x.hallado, true);
+      salida += ';';
+      campo_csv(salida, x.esperado, false);
+      salida += "\r\n";
+      if (salida.size() >= (1u << 20)) {
+        w.escribir(salida);
+        salida.clear();
+      }
+    }
+    w.escribir(salida);
   });
 }
 

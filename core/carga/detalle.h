@@ -66,8 +66,8 @@ class Descriptor {
 
 struct Resumen {
   std::optional<uint64_t> leidos;  // records read (or checked), when known
-  uint64_t con_errores = 0;  // records with at least one row
-  uint64_t filas = 0;        // error rows
+  uint64_t con_errores = 0;        // records with at least one row
+  uint64_t filas = 0;              // error rows
   // The three most frequent rule texts (texto_regla) with their counts, most
   // frequent first; ties in alphabetical order.
   std::vector<std::pair<std::string, uint64_t>> frecuentes;
@@ -138,12 +138,12 @@ class Diagnostico {
 
   std::unique_ptr<Descriptor> descriptor_;
   uint32_t filas_ = 0;
-  std::string textos_;                 // found texts, trailing blanks cut, one after the other
-  std::vector<uint64_t> inicio_;       // where the text of berror recno i starts (i from 1; one more at the end)
-  std::vector<uint32_t> recnos_;       // records with errors, ascending...
-  std::vector<uint64_t> posiciones_;   // ...their lines' offsets in the file...
-  std::vector<uint32_t> largos_;       // ...and lengths
-  uint64_t tamanio_ = 0;               // the file as checked
+  std::string textos_;                // found texts, trailing blanks cut, one after the other
+  std::vector<uint64_t> inicio_;      // where the text of berror recno i starts (i from 1; one more at the end)
+  std::vector<uint32_t> recnos_;      // records with errors, ascending...
+  std::vector<uint64_t> posiciones_;  // ...their lines' offsets in the file...
+  std::vector<uint32_t> largos_;      // ...and lengths
+  uint64_t tamanio_ = 0;              // the file as checked
   std::filesystem::file_time_type fecha_{};
 };
 

@@ -78,8 +78,7 @@ Formador::Formador(Formula f, const tabla::Estructura& trabajo, const tabla::Est
     if (!mayusculas_[i]) continue;
     if (!tramos_mayusculas_.empty() && i < tramos_mayusculas_.back().desde + tramos_mayusculas_.back().ancho + kPaso)
       tramos_mayusculas_.back().ancho = i + 1 - tramos_mayusculas_.back().desde;
-    else
-      tramos_mayusculas_.push_back({i, 1});
+    else tramos_mayusculas_.push_back({i, 1});
   }
   for (Tramo& t : tramos_mayusculas_) {
     if (t.ancho >= kPaso || ancho_almacen_ < kPaso) continue;
@@ -105,7 +104,8 @@ void Formador::formar(const char* trabajo, char* d, valores::Coeficiente* ncoef)
   std::memset(d + 1 + ancho_trabajo_, ' ', ancho_almacen_ - 1 - ancho_trabajo_);
   if (limpia_ && !texto::en_blanco(std::string_view(d + descripcion_.desde, descripcion_.ancho)))
     validacion::limpiar_descripcion(d + descripcion_.desde, descripcion_.ancho);
-  for (const Tramo& t : tramos_mayusculas_) texto::a_mayusculas_marcadas(d + t.desde, mayusculas_.data() + t.desde, t.ancho);
+  for (const Tramo& t : tramos_mayusculas_)
+    texto::a_mayusculas_marcadas(d + t.desde, mayusculas_.data() + t.desde, t.ancho);
   if (con_aforo_) {
     const valores::Coeficiente coef = coeficientes_[static_cast<unsigned char>(d[instrumento_.desde])];
     if (ncoef) *ncoef = coef;

@@ -89,7 +89,8 @@ void validar_parte(const Escaneo& e, const Almacenaje& a, Parte& t) {
   std::vector<validacion::Falla> fallas;
   t.pasa.assign(t.hasta - t.desde, 0);
   for (size_t i = t.desde; i < t.hasta; ++i) {
-    if (i + kRegistrosAnticipados < t.hasta) memoria::anticipar(e.registro(i + kRegistrosAnticipados), e.de_trabajo.ancho());
+    if (i + kRegistrosAnticipados < t.hasta)
+      memoria::anticipar(e.registro(i + kRegistrosAnticipados), e.de_trabajo.ancho());
     std::memcpy(leido.data(), e.registro(i), leido.size());
     fallas.clear();
     t.pasa[i - t.desde] = validacion::aplicar_reglas(e.c, r, ant, validacion::Modo::lote, fallas, nullptr);

@@ -11,8 +11,7 @@ namespace quelvara::carga {
 
 std::filesystem::path volumen_de(const std::filesystem::path& ruta, bool windows) {
   const std::string texto = plataforma::texto_utf8(ruta);
-  if (windows && texto.size() >= 2 && texto[1] == ':' &&
-      std::isalpha(static_cast<unsigned char>(texto[0])))
+  if (windows && texto.size() >= 2 && texto[1] == ':' && std::isalpha(static_cast<unsigned char>(texto[0])))
     return plataforma::ruta_utf8(texto.substr(0, 2) + "\\");
   std::filesystem::path carpeta = ruta.parent_path();
   return carpeta.empty() ? std::filesystem::path(".") : carpeta;

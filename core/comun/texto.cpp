@@ -245,8 +245,8 @@ bool iguales(std::string_view a, std::string_view b) { return comparar(a, b) == 
 
 std::string con_miles(long long n) {
   const bool negativo = n < 0;
-  const unsigned long long v =
-      negativo ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+  const unsigned long long v = negativo ? 0ULL - static_cast<unsigned long long>(n)
+                                        : static_cast<unsigned long long>(n);
   const std::string digitos = std::to_string(v);
   std::string r = negativo ? "-" : "";
   for (size_t i = 0; i < digitos.size(); ++i) {
@@ -258,8 +258,9 @@ std::string con_miles(long long n) {
 
 std::string para_nombre_de_archivo(std::string_view s) {
   // The base letter of each byte from 0xC0 to 0xFF (0 where there is none).
-  static constexpr char kBase[] = "aaaaaaaceeeeiiiidnooooo\0ouuuuyts"   // À..ß
-                                  "aaaaaaaceeeeiiiidnooooo\0ouuuuyty";  // à..ÿ
+  static constexpr char kBase[] =
+      "aaaaaaaceeeeiiiidnooooo\0ouuuuyts"   // À..ß
+      "aaaaaaaceeeeiiiidnooooo\0ouuuuyty";  // à..ÿ
   std::string r;
   for (char ch : s) {
     const unsigned char c = static_cast<unsigned char>(ch);

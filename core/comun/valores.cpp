@@ -61,8 +61,8 @@ std::optional<Importe> Importe::de_texto(std::string_view t, int max_enteros) {
 
 std::string Importe::texto() const {
   const bool negativo = c_ < 0;
-  const unsigned long long v =
-      negativo ? 0ULL - static_cast<unsigned long long>(c_) : static_cast<unsigned long long>(c_);
+  const unsigned long long v = negativo ? 0ULL - static_cast<unsigned long long>(c_)
+                                        : static_cast<unsigned long long>(c_);
   std::string r = texto::con_miles(static_cast<long long>(v / 100));
   const unsigned cent = static_cast<unsigned>(v % 100);
   r.push_back(',');
@@ -78,8 +78,8 @@ Importe Importe::aforado(Coeficiente coeficiente) const {
   if (c <= 0) return Importe(0);
   // |importe| / (c / 100), rounded half away from zero: (2 * 100 * |a| + c) / (2c),
   // taken apart so that no product leaves 64 bits.
-  const unsigned long long a =
-      c_ < 0 ? 0ULL - static_cast<unsigned long long>(c_) : static_cast<unsigned long long>(c_);
+  const unsigned long long a = c_ < 0 ? 0ULL - static_cast<unsigned long long>(c_)
+                                      : static_cast<unsigned long long>(c_);
   const unsigned long long cu = static_cast<unsigned long long>(c);
   const unsigned long long q = (a / cu) * 100 + ((a % cu) * 200 + cu) / (2 * cu);
   return Importe(c_ < 0 ? -static_cast<long long>(q) : static_cast<long long>(q));

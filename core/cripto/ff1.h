@@ -29,8 +29,7 @@ class Ff1 {
 
   // The cipher text / clear text of `x` (numerals below the radix) under the
   // tweak, or nothing when the input is outside the domain.
-  std::optional<std::vector<uint32_t>> cifrar(std::span<const uint32_t> x,
-                                              std::span<const uint8_t> tweak = {}) const;
+  std::optional<std::vector<uint32_t>> cifrar(std::span<const uint32_t> x, std::span<const uint8_t> tweak = {}) const;
   std::optional<std::vector<uint32_t>> descifrar(std::span<const uint32_t> x,
                                                  std::span<const uint8_t> tweak = {}) const;
 

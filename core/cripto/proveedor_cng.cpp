@@ -34,7 +34,8 @@ BloqueAes::BloqueAes(std::span<const uint8_t> clave) {
   if (!correcto(BCryptOpenAlgorithmProvider(&impl->alg, BCRYPT_AES_ALGORITHM, nullptr, 0))) return;
   // ECB over single blocks, without padding, as on every provider.
   const wchar_t* modo = BCRYPT_CHAIN_MODE_ECB;
-  if (!correcto(BCryptSetProperty(impl->alg, BCRYPT_CHAINING_MODE, reinterpret_cast<PUCHAR>(const_cast<wchar_t*>(modo)),
+  if (!correcto(BCryptSetProperty(impl->alg, BCRYPT_CHAINING_MODE,
+                                  reinterpret_cast<PUCHAR>(const_cast<wchar_t*>(modo)),
                                   static_cast<ULONG>((wcslen(modo) + 1) * sizeof(wchar_t)), 0)))
     return;
   DWORD largo = 0, escrito = 0;
@@ -78,10 +79,11 @@ bool pbkdf2_sha256(std::string_view frase, std::string_view sal, unsigned iterac
   BCRYPT_ALG_HANDLE hmac = nullptr;
   if (!correcto(BCryptOpenAlgorithmProvider(&hmac, BCRYPT_SHA256_ALGORITHM, nullptr, BCRYPT_ALG_HANDLE_HMAC_FLAG)))
     return false;
-  const bool ok = correcto(BCryptDeriveKeyPBKDF2(
-      hmac, reinterpret_cast<PUCHAR>(const_cast<char*>(frase.data())), static_cast<ULONG>(frase.size()),
-      reinterpret_cast<PUCHAR>(const_cast<char*>(sal.data())), static_cast<ULONG>(sal.size()), iteraciones,
-      salida.data(), static_cast<ULONG>(salida.size()), 0));
+  const bool ok = correcto(BCryptDeriveKeyPBKDF2(hmac, reinterpret_cast<PUCHAR>(const_cast<char*>(frase.data())),
+                                                 static_cast<ULONG>(frase.size()),
+                                                 reinterpret_cast<PUCHAR>(const_cast<char*>(sal.data())),
+                                                 static_cast<ULONG>(sal.size()), iteraciones, salida.data(),
+                                                 static_cast<ULONG>(salida.size()), 0));
   BCryptCloseAlgorithmProvider(hmac, 0);
   return ok;
 }

@@ -13,17 +13,16 @@ namespace {
 
 // Fields 1 to 12, shared by f3055 and f2929.
 std::vector<tabla::Campo> cabeza_formulario() {
-  return {C("formula", 4), C("refer", 6),    C("moneda", 1),  C("situacion", 1),
-          C("instrumen", 1), C("nroiden", 11), C("nombre", 50), C("dlcalle", 50),
-          C("dlnro", 5),   C("dllocal", 25), C("dlprov", 2),  C("dlcp", 8)};
+  return {C("formula", 4), C("refer", 6),    C("moneda", 1), C("situacion", 1), C("instrumen", 1), C("nroiden", 11),
+          C("nombre", 50), C("dlcalle", 50), C("dlnro", 5),  C("dllocal", 25),  C("dlprov", 2),    C("dlcp", 8)};
 }
 
 std::vector<tabla::Campo> campos_f3055() {
   auto c = cabeza_formulario();
-  for (auto f : {C("nroinst", 10), C("foliopat", 10), C("registro", 10), C("locpcia", 25), C("folioreal", 10),
-                 C("feconst", 8), C("peramort", 10), C("vencto", 8), C("importe", 11), C("ptasa", 5),
-                 C("tipotasa", 10), C("totcuotas", 3), C("cuotacanc", 3), C("obs", 20), C("id_ff", 11),
-                 C("tipo_ff", 1), C("impafor", 11)})
+  for (auto f :
+       {C("nroinst", 10), C("foliopat", 10), C("registro", 10), C("locpcia", 25), C("folioreal", 10), C("feconst", 8),
+        C("peramort", 10), C("vencto", 8), C("importe", 11), C("ptasa", 5), C("tipotasa", 10), C("totcuotas", 3),
+        C("cuotacanc", 3), C("obs", 20), C("id_ff", 11), C("tipo_ff", 1), C("impafor", 11)})
     c.push_back(f);
   return c;
 }
@@ -37,7 +36,7 @@ std::vector<tabla::Campo> campos_f2929() {
 }
 
 std::vector<tabla::Campo> campos_f9999() {
-  return {C("formula", 4), C("refer", 6), C("instrumen", 1), C("moneda", 1),
+  return {C("formula", 4),  C("refer", 6),  C("instrumen", 1), C("moneda", 1),
           C("importe", 11), C("nrosec", 2), C("desc", 250)};
 }
 
@@ -153,8 +152,8 @@ const Estructura& present_9999() {
 const Formulario kFormularios[] = {
     {Formula::F2929, "2929", "f2929", "c_f2929", "p2929", "refmonsit", "refer", "refmonsit", 19, 224, 278, 236, 279,
      esquema_f2929, trabajo_2929, present_2929},
-    {Formula::F3055, "3055", "f3055", "c_f3055", "p3055", "refmonsiti", "refer", "refmonsiti", 28, 319, 361, 331,
-     362, esquema_f3055, trabajo_3055, present_3055},
+    {Formula::F3055, "3055", "f3055", "c_f3055", "p3055", "refmonsiti", "refer", "refmonsiti", 28, 319, 361, 331, 362,
+     esquema_f3055, trabajo_3055, present_3055},
     {Formula::F9999, "9999", "f9999", "c_f9999", "p9999", "refsec", "refsec", "refsec", 7, 275, 306, 276, 307,
      esquema_f9999, trabajo_9999, present_9999},
 };
@@ -165,12 +164,9 @@ const Formulario* const kOrden[] = {&kFormularios[0], &kFormularios[1], &kFormul
 
 const Formulario& formulario(Formula f) {
   switch (f) {
-    case Formula::F2929:
-      return kFormularios[0];
-    case Formula::F3055:
-      return kFormularios[1];
-    case Formula::F9999:
-      break;
+    case Formula::F2929: return kFormularios[0];
+    case Formula::F3055: return kFormularios[1];
+    case Formula::F9999: break;
   }
   return kFormularios[2];
 }

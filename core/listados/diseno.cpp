@@ -63,9 +63,11 @@ using texto::latin1;
 namespace {
 
 const std::map<std::string, Formato, std::less<>>& formatos() {
-  static const std::map<std::string, Formato, std::less<>> m = {
-      {"texto", Formato::Texto}, {"fecha", Formato::Fecha}, {"importe", Formato::Importe},
-      {"numero", Formato::Numero}, {"cuit", Formato::Cuit}};
+  static const std::map<std::string, Formato, std::less<>> m = {{"texto", Formato::Texto},
+                                                                {"fecha", Formato::Fecha},
+                                                                {"importe", Formato::Importe},
+                                                                {"numero", Formato::Numero},
+                                                                {"cuit", Formato::Cuit}};
   return m;
 }
 
@@ -74,8 +76,7 @@ struct Interprete {
   int linea = 0;
 
   [[noreturn]] void error(const std::string& m) const {
-    throw ErrorDiseno(latin1("Diseño de informe «") + nombre + latin1("», línea ") + std::to_string(linea) +
-                      ": " + m);
+    throw ErrorDiseno(latin1("Diseño de informe «") + nombre + latin1("», línea ") + std::to_string(linea) + ": " + m);
   }
 
   bool logico(const std::string& v) const {
@@ -88,10 +89,11 @@ struct Interprete {
   double numero(const std::string& v, double min, double max) const {
     double n = 0;
     const auto [fin, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
-    if (v.empty() || ec != std::errc() || fin != v.data() + v.size() || !std::isfinite(n)) error(latin1("se esperaba un número y dice «") + v + latin1("»."));
+    if (v.empty() || ec != std::errc() || fin != v.data() + v.size() || !std::isfinite(n))
+      error(latin1("se esperaba un número y dice «") + v + latin1("»."));
     if (n < min || n > max)
-      error(latin1("el valor ") + v + latin1(" está fuera del rango admitido (") + std::to_string(static_cast<int>(min)) +
-            " a " + std::to_string(static_cast<int>(max)) + ").");
+      error(latin1("el valor ") + v + latin1(" está fuera del rango admitido (") +
+            std::to_string(static_cast<int>(min)) + " a " + std::to_string(static_cast<int>(max)) + ").");
     return n;
   }
 
@@ -213,7 +215,8 @@ Diseno interpretar_diseno(std::string_view fuente, std::string_view nombre) {
         d.total = true;
         sec = Seccion::Total;
       } else {
-        in.error(latin1("sección [") + s + latin1("] desconocida; se admiten [informe], [columna], [grupo] y [total]."));
+        in.error(latin1("sección [") + s +
+                 latin1("] desconocida; se admiten [informe], [columna], [grupo] y [total]."));
       }
       claves_seccion.clear();
       vistas = &claves_seccion;
@@ -225,7 +228,8 @@ Diseno interpretar_diseno(std::string_view fuente, std::string_view nombre) {
     std::string valor = sin_blancos(std::string_view(l).substr(igual + 1));
     if (valor.size() >= 2 && valor.front() == '"' && valor.back() == '"') valor = valor.substr(1, valor.size() - 2);
     if (sec == Seccion::Ninguna) in.error(latin1("la clave «") + clave + latin1("» está fuera de toda sección."));
-    if (!vistas->insert(clave).second) in.error(latin1("la clave «") + clave + latin1("» aparece dos veces en la sección."));
+    if (!vistas->insert(clave).second)
+      in.error(latin1("la clave «") + clave + latin1("» aparece dos veces en la sección."));
 
     auto desconocida = [&](const char* seccion) {
       in.error(latin1("clave «") + clave + latin1("» desconocida en la sección [") + seccion + "].");
@@ -289,8 +293,7 @@ Diseno interpretar_diseno(std::string_view fuente, std::string_view nombre) {
         if (clave == "texto") d.texto_total = in.plantilla(valor);
         else desconocida("total");
         break;
-      case Seccion::Ninguna:
-        break;
+      case Seccion::Ninguna: break;
     }
   }
 
@@ -324,11 +327,13 @@ Diseno cargar_diseno(const std::filesystem::path& carpeta, std::string_view nomb
   std::filesystem::path archivo = carpeta / (std::string(nombre) + ".informe");
   std::ifstream f(archivo, std::ios::binary);
   if (!f)
-    throw ErrorDiseno(latin1("No se encuentra el diseño de informe «") + latin1(plataforma::texto_utf8(archivo)) + latin1("»."));
+    throw ErrorDiseno(latin1("No se encuentra el diseño de informe «") + latin1(plataforma::texto_utf8(archivo)) +
+                      latin1("»."));
   std::ostringstream s;
   s << f.rdbuf();
   if (f.bad())
-    throw ErrorDiseno(latin1("No se puede leer el diseño de informe «") + latin1(plataforma::texto_utf8(archivo)) + latin1("»."));
+    throw ErrorDiseno(latin1("No se puede leer el diseño de informe «") + latin1(plataforma::texto_utf8(archivo)) +
+                      latin1("»."));
   return interpretar_diseno(s.str(), latin1(std::string(nombre)));
 }
 

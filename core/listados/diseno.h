@@ -40,7 +40,7 @@ struct Columna {
   std::string campo;   // field name (any case) or a computed field of the caller
   std::string titulo;  // heading
   Formato formato = Formato::Texto;
-  int ancho = 10;      // characters
+  int ancho = 10;  // characters
   Alineacion alineacion = Alineacion::Izquierda;
   bool total = false;    // summed in group footers and the report total
   bool ajustar = false;  // a longer text continues on the following lines

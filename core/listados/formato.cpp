@@ -21,18 +21,14 @@ std::string formatear(std::string_view valor, Formato f) {
   std::string_view t = recortar(valor);
   if (t.empty()) return {};
   switch (f) {
-    case Formato::Texto:
-      return std::string(texto::recortar_der(valor));
-    case Formato::Fecha:
-      return digitos(t, 8) ? dia(t) : std::string(t);
-    case Formato::Importe:
-      return es_entero(t) ? Importe::del_campo(t).texto() : std::string(t);
-    case Formato::Numero:
-      return es_entero(t) ? std::to_string(texto::valor_numerico(t)) : std::string(t);
+    case Formato::Texto: return std::string(texto::recortar_der(valor));
+    case Formato::Fecha: return digitos(t, 8) ? dia(t) : std::string(t);
+    case Formato::Importe: return es_entero(t) ? Importe::del_campo(t).texto() : std::string(t);
+    case Formato::Numero: return es_entero(t) ? std::to_string(texto::valor_numerico(t)) : std::string(t);
     case Formato::Cuit:
-      return digitos(t, 11) ? std::string(t.substr(0, 2)) + "-" + std::string(t.substr(2, 8)) + "-" +
-                                  std::string(t.substr(10))
-                            : std::string(t);
+      return digitos(t, 11)
+                 ? std::string(t.substr(0, 2)) + "-" + std::string(t.substr(2, 8)) + "-" + std::string(t.substr(10))
+                 : std::string(t);
   }
   return std::string(t);
 }

@@ -206,8 +206,8 @@ bool escribir_pdf(const Plan& plan, const std::filesystem::path& archivo, std::s
           for (size_t n = desde + k; n < hasta; n += hilos) hechos[n - desde] = contenido(plan, n);
         });
         for (size_t n = desde; n < hasta; ++n) {
-          w.objeto(pagina_obj(n), "<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(pagina_obj(n) + 1) +
-                                      " 0 R >>");
+          w.objeto(pagina_obj(n),
+                   "<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(pagina_obj(n) + 1) + " 0 R >>");
           w.flujo(pagina_obj(n) + 1, hechos[n - desde]);
           hechos[n - desde].clear();
           if (seguir && !seguir(n + 1)) throw Parado{};

@@ -71,8 +71,8 @@ struct Elemento {
 };
 
 struct PaginaPlan {
-  size_t primero = 0;              // first element of its body
-  std::optional<uint32_t> fila;    // the record its titles are taken from
+  size_t primero = 0;            // first element of its body
+  std::optional<uint32_t> fila;  // the record its titles are taken from
 };
 
 }  // namespace
@@ -187,8 +187,8 @@ struct Plan::Impl {
   size_t alto(uint32_t r) const {
     size_t a = 1;
     for (size_t c = 0; c < d.columnas.size(); ++c)
-      if (d.columnas[c].ajustar) a = std::max(a, partir(formatear(valor(col[c], r), d.columnas[c].formato),
-                                                        d.columnas[c].ancho).size());
+      if (d.columnas[c].ajustar)
+        a = std::max(a, partir(formatear(valor(col[c], r), d.columnas[c].formato), d.columnas[c].ancho).size());
     return a;
   }
 
@@ -201,7 +201,8 @@ struct Plan::Impl {
   }
 
   void cabecera(std::optional<uint32_t> fila, std::vector<Linea>& ls) const {
-    if (!d.titulo.vacia()) ls.push_back(linea_entera(TipoLinea::Titulo, evaluar(d.titulo, fila, 0), Alineacion::Centro));
+    if (!d.titulo.vacia())
+      ls.push_back(linea_entera(TipoLinea::Titulo, evaluar(d.titulo, fila, 0), Alineacion::Centro));
     if (!d.subtitulo.vacia())
       ls.push_back(linea_entera(TipoLinea::Subtitulo, evaluar(d.subtitulo, fila, 0), Alineacion::Centro));
     if (d.entidad)
@@ -292,8 +293,7 @@ class Armador {
       bloque.clear();
       for (size_t n = cambia; n < niveles; ++n) {
         claves[n] = nuevas[n];
-        if (!d_.grupos[n].encabezado.vacia())
-          bloque.push_back({r, static_cast<uint16_t>(n), Clase::EncabezadoGrupo});
+        if (!d_.grupos[n].encabezado.vacia()) bloque.push_back({r, static_cast<uint16_t>(n), Clase::EncabezadoGrupo});
       }
       size_t alto = ajusta_ ? p_.alto(r) : 1;
       for (size_t k = 0; k < alto; ++k) bloque.push_back({r, static_cast<uint16_t>(k), Clase::Detalle});
@@ -328,7 +328,7 @@ class Armador {
   Plan::Impl& p_;
   const Diseno& d_;
   std::vector<std::vector<Fuente>> grupos_;
-  std::vector<std::vector<long long>> sumas_;  // per group level, then the report
+  std::vector<std::vector<long long>> sumas_;         // per group level, then the report
   std::vector<std::vector<long long>> sumas_campos_;  // of the {$total.campo} fields, likewise
   std::vector<long long> cuentas_;
   std::optional<uint32_t> fila_;  // the record being listed, for page titles
@@ -382,8 +382,7 @@ class Armador {
     if (!texto.empty()) {
       if (!totales.empty() && static_cast<int>(texto.size()) < totales.front().x)
         l.celdas.push_back({0, totales.front().x - 1, Alineacion::Izquierda, texto});
-      else
-        b.push_back(p_.linea_entera(tipo, texto));
+      else b.push_back(p_.linea_entera(tipo, texto));
     }
     for (auto& c : totales) l.celdas.push_back(std::move(c));
     if (!l.celdas.empty()) b.push_back(std::move(l));
@@ -522,12 +521,10 @@ Pagina Plan::pagina(size_t numero) const {
   for (size_t i = p.paginas[n].primero; i < fin; ++i) {
     const Elemento e = p.elemento(i);
     switch (e.clase) {
-      case Clase::Fija:
-        r.lineas.push_back(p.fijas[e.indice]);
-        break;
+      case Clase::Fija: r.lineas.push_back(p.fijas[e.indice]); break;
       case Clase::EncabezadoGrupo:
-        r.lineas.push_back(
-            p.linea_entera(TipoLinea::EncabezadoGrupo, p.evaluar(p.d.grupos[e.parte].encabezado, e.indice, 0)));
+        r.lineas.push_back(p.linea_entera(TipoLinea::EncabezadoGrupo,
+                                          p.evaluar(p.d.grupos[e.parte].encabezado, e.indice, 0)));
         break;
       case Clase::Detalle:
         if (cual != e.indice) {

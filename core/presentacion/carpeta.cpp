@@ -30,7 +30,8 @@ std::optional<std::string> carpeta_base(std::string_view ruta) {
   while (inicio <= ruta.size()) {
     size_t fin = inicio;
     while (fin < ruta.size() && !es_separador(ruta[fin])) ++fin;
-    if (texto::iguales_sin_caso(ruta.substr(inicio, fin - inicio), nombre_instalacion)) return std::string(ruta.substr(0, fin));
+    if (texto::iguales_sin_caso(ruta.substr(inicio, fin - inicio), nombre_instalacion))
+      return std::string(ruta.substr(0, fin));
     inicio = fin + 1;
   }
   return std::nullopt;
@@ -48,9 +49,7 @@ std::string fecha_carpeta(const std::tm& fecha) {
   return b;
 }
 
-std::string fecha_de_hoy() {
-  return fecha_carpeta(plataforma::hora_local());
-}
+std::string fecha_de_hoy() { return fecha_carpeta(plataforma::hora_local()); }
 
 void limpiar_carpeta_del_dia(const fs::path& carpeta, const std::set<std::string>& conservar) {
   // The entries are listed first: removing while iterating leaves the

@@ -162,14 +162,14 @@ ComparacionFormulario comparar(const Presentados& anterior, const Presentados& a
   // The totals by instrument and currency: each side's, merged.
   std::map<std::pair<char, char>, Totales> totales;
   for (const Totales& t : anterior.totales_) {
-    Totales& u = totales.try_emplace({t.instrumen, t.moneda}, Totales{t.instrumen, t.moneda, {}, {}, {}, {}})
-                     .first->second;
+    Totales& u =
+        totales.try_emplace({t.instrumen, t.moneda}, Totales{t.instrumen, t.moneda, {}, {}, {}, {}}).first->second;
     u.importe_antes = t.importe_ahora;
     u.aforo_antes = t.aforo_ahora;
   }
   for (const Totales& t : actual.totales_) {
-    Totales& u = totales.try_emplace({t.instrumen, t.moneda}, Totales{t.instrumen, t.moneda, {}, {}, {}, {}})
-                     .first->second;
+    Totales& u =
+        totales.try_emplace({t.instrumen, t.moneda}, Totales{t.instrumen, t.moneda, {}, {}, {}, {}}).first->second;
     u.importe_ahora = t.importe_ahora;
     u.aforo_ahora = t.aforo_ahora;
   }
@@ -214,9 +214,7 @@ ComparacionFormulario comparar(const Presentados& anterior, const Presentados& a
     if (i + kAdelante < n) __builtin_prefetch(anterior.linea(anterior.registros_[i + kAdelante]).data() + 21);
     if (j + kAdelante < m) __builtin_prefetch(actual.linea(actual.registros_[j + kAdelante]).data() + 21);
 #endif
-    const int c = i == n   ? 1
-                  : j == m ? -1
-                           : actual.comparar_claves(anterior.registros_[i], actual.registros_[j]);
+    const int c = i == n ? 1 : j == m ? -1 : actual.comparar_claves(anterior.registros_[i], actual.registros_[j]);
     if (c < 0) {
       r.diferencias.push_back({Novedad::Baja, static_cast<uint32_t>(i++), kNo});
       ++r.bajas;

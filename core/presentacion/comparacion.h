@@ -77,7 +77,7 @@ class Presentados {
       return a.n < b.n;
     }
   };
-  struct Item {        // Form 9999: pieces [desde, desde + piezas) of piezas_
+  struct Item {  // Form 9999: pieces [desde, desde + piezas) of piezas_
     uint32_t desde;
     uint32_t piezas;
   };
@@ -88,8 +88,8 @@ class Presentados {
   datos::Formula f_;
   std::string_view texto_;
   size_t ancho_;
-  size_t largo_clave_;             // bytes of the matching key
-  size_t largo_orden_;             // bytes of the sort key
+  size_t largo_clave_;               // bytes of the matching key
+  size_t largo_orden_;               // bytes of the sort key
   std::vector<uint64_t> inicios_;    // offset of every line
   std::vector<Registro> registros_;  // key order; for Form 9999 the first piece of each item
   std::vector<Registro> piezas_;     // Form 9999: every line, in key and sequence order
@@ -111,8 +111,8 @@ struct Diferencia {
 struct ComparacionFormulario {
   datos::Formula formula;
   uint64_t altas = 0, bajas = 0, cambios = 0;
-  std::vector<Totales> totales;           // by instrument, then currency
-  std::vector<Diferencia> diferencias;    // in key order
+  std::vector<Totales> totales;         // by instrument, then currency
+  std::vector<Diferencia> diferencias;  // in key order
   bool sin_diferencias() const { return diferencias.empty(); }
 };
 

@@ -23,7 +23,7 @@ namespace {
 
 // Where each field of a presentation record comes from.
 struct Origen {
-  int destino;                         // offset in the record without its deletion mark
+  int destino;  // offset in the record without its deletion mark
   int ancho;
   int campo = -1;                      // field of the form table, or -1
   const std::string* sello = nullptr;  // or a stamp
@@ -60,8 +60,7 @@ class Molde {
       if (!tramos_.empty() && tramos_.back().desde + tramos_.back().largo == desde &&
           tramos_.back().destino + tramos_.back().largo == static_cast<size_t>(o.destino))
         tramos_.back().largo += largo;
-      else
-        tramos_.push_back({desde, static_cast<size_t>(o.destino), largo});
+      else tramos_.push_back({desde, static_cast<size_t>(o.destino), largo});
     }
   }
 
@@ -165,7 +164,8 @@ namespace {
 // them to the disk as they go and flushing aside through `volcado`. Stops
 // early, leaving the file short, once `abandonar` is set.
 void escribir_lineas(const tabla::Tabla& formulario, const datos::Formulario& f, const Sello& sello,
-                     plataforma::Escritura& w, plataforma::VolcadoAparte& volcado, const std::atomic<bool>& abandonar) {
+                     plataforma::Escritura& w, plataforma::VolcadoAparte& volcado,
+                     const std::atomic<bool>& abandonar) {
   const Molde molde(formulario.estructura(), f.esquema_present(), sello);
   const size_t largo = molde.largo_linea();
   // Stretches of the records, each formed and written by a thread of its
@@ -178,8 +178,7 @@ void escribir_lineas(const tabla::Tabla& formulario, const datos::Formulario& f,
   std::vector<uint64_t> posicion(hilos + 1, 0);
   for (unsigned h = 0; h < hilos; ++h) {
     uint64_t vivos = 0;
-    if (formulario.cantidad() == total)
-      vivos = desde[h + 1] - desde[h];
+    if (formulario.cantidad() == total) vivos = desde[h + 1] - desde[h];
     else
       for (uint32_t n = desde[h]; n < desde[h + 1]; ++n) vivos += !formulario.borrado(n);
     posicion[h + 1] = posicion[h] + vivos * largo;
@@ -218,7 +217,8 @@ void escribir_lineas(const tabla::Tabla& formulario, const datos::Formulario& f,
 // formed as soon as its table is handed over: all the lines are written
 // first and the flushes waited for at the end, so that the disk works on one
 // file while the next is formed. False when abandoned.
-bool escribir_temporales(Entrega& entrega, const Sello& sello, const std::array<std::filesystem::path, 3>& temporales) {
+bool escribir_temporales(Entrega& entrega, const Sello& sello,
+                         const std::array<std::filesystem::path, 3>& temporales) {
   const datos::Formulario* const* forms = datos::formularios();
   std::array<std::unique_ptr<plataforma::Escritura>, 3> w;
   std::array<std::unique_ptr<plataforma::VolcadoAparte>, 3> v;  // go before the files
@@ -384,8 +384,7 @@ void completar_cambio(const std::filesystem::path& carpeta) {
   const fs::path intento = carpeta / kCambioPendiente;
   // Only a plain file of this writer's own content counts as an intent.
   const bool pendiente = fs::is_regular_file(fs::symlink_status(intento, ec)) &&
-                         fs::file_size(intento, ec) == lista_del_cambio().size() &&
-                         [&] {
+                         fs::file_size(intento, ec) == lista_del_cambio().size() && [&] {
                            plataforma::Mapa m(intento);
                            return std::string_view(m.datos(), m.tamanio()) == lista_del_cambio();
                          }();
@@ -409,10 +408,8 @@ void completar_cambio(const std::filesystem::path& carpeta) {
   for (const fs::path& d : destinos) {
     const fs::path a = aparte(d);
     if (!fs::exists(fs::symlink_status(a, ec))) continue;
-    if (!pendiente && !fs::exists(fs::symlink_status(d, ec)))
-      plataforma::renombrar(a, d);
-    else
-      plataforma::borrar_archivo(a);
+    if (!pendiente && !fs::exists(fs::symlink_status(d, ec))) plataforma::renombrar(a, d);
+    else plataforma::borrar_archivo(a);
   }
   fs::remove(plataforma::temporal_de(intento), ec);
   fs::remove(intento, ec);  // a foreign one too: it named no swap of ours

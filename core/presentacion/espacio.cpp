@@ -15,11 +15,12 @@ uint64_t espacio_necesario(uint64_t a2929, uint64_t b3055, uint64_t c9999) {
 }
 
 uint64_t espacio_a_escribir(uint64_t a2929, uint64_t b3055, uint64_t c9999) {
-  constexpr uint64_t kBloque = 64 * 1024;      // rounding of a file: the largest common allocation unit
-  constexpr uint64_t kCabecera = 32 * 1024;    // a table's header, with room to spare
+  constexpr uint64_t kBloque = 64 * 1024;    // rounding of a file: the largest common allocation unit
+  constexpr uint64_t kCabecera = 32 * 1024;  // a table's header, with room to spare
   const auto redondear = [](uint64_t b) { return (b + kBloque - 1) / kBloque * kBloque; };
   uint64_t total = 0;
-  const std::pair<Formula, uint64_t> formas[] = {{Formula::F2929, a2929}, {Formula::F3055, b3055}, {Formula::F9999, c9999}};
+  const std::pair<Formula, uint64_t> formas[] = {
+      {Formula::F2929, a2929}, {Formula::F3055, b3055}, {Formula::F9999, c9999}};
   for (const auto& [f, n] : formas) {
     const uint64_t registro = static_cast<uint64_t>(datos::formulario(f).bytes_presentacion);
     total += redondear(kCabecera + n * registro + 1);  // the table

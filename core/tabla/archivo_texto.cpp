@@ -106,8 +106,8 @@ constexpr size_t kParte = 4u << 20;
 
 }  // namespace
 
-uint32_t Tabla::agregar_desde_texto(const fs::path& origen,
-                                    const std::function<bool(std::string_view linea)>& admitir, size_t parte) {
+uint32_t Tabla::agregar_desde_texto(const fs::path& origen, const std::function<bool(std::string_view linea)>& admitir,
+                                    size_t parte) {
   const Impl& d = *d_;
   if (!d.persistente() && d.largo_registro > 1) {
     std::error_code ec;
@@ -184,7 +184,8 @@ uint32_t Tabla::agregar_desde_texto(const fs::path& origen,
         std::vector<uint64_t> primero(partes + 1, 0);  // batch position of each part's first record
         por_hilo([&](size_t k) {
           uint64_t c = 0;
-          lineas_de(datos, n, inicio[k], inicio[k + 1], ancho, [&](std::string_view l) { c += !admitir || admitir(l); });
+          lineas_de(datos, n, inicio[k], inicio[k + 1], ancho,
+                    [&](std::string_view l) { c += !admitir || admitir(l); });
           primero[k + 1] = c;
           mapa->soltar(inicio[k], inicio[k + 1] - inicio[k]);
         });

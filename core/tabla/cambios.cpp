@@ -71,7 +71,8 @@ void Tabla::Impl::cambiar_en_el_lugar(const std::vector<diario::Bytes>& nuevos, 
   }
   const std::string que = "escribir la tabla " + nombre_de(archivo);
   try {
-    diario::escribir(archivo, diario::formar_cambio(identidad(), viejo, std::max(viejo, tamanio), anteriores, tocados));
+    diario::escribir(archivo,
+                     diario::formar_cambio(identidad(), viejo, std::max(viejo, tamanio), anteriores, tocados));
   } catch (const std::system_error& x) {
     // The table was not touched: a journal written in part must not be
     // taken for a damaged one at the next open.
@@ -317,10 +318,8 @@ void Tabla::depurar() {
 void Tabla::vaciar() {
   Impl& d = *d_;
   d.exigir_sin_lote();
-  if (d.persistente())
-    d.reescribir(0, [](plataforma::Escritura&) {});
-  else
-    d.memoria.clear();
+  if (d.persistente()) d.reescribir(0, [](plataforma::Escritura&) {});
+  else d.memoria.clear();
   d.sin_registros();
 }
 

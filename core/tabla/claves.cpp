@@ -73,8 +73,7 @@ Expresion::Expresion(std::string_view expr, const Estructura& e) {
     for (const Parte& p : partes_) {
       if (!tramos_.empty() && tramos_.back().desplazamiento + tramos_.back().ancho == p.desplazamiento)
         tramos_.back().ancho += p.ancho;
-      else
-        tramos_.push_back({p.desplazamiento, p.ancho});
+      else tramos_.push_back({p.desplazamiento, p.ancho});
     }
 }
 
@@ -97,10 +96,8 @@ void Expresion::clave(const char* registro, char* destino) const {
         long long n = texto::valor_numerico(std::string_view(f, static_cast<size_t>(p.ancho_campo)));
         char buf[64];
         int largo = std::snprintf(buf, sizeof buf, "%*lld", p.ancho, n);
-        if (largo > p.ancho)
-          std::memset(d, '*', static_cast<size_t>(p.ancho));  // does not fit, as STR() shows it
-        else
-          std::memcpy(d, buf, static_cast<size_t>(p.ancho));
+        if (largo > p.ancho) std::memset(d, '*', static_cast<size_t>(p.ancho));  // does not fit, as STR() shows it
+        else std::memcpy(d, buf, static_cast<size_t>(p.ancho));
         d += p.ancho;
         break;
       }
@@ -221,7 +218,7 @@ std::vector<uint32_t> ordenar_items(const char* base, size_t largo_registro, con
     // several neighbouring bytes at once, as one digit of up to kCubetas
     // values.
     constexpr size_t kCubetas = 2048;
-    std::vector<uint32_t> valores(kw, 0);  // distinct values of each byte
+    std::vector<uint32_t> valores(kw, 0);               // distinct values of each byte
     std::vector<std::array<uint32_t, 256>> codigo(kw);  // the value's rank among them
     for (size_t b = 0; b < kw; ++b)
       for (unsigned v = 0; v < 256; ++v) {
@@ -297,10 +294,8 @@ std::vector<uint32_t> ordenar_items(const char* base, size_t largo_registro, con
       paralelo::en_hilos(pares + (suelto ? 1 : 0), [&](unsigned k) {
         auto ini = [&](size_t j) { return items.begin() + static_cast<std::ptrdiff_t>(limites[j]); };
         auto dst = otro.begin() + static_cast<std::ptrdiff_t>(limites[2 * k]);
-        if (k < pares)
-          std::merge(ini(2 * k), ini(2 * k + 1), ini(2 * k + 1), ini(2 * k + 2), dst, menor);
-        else
-          std::copy(ini(2 * k), ini(2 * k + 1), dst);
+        if (k < pares) std::merge(ini(2 * k), ini(2 * k + 1), ini(2 * k + 1), ini(2 * k + 2), dst, menor);
+        else std::copy(ini(2 * k), ini(2 * k + 1), dst);
       });
       items.swap(otro);
       std::vector<size_t> nuevos;

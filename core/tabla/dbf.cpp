@@ -46,8 +46,7 @@ std::string problema_campo(const Campo& c) {
     case Tipo::Fecha:
       if (c.ancho != 8 || c.decimales != 0) return "campo D de ancho distinto de 8";
       break;
-    default:
-      return "tipo de campo no admitido";
+    default: return "tipo de campo no admitido";
   }
   return {};
 }

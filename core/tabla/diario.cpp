@@ -316,8 +316,9 @@ AltaPendiente recuperar(const fs::path& tabla) {
   const fs::path aparte = ruta_rechazado(tabla);
   exigir_comun(aparte);
   if (plataforma::clase_de(aparte) != plataforma::Clase::Ninguna)
-    throw TablaDaniada("La tabla " + nombre_de(tabla) + texto::latin1(" está dañada: tiene un diario de cambios apartado (") +
-                       nombre_de(aparte) + ") que debe revisarse.");
+    throw TablaDaniada("La tabla " + nombre_de(tabla) +
+                       texto::latin1(" está dañada: tiene un diario de cambios apartado (") + nombre_de(aparte) +
+                       ") que debe revisarse.");
   exigir_comun(p);
   if (plataforma::clase_de(p) == plataforma::Clase::Ninguna) return {};
   const std::string j = leer_archivo(p);
@@ -341,8 +342,12 @@ AltaPendiente recuperar(const fs::path& tabla) {
       // a record that was committed, i.e. the size is as it says, or the
       // count it puts back accounts for the size it cuts to.
       uint32_t cuenta = 0;
-      const uint64_t cab = t.size() >= 12 ? (static_cast<unsigned char>(t[8]) | (static_cast<unsigned char>(t[9]) << 8)) : 0;
-      const uint64_t lr = t.size() >= 12 ? (static_cast<unsigned char>(t[10]) | (static_cast<unsigned char>(t[11]) << 8)) : 0;
+      const uint64_t cab = t.size() >= 12
+                               ? (static_cast<unsigned char>(t[8]) | (static_cast<unsigned char>(t[9]) << 8))
+                               : 0;
+      const uint64_t lr = t.size() >= 12
+                              ? (static_cast<unsigned char>(t[10]) | (static_cast<unsigned char>(t[11]) << 8))
+                              : 0;
       bien = c.tamanio == hoy || (cuenta_restituida(c, cuenta) && c.tamanio == cab + cuenta * lr + 1);
     } else if (bien) {
       bien = hoy <= c.tamanio_nuevo && piezas_conocidas(c, t.data());
@@ -350,10 +355,8 @@ AltaPendiente recuperar(const fs::path& tabla) {
     if (!bien) rechazar(tabla, "no corresponde a la tabla tal como está");
   }
   deshacer(tabla, c.tamanio, c.anteriores);
-  if (c.antiguo)
-    plataforma::borrar_durable(p);
-  else
-    invalidar(tabla, true);
+  if (c.antiguo) plataforma::borrar_durable(p);
+  else invalidar(tabla, true);
   return {};
 }
 

@@ -36,8 +36,8 @@ bool misma_estructura(const std::vector<Campo>& a, const std::vector<Campo>& b) 
   for (size_t i = 0; i < a.size(); ++i) {
     const Campo& x = a[i];
     const Campo& y = b[i];
-    if (!mismo_nombre(x.nombre, y.nombre) || x.tipo != y.tipo || x.ancho != y.ancho ||
-        x.decimales != y.decimales || x.nulos != y.nulos || x.sin_traduccion != y.sin_traduccion)
+    if (!mismo_nombre(x.nombre, y.nombre) || x.tipo != y.tipo || x.ancho != y.ancho || x.decimales != y.decimales ||
+        x.nulos != y.nulos || x.sin_traduccion != y.sin_traduccion)
       return false;
   }
   return true;

@@ -12,7 +12,7 @@ enum class Tipo : char { Caracter = 'C', Numerico = 'N', Fecha = 'D' };
 struct Campo {
   std::string nombre;  // compared without regard to case; written upper case in the file
   Tipo tipo = Tipo::Caracter;
-  int ancho = 0;       // D fields are 8 wide
+  int ancho = 0;  // D fields are 8 wide
   int decimales = 0;
   bool nulos = false;           // field flag: null values allowed
   bool sin_traduccion = false;  // field flag: no code-page translation (binary)

@@ -87,8 +87,8 @@ void agrandar_en_hilos(Bufer& memoria, size_t bytes, bool blanquear) {
 
 struct Tabla::Lote::Estado {
   std::string bufer;
-  uint64_t inicio = 0;    // file offset where the batch begins
-  uint64_t escrito = 0;   // bytes already written to the file
+  uint64_t inicio = 0;       // file offset where the batch begins
+  uint64_t escrito = 0;      // bytes already written to the file
   size_t largo_memoria = 0;  // size of a work table's buffer before the batch
   uint32_t cantidad = 0;
   bool abierto = true;

@@ -42,8 +42,7 @@ const Indice& Tabla::Impl::listo(int i) const {
 void Tabla::Impl::construir() const {
   // One thread per order when there are many records.
   const unsigned cuantas = static_cast<unsigned>(indices.size());
-  if (n >= 50000 && cuantas > 1)
-    paralelo::en_hilos(cuantas, [this](unsigned k) { listo(static_cast<int>(k)); });
+  if (n >= 50000 && cuantas > 1) paralelo::en_hilos(cuantas, [this](unsigned k) { listo(static_cast<int>(k)); });
   else
     for (unsigned k = 0; k < cuantas; ++k) listo(static_cast<int>(k));
 }

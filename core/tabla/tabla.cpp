@@ -38,8 +38,9 @@ const char* que_es(plataforma::Clase c) {
 void exigir_comun(const fs::path& archivo) {
   const plataforma::Clase c = plataforma::clase_de(archivo);
   if (c == plataforma::Clase::Ninguna || c == plataforma::Clase::Comun) return;
-  throw TablaDaniada("El archivo " + nombre_de(archivo) + texto::latin1(" de la carpeta de datos no es un archivo común sino ") +
-                     texto::latin1(que_es(c)) + texto::latin1(": la instalación está dañada."));
+  throw TablaDaniada("El archivo " + nombre_de(archivo) +
+                     texto::latin1(" de la carpeta de datos no es un archivo común sino ") + texto::latin1(que_es(c)) +
+                     texto::latin1(": la instalación está dañada."));
 }
 
 bool mismo_nombre(std::string_view a, std::string_view b) {
@@ -145,10 +146,8 @@ void Tabla::Impl::formatear(const std::vector<std::string>& valores, char* d) co
     std::string_view v = valores[i];
     if (c.tipo == Tipo::Numerico) {
       v = texto::recortar(v);
-      if (v.size() > static_cast<size_t>(c.ancho))
-        std::memset(f, '*', static_cast<size_t>(c.ancho));  // does not fit
-      else
-        std::memcpy(f + c.ancho - v.size(), v.data(), v.size());
+      if (v.size() > static_cast<size_t>(c.ancho)) std::memset(f, '*', static_cast<size_t>(c.ancho));  // does not fit
+      else std::memcpy(f + c.ancho - v.size(), v.data(), v.size());
     } else {
       std::memcpy(f, v.data(), std::min(v.size(), static_cast<size_t>(c.ancho)));
     }
@@ -192,7 +191,10 @@ bool Tabla::Impl::alta_contada(uint32_t nuevos) noexcept {
 }
 
 diario::Identidad Tabla::Impl::identidad() const {
-  return diario::identidad_de(archivo, mapa && mapa->datos() ? std::string_view(mapa->datos(), std::min<uint64_t>(mapa->tamanio(), largo_cabecera)) : std::string_view());
+  return diario::identidad_de(archivo, mapa && mapa->datos()
+                                           ? std::string_view(mapa->datos(),
+                                                              std::min<uint64_t>(mapa->tamanio(), largo_cabecera))
+                                           : std::string_view());
 }
 
 void Tabla::Impl::anunciar_alta() {

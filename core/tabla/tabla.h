@@ -144,8 +144,7 @@ class Tabla {
   // deleted earlier) is also removed for good in the same step. Returns the recnos that the new
   // records have in the table afterwards (in the order given).
   std::vector<uint32_t> sustituir(const std::vector<uint32_t>& quitar,
-                                  const std::vector<std::vector<std::string>>& nuevos,
-                                  bool depurar = false);
+                                  const std::vector<std::vector<std::string>>& nuevos, bool depurar = false);
   // Removes deleted records for good: the file written anew in one step
   // (temporary file, flush, rename).
   void depurar();
@@ -187,8 +186,7 @@ class Tabla {
   // the line alone. `parte` > 0 cuts any file for a work table into parts of
   // that many bytes (for tests that put the part borders everywhere).
   uint32_t agregar_desde_texto(const std::filesystem::path& origen,
-                               const std::function<bool(std::string_view linea)>& admitir = nullptr,
-                               size_t parte = 0);
+                               const std::function<bool(std::string_view linea)>& admitir = nullptr, size_t parte = 0);
 
   // Releases the file and its lock.
   void cerrar();

@@ -64,7 +64,8 @@ bool completar_vaciado(const fs::path& pendiente, const std::vector<Tabla*>& abi
   }
   for (const std::string& nombre : nombres)
     for (Tabla* t : abiertas)
-      if (t && !nombre.empty() && plataforma::texto_utf8(t->archivo().filename()) == nombre && t->total() > 0) t->vaciar();
+      if (t && !nombre.empty() && plataforma::texto_utf8(t->archivo().filename()) == nombre && t->total() > 0)
+        t->vaciar();
   terminar(pendiente);
   return !nombres.empty();
 }

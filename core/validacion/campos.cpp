@@ -101,8 +101,7 @@ std::array<char, 256> tabla_limpieza() {
   for (int c = 'A'; c <= 'Z'; ++c) t[static_cast<size_t>(c)] = static_cast<char>(c);
   for (int c = 'a'; c <= 'z'; ++c) t[static_cast<size_t>(c)] = static_cast<char>(c);
   for (int c = '0'; c <= '9'; ++c) t[static_cast<size_t>(c)] = static_cast<char>(c);
-  for (unsigned char c : std::string_view("&-.,:;/+*%$?!"))
-    t[c] = static_cast<char>(c);
+  for (unsigned char c : std::string_view("&-.,:;/+*%$?!")) t[c] = static_cast<char>(c);
   // Ñ ñ ¿ ¡ stay.
   for (int c : {0xD1, 0xF1, 0xBF, 0xA1}) t[static_cast<size_t>(c)] = static_cast<char>(c);
   // Vowels with acute, circumflex, diaeresis or grave accent, and the cedilla.

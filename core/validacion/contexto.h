@@ -88,7 +88,7 @@ struct Contexto {
   datos::Formula formula;
   Catalogos catalogos;
   const Busquedas& busquedas;  // taken from `catalogos`
-  std::string_view c_redhas;  // last day of the assistance period, YYYYMMDD
+  std::string_view c_redhas;   // last day of the assistance period, YYYYMMDD
   DestinoErrores errores;
   std::vector<std::string>& registro;  // the record under validation (element i is field i+1)
   std::vector<std::string>& anterior;  // the previous record

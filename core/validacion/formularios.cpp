@@ -39,7 +39,8 @@ Disposicion::Disposicion(const tabla::Estructura& e) {
 
 void Disposicion::vistas(const char* bytes, std::vector<std::string_view>& campos) const {
   campos.resize(campos_.size());
-  for (size_t i = 0; i < campos_.size(); ++i) campos[i] = std::string_view(bytes + campos_[i].first, campos_[i].second);
+  for (size_t i = 0; i < campos_.size(); ++i)
+    campos[i] = std::string_view(bytes + campos_[i].first, campos_[i].second);
 }
 
 void Disposicion::copiar(const char* bytes, std::vector<std::string>& campos) const {
@@ -91,13 +92,14 @@ void anotar(const Contexto& c, std::string_view referencia, const std::vector<Fa
 
 namespace {
 
-constexpr size_t kParaHilos = 32768;         // records from which the check runs on several threads
-constexpr size_t kRegistrosAnticipados = 8;  // records asked of the memory ahead of the check, which visits them in tag order
+constexpr size_t kParaHilos = 32768;  // records from which the check runs on several threads
+constexpr size_t kRegistrosAnticipados =
+    8;  // records asked of the memory ahead of the check, which visits them in tag order
 
 // A part of the order, checked by whichever thread takes it, and what it found.
 struct Parte {
   size_t desde = 0, hasta = 0;
-  std::vector<std::pair<size_t, Falla>> fallas;  // order position, failure
+  std::vector<std::pair<size_t, Falla>> fallas;     // order position, failure
   std::optional<valores::Coeficiente> coeficiente;  // the last coefficient a record left, if any
 };
 

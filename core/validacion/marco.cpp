@@ -105,9 +105,10 @@ inline bool directa(Reglamento::Directa d, std::string_view v, std::string_view 
 Reglamento::Directa directa_de(Prueba p) {
   using D = Reglamento::Directa;
   static const std::pair<Prueba, D> tabla[] = {
-      {prueba::blanco, D::Blanco},         {prueba::no_blanco, D::NoBlanco}, {prueba::no_numerico, D::NoNumerico},
-      {prueba::cero, D::Cero},             {prueba::distinto, D::Distinto},  {prueba::igual, D::Igual},
-      {prueba::ninguno_de, D::NingunoDe},  {prueba::fecha_erronea, D::FechaErronea},
+      {prueba::blanco, D::Blanco},          {prueba::no_blanco, D::NoBlanco},
+      {prueba::no_numerico, D::NoNumerico}, {prueba::cero, D::Cero},
+      {prueba::distinto, D::Distinto},      {prueba::igual, D::Igual},
+      {prueba::ninguno_de, D::NingunoDe},   {prueba::fecha_erronea, D::FechaErronea},
   };
   for (const auto& [f, d] : tabla)
     if (f == p) return d;
@@ -155,8 +156,8 @@ Reglamento::Reglamento(std::string_view cod, int campo_ins, std::span<const Regl
 bool aplica_a(const Aplica& a, char ins) { return aplica(a, true, ins); }
 
 const Regla& regla_duplicado() {
-  static const Regla r{0, Enlace::Nueva, 0, {}, nullptr, "", 0, "Registro duplicado.",
-                       "distinto del registro anterior"};
+  static const Regla r{
+      0, Enlace::Nueva, 0, {}, nullptr, "", 0, "Registro duplicado.", "distinto del registro anterior"};
   return r;
 }
 
@@ -175,9 +176,8 @@ bool aplicar(const Reglamento& rg, const Caso& c, std::vector<Falla>& fallas) {
     for (const Reglamento::Paso& p : pasos) {
       if (p.nueva) cadena_fallida = false;
       else if (cadena_fallida) continue;
-      const bool falla = kDirectas && p.directa != Reglamento::Directa::Otra
-                             ? directa(p.directa, c.r[p.indice], p.arg)
-                             : p.prueba(c, *p.regla);
+      const bool falla = kDirectas && p.directa != Reglamento::Directa::Otra ? directa(p.directa, c.r[p.indice], p.arg)
+                                                                             : p.prueba(c, *p.regla);
       if (falla) {
         fallas.push_back({p.regla->campo, &p.regla->mensaje});
         cadena_fallida = true;
@@ -194,7 +194,9 @@ namespace prueba {
 // The rows' functions of the frame's own tests: the same test on the field
 // the row names.
 namespace {
-inline bool en_su_campo(Reglamento::Directa d, const Caso& c, const Regla& r) { return directa(d, c.campo(r.campo), r.arg); }
+inline bool en_su_campo(Reglamento::Directa d, const Caso& c, const Regla& r) {
+  return directa(d, c.campo(r.campo), r.arg);
+}
 }  // namespace
 
 bool blanco(const Caso& c, const Regla& r) { return en_su_campo(Reglamento::Directa::Blanco, c, r); }

@@ -118,7 +118,7 @@ class Reglamento {
   // left out since the row kept before, is Nueva).
   struct Paso {
     const Regla* regla;
-    Prueba prueba;  // the row's, at hand without reading the row
+    Prueba prueba;         // the row's, at hand without reading the row
     std::string_view arg;  // the row's too
     bool nueva;
     Directa directa;
@@ -160,19 +160,19 @@ const Reglamento& reglamento(datos::Formula f);
 
 // The tests that the tables are written with, true when the rule fails.
 namespace prueba {
-bool blanco(const Caso& c, const Regla& r);          // only blanks
+bool blanco(const Caso& c, const Regla& r);  // only blanks
 bool no_blanco(const Caso& c, const Regla& r);
-bool no_numerico(const Caso& c, const Regla& r);     // valida_numero false
-bool cero(const Caso& c, const Regla& r);            // numeric value 0
-bool distinto(const Caso& c, const Regla& r);        // not exactly arg
-bool igual(const Caso& c, const Regla& r);           // exactly arg
-bool ninguno_de(const Caso& c, const Regla& r);      // a one-character field that is none of arg's letters
+bool no_numerico(const Caso& c, const Regla& r);  // valida_numero false
+bool cero(const Caso& c, const Regla& r);         // numeric value 0
+bool distinto(const Caso& c, const Regla& r);     // not exactly arg
+bool igual(const Caso& c, const Regla& r);        // exactly arg
+bool ninguno_de(const Caso& c, const Regla& r);   // a one-character field that is none of arg's letters
 bool ni_arg_ni_blanco(const Caso& c, const Regla& r);
 bool cuit_erroneo(const Caso& c, const Regla& r);
 bool codpos_erroneo(const Caso& c, const Regla& r);
 bool provincia_erronea(const Caso& c, const Regla& r);
-bool fecha_erronea(const Caso& c, const Regla& r);   // not a valid date (blank included)
-bool no_posterior(const Caso& c, const Regla& r);    // not greater than c_redhas
+bool fecha_erronea(const Caso& c, const Regla& r);  // not a valid date (blank included)
+bool no_posterior(const Caso& c, const Regla& r);   // not greater than c_redhas
 // Reference, currency, situation and instrument (fields 2 to 5) equal the previous record's.
 bool referencia_repetida(const Caso& c, const Regla& r);
 // Presentation mode only: importe (field r.otro) divided by the coefficient of

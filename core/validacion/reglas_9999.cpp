@@ -41,8 +41,7 @@ bool importe_cambiado(const Caso& c, const Regla&) {
 bool mismo_grupo(const Caso& c) { return mismos(c, {2, 4, 5}); }
 
 bool no_correlativo(const Caso& c, const Regla& r) {
-  return mismo_grupo(c) &&
-         texto::valor_numerico(c.campo(r.campo)) != texto::valor_numerico(c.anterior(r.campo)) + 1;
+  return mismo_grupo(c) && texto::valor_numerico(c.campo(r.campo)) != texto::valor_numerico(c.anterior(r.campo)) + 1;
 }
 
 bool no_es_uno(const Caso& c, const Regla& r) {
@@ -61,15 +60,15 @@ const Reglamento& reglas_9999() {
       {3, N, 3, todos, ninguno_de, "AI", 0, latin1("Tipo de Instrumento inválido."), "una de: A, I"},
       {4, N, 4, todos, ninguno_de, "PD", 0, latin1("Moneda errónea."), forma::kMoneda},
       // No record is exempt from this test, whatever its description holds.
-      {4, L, 5, todos, importe_cambiado, "", 0,
-       latin1("Moneda distinta para el mismo Nro. de Referencia."), "el mismo importe en todas las líneas del bien"},
+      {4, L, 5, todos, importe_cambiado, "", 0, latin1("Moneda distinta para el mismo Nro. de Referencia."),
+       "el mismo importe en todas las líneas del bien"},
       {5, N, 5, todos, no_numerico, "", 0, latin1("Importe no numérico."), forma::kImporte},
       {5, L, 5, todos, cero, "", 0, latin1("Importe no puede ser ceros."), forma::kImporte},
       {6, N, 6, todos, blanco, "", 0, latin1("Nro. de Secuencia no informado."), "2 dígitos desde 01"},
       {6, L, 6, todos, no_numerico, "", 0, latin1("Nro. de Secuencia no numérico."), "2 dígitos desde 01"},
       {6, L, 6, todos, igual, "00", 0, latin1("Nro. de Secuencia no debe ser ceros."), "2 dígitos desde 01"},
-      {6, L, 6, todos, no_correlativo, "", 0,
-       latin1("Nro. de Secuencia no correlativo."), "el número siguiente al de la línea anterior del bien"},
+      {6, L, 6, todos, no_correlativo, "", 0, latin1("Nro. de Secuencia no correlativo."),
+       "el número siguiente al de la línea anterior del bien"},
       {6, L, 6, todos, no_es_uno, "", 0, latin1("Nro. de Secuencia debe ser 01."), "01"},
       {7, N, 7, todos, blanco, "", 0, latin1("Descripción no informado."), forma::kNoBlanco},
   };

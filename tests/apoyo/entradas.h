@@ -7,7 +7,7 @@
 
 namespace quelvara::prueba {
 
-entrada::Datos2929 valido_2929();                   // G, reference 12, 1.234,56
+entrada::Datos2929 valido_2929();                      // G, reference 12, 1.234,56
 entrada::Datos3055 valido_3055(char instrumen = 'H');  // reference 1234, 1.234,56
 
 }  // namespace quelvara::prueba

@@ -36,9 +36,9 @@ void avisar_listo() {
 std::unique_ptr<plataforma::Proceso> iniciar_hijo(const std::string& argumento) {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   const std::string filtro = std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
-  const std::filesystem::path listo =
-      std::filesystem::temp_directory_path() / ("qv-listo-" + std::to_string(reinterpret_cast<uintptr_t>(info)) +
-                                                "-" + std::to_string(std::rand()));
+  const std::filesystem::path listo = std::filesystem::temp_directory_path() /
+                                      ("qv-listo-" + std::to_string(reinterpret_cast<uintptr_t>(info)) + "-" +
+                                       std::to_string(std::rand()));
   std::error_code ec;
   std::filesystem::remove(listo, ec);
   fijar_variable(kMarca, argumento.empty() ? std::string("-") : argumento);

@@ -24,7 +24,7 @@ class InteraccionGuionada : public Interaccion {
     Botones botones = Botones::Aceptar;
     Respuesta por_defecto = Respuesta::Aceptar;
     std::string detalle = {};  // UTF-8: the informative text of a message
-    size_t registros = 0;  // "vista": the records the listing holds (texto: its layout)
+    size_t registros = 0;      // "vista": the records the listing holds (texto: its layout)
   };
 
   std::vector<Evento> eventos;
@@ -40,8 +40,7 @@ class InteraccionGuionada : public Interaccion {
   uint64_t llamadas_progreso = 0;
 
   void mensaje(std::string_view texto, std::string_view titulo, Icono icono) override;
-  Respuesta pregunta(std::string_view texto, std::string_view titulo, Botones botones,
-                     Respuesta por_defecto) override;
+  Respuesta pregunta(std::string_view texto, std::string_view titulo, Botones botones, Respuesta por_defecto) override;
   std::optional<std::filesystem::path> abrir_archivo(std::string_view titulo, std::string_view tipo,
                                                      std::string_view etiqueta) override;
   std::optional<std::filesystem::path> guardar_archivo(std::string_view titulo, std::string_view nombre,

@@ -13,8 +13,8 @@ using datos::Formula;
 
 const std::vector<int>& anchos_lote(Formula f) {
   static const std::vector<int> a2929 = {4, 6, 1, 1, 1, 11, 50, 50, 5, 25, 2, 8, 8, 11, 5, 10, 3, 3, 20};
-  static const std::vector<int> a3055 = {4, 6, 1, 1, 1, 11, 50, 50, 5,  25, 2, 8,  10, 10,
-                                         10, 25, 10, 8, 10, 8, 11, 5, 10, 3, 3, 20, 11, 1};
+  static const std::vector<int> a3055 = {4,  6,  1,  1, 1,  11, 50, 50, 5,  25, 2, 8,  10, 10,
+                                         10, 25, 10, 8, 10, 8,  11, 5,  10, 3,  3, 20, 11, 1};
   static const std::vector<int> a9999 = {4, 6, 1, 1, 11, 2, 250};
   switch (f) {
     case Formula::F2929: return a2929;

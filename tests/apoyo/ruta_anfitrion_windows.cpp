@@ -11,8 +11,8 @@ namespace {
 // call does not exist.
 using Conversion = char*(WINAPI*)(LPCWSTR);
 Conversion conversion() {
-  return reinterpret_cast<Conversion>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  return reinterpret_cast<Conversion>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"),
+                                                                             "wine_get_unix_file_name")));
 }
 
 }  // namespace

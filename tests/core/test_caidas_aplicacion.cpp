@@ -162,8 +162,8 @@ TEST(VaciadoJunto, NuevaMatadaOCortadaDejaLasTresIgualesAlArrancar) {
     if (HasFatalFailure()) return;
     const bool todas_llenas = n == std::vector<uint32_t>{4000, 4000, 4000};
     const bool todas_vacias = n == std::vector<uint32_t>{0, 0, 0};
-    ASSERT_TRUE(todas_llenas || todas_vacias) << "corte en la operacion " << k << ": " << n[0] << " " << n[1] << " "
-                                              << n[2];
+    ASSERT_TRUE(todas_llenas || todas_vacias)
+        << "corte en la operacion " << k << ": " << n[0] << " " << n[1] << " " << n[2];
     EXPECT_FALSE(fs::exists(datos / "vaciado.pendiente"));
   }
   EXPECT_TRUE(hecho);
@@ -234,8 +234,8 @@ TEST(ImportacionCaida, MatadaAlAzarGuardaTodoONada) {
   int ninguno = 0, todos = 0;
   for (int prueba = 0; prueba < 20; ++prueba) {
     copiar_carpeta(modelo, datos);
-    prueba::matar_al_azar(inst_dir.ruta().string() + "|" + lote.string(), dura * 5 / 4 + std::chrono::microseconds(200),
-                          azar);
+    prueba::matar_al_azar(inst_dir.ruta().string() + "|" + lote.string(),
+                          dura * 5 / 4 + std::chrono::microseconds(200), azar);
     const uint32_t n = guardados();
     ASSERT_TRUE(n == 0 || n == static_cast<uint32_t>(kLineas)) << "prueba " << prueba << ": " << n;
     (n == 0 ? ninguno : todos)++;

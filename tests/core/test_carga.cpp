@@ -126,9 +126,9 @@ TEST_F(Carga, UnRegistroInvalidoNoGuardaNadaYConservaLoAnterior) {
   ui.eventos.clear();
 
   // Blank lines are not records: the invalid one is record 3.
-  auto ruta = lote("lote.txt", {prueba::registro_2929(1).linea(), "", std::string(224, ' '),
-                                prueba::registro_2929(2).linea(), prueba::registro_2929(3).con(7, "").linea(),
-                                prueba::registro_2929(4).linea()});
+  auto ruta = lote("lote.txt",
+                   {prueba::registro_2929(1).linea(), "", std::string(224, ' '), prueba::registro_2929(2).linea(),
+                    prueba::registro_2929(3).con(7, "").linea(), prueba::registro_2929(4).linea()});
   importar(&pramel::valida_lote2929, ruta);
 
   auto lista = ui.de_tipo("errores");
@@ -156,14 +156,25 @@ TEST(CargaLineasIguales, DosLineasIgualesSeguidas) {
     const char* nombre;
     void (pramel::*valida_lote)();
     Registro registro;
-    bool duplicado;    // "Registro duplicado." on the second line
-    bool guarda_dos;   // both lines pass
+    bool duplicado;   // "Registro duplicado." on the second line
+    bool guarda_dos;  // both lines pass
   } casos[] = {
       // Text already upper case: the stored first record equals the second line.
       {"3055 en mayusculas", &pramel::valida_lote3055,
-       prueba::registro_3055(5).con(7, "JUAN").con(8, "CALLE").con(9, "1").con(10, "ROSARIO").con(12, "2000")
-           .con(13, "E1").con(14, "F1").con(15, "R1").con(16, "SANTA FE").con(17, "FR1").con(19, "MENSUAL")
-           .con(23, "FIJA").con(26, ""),
+       prueba::registro_3055(5)
+           .con(7, "JUAN")
+           .con(8, "CALLE")
+           .con(9, "1")
+           .con(10, "ROSARIO")
+           .con(12, "2000")
+           .con(13, "E1")
+           .con(14, "F1")
+           .con(15, "R1")
+           .con(16, "SANTA FE")
+           .con(17, "FR1")
+           .con(19, "MENSUAL")
+           .con(23, "FIJA")
+           .con(26, ""),
        true, false},
       // Lower-case text: only the repeated reference catches it.
       {"3055 en minusculas", &pramel::valida_lote3055, prueba::registro_3055(5), false, false},

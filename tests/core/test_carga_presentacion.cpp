@@ -26,9 +26,7 @@ class NuevaPresentacion : public ::testing::Test, public prueba::Instalacion {
           campos = prueba::registro_3055(i).campos;
           campos.push_back("00000000006");
           break;
-        case datos::Formula::F9999:
-          campos = prueba::registro_9999(i).campos;
-          break;
+        case datos::Formula::F9999: campos = prueba::registro_9999(i).campos; break;
       }
       t.agregar(campos);
     }

@@ -35,11 +35,12 @@ class CliComparar : public ::testing::Test {
                      const std::vector<prueba::Registro>& r2929, const std::vector<prueba::Registro>& r3055,
                      const std::vector<prueba::Registro>& r9999) {
     const fs::path salida = dir / nombre;
-    const prueba::Corrida r = prueba::correr_cli(
-        {"presentar", "--entidad", "123", "--desde", desde, "--hasta", hasta, "--f2929",
-         lote(nombre + "_2929.txt", r2929).string(), "--f3055", lote(nombre + "_3055.txt", r3055).string(),
-         "--f9999", lote(nombre + "_9999.txt", r9999).string(), "--salida", salida.string()},
-        dir.ruta());
+    const prueba::Corrida r = prueba::correr_cli({"presentar", "--entidad", "123", "--desde", desde, "--hasta", hasta,
+                                                  "--f2929", lote(nombre + "_2929.txt", r2929).string(), "--f3055",
+                                                  lote(nombre + "_3055.txt", r3055).string(), "--f9999",
+                                                  lote(nombre + "_9999.txt", r9999).string(), "--salida",
+                                                  salida.string()},
+                                                 dir.ruta());
     EXPECT_EQ(r.estado, 0) << r.salida << r.errores;
     return salida;
   }
@@ -53,33 +54,40 @@ class CliComparar : public ::testing::Test {
 
 TEST_F(CliComparar, AltasBajasYCambiosDeImporteYCuit) {
   using prueba::registro_2929, prueba::registro_3055, prueba::registro_9999;
-  const fs::path antes =
-      presentar("antes", "20260101", "20261231", {registro_2929(1)},
-                {registro_3055(1), registro_3055(2), registro_3055(3), registro_3055(4)},
-                {registro_9999(5, 1, "CASA"), registro_9999(5, 2, "QUINTA")});
+  const fs::path antes = presentar("antes", "20260101", "20261231", {registro_2929(1)},
+                                   {registro_3055(1), registro_3055(2), registro_3055(3), registro_3055(4)},
+                                   {registro_9999(5, 1, "CASA"), registro_9999(5, 2, "QUINTA")});
   // Another period: the stamp alone changes no record.
-  const fs::path ahora = presentar(
-      "ahora", "20260201", "20261130", {registro_2929(1)},
-      {registro_3055(5), registro_3055(4).con(6, prueba::cuit_valido(40)), registro_3055(3).con(21, "00000000100"),
-       registro_3055(1)},
-      {registro_9999(5, 2, "CON PILETA"), registro_9999(5, 1, "CASA")});
+  const fs::path ahora = presentar("ahora", "20260201", "20261130", {registro_2929(1)},
+                                   {registro_3055(5), registro_3055(4).con(6, prueba::cuit_valido(40)),
+                                    registro_3055(3).con(21, "00000000100"), registro_3055(1)},
+                                   {registro_9999(5, 2, "CON PILETA"), registro_9999(5, 1, "CASA")});
 
   const std::string nombre = texto::utf8(texto::latin1("MARÍA GÓMEZ"));
   const std::string casa = "CASA" + std::string(246, ' ');
   prueba::Corrida r = comparar(antes, ahora);
   EXPECT_EQ(r.estado, 1) << r.errores;
   EXPECT_EQ(r.errores, "");
-  EXPECT_EQ(r.salida,
-            "3055\t000002P1H\tbaja\tNROIDEN\t" + prueba::cuit_valido(2) + "\t\n"
-            "3055\t000002P1H\tbaja\tNOMBRE\t" + nombre + "\t\n"
-            "3055\t000002P1H\tbaja\tIMPORTE\t0,07\t\n"
-            "3055\t000003P1H\tcambio\tIMPORTE\t0,07\t1,00\n"
-            "3055\t000003P1H\tcambio\tIMPAFOR\t0,06\t0,80\n"
-            "3055\t000004P1H\tcambio\tNROIDEN\t" + prueba::cuit_valido(4) + "\t" + prueba::cuit_valido(40) + "\n"
-            "3055\t000005P1H\talta\tNROIDEN\t\t" + prueba::cuit_valido(5) + "\n"
-            "3055\t000005P1H\talta\tNOMBRE\t\t" + nombre + "\n"
-            "3055\t000005P1H\talta\tIMPORTE\t\t0,07\n"
-            "9999\t000005P\tcambio\tDESC\t" + casa + "QUINTA\t" + casa + "CON PILETA\n");
+  EXPECT_EQ(r.salida, "3055\t000002P1H\tbaja\tNROIDEN\t" + prueba::cuit_valido(2) +
+                          "\t\n"
+                          "3055\t000002P1H\tbaja\tNOMBRE\t" +
+                          nombre +
+                          "\t\n"
+                          "3055\t000002P1H\tbaja\tIMPORTE\t0,07\t\n"
+                          "3055\t000003P1H\tcambio\tIMPORTE\t0,07\t1,00\n"
+                          "3055\t000003P1H\tcambio\tIMPAFOR\t0,06\t0,80\n"
+                          "3055\t000004P1H\tcambio\tNROIDEN\t" +
+                          prueba::cuit_valido(4) + "\t" + prueba::cuit_valido(40) +
+                          "\n"
+                          "3055\t000005P1H\talta\tNROIDEN\t\t" +
+                          prueba::cuit_valido(5) +
+                          "\n"
+                          "3055\t000005P1H\talta\tNOMBRE\t\t" +
+                          nombre +
+                          "\n"
+                          "3055\t000005P1H\talta\tIMPORTE\t\t0,07\n"
+                          "9999\t000005P\tcambio\tDESC\t" +
+                          casa + "QUINTA\t" + casa + "CON PILETA\n");
 
   r = comparar(antes, ahora, true);
   EXPECT_EQ(r.estado, 1) << r.errores;
@@ -88,8 +96,8 @@ TEST_F(CliComparar, AltasBajasYCambiosDeImporteYCuit) {
             "2929\tG\tP\timporte\t3,00\t3,00\t0,00\n"
             "2929\tG\tP\taforo\t2,00\t2,00\t0,00\n"
             "3055\taltas\t1\n3055\tbajas\t1\n3055\tcambios\t2\n"
-            "3055\tH\tP\timporte\t0,28\t1,21\t0,93\n"    // 4 x 7; 7 + 7 + 100 + 7
-            "3055\tH\tP\taforo\t0,24\t0,98\t0,74\n"      // 4 x 6; 6 + 6 + 80 + 6
+            "3055\tH\tP\timporte\t0,28\t1,21\t0,93\n"  // 4 x 7; 7 + 7 + 100 + 7
+            "3055\tH\tP\taforo\t0,24\t0,98\t0,74\n"    // 4 x 6; 6 + 6 + 80 + 6
             "9999\taltas\t0\n9999\tbajas\t0\n9999\tcambios\t1\n"
             "9999\tA\tP\timporte\t1.500,00\t1.500,00\t0,00\n");
 
@@ -104,11 +112,18 @@ TEST_F(CliComparar, AltasBajasYCambiosDeImporteYCuit) {
 // sequence order whatever the order of the lines.
 TEST(Comparacion, LineasEnMemoria) {
   auto linea_3055 = [](int refer, const std::string& cuit) {
-    const std::string l = "00123" "20260101" "20261231" + prueba::registro_3055(refer).con(6, cuit).linea();
+    const std::string l =
+        "00123"
+        "20260101"
+        "20261231" +
+        prueba::registro_3055(refer).con(6, cuit).linea();
     return l + "00000000006" + "2.00      ";
   };
   auto linea_9999 = [](int sec, const std::string& desc) {
-    return "00123" "20260101" "20261231" + prueba::registro_9999(7, sec, desc).linea() + "2.00      ";
+    return "00123"
+           "20260101"
+           "20261231" +
+           prueba::registro_9999(7, sec, desc).linea() + "2.00      ";
   };
   const std::string a = linea_3055(1, "20000000001") + "\n" + linea_3055(1, "20000000002") + "\r\n";
   const std::string b = linea_3055(1, "20000000001") + "\n" + linea_3055(1, "20000000003") + "\n" +

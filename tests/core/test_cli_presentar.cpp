@@ -37,7 +37,10 @@ prueba::Registro mayusculas(prueba::Registro r) {
   return r;
 }
 
-const std::string kSello = "00123" "20260101" "20261231";
+const std::string kSello =
+    "00123"
+    "20260101"
+    "20261231";
 const std::string kVersion = "2.00      ";
 
 class CliPresentar : public ::testing::Test {
@@ -78,7 +81,7 @@ TEST_F(CliPresentar, EscribeLasLineasSelladasEnElOrdenGuardado) {
 
   const std::string blancos(12, ' ');
   EXPECT_EQ(prueba::leer_archivo(salida / "p2929.txt"),
-            kSello + a1.linea() + blancos + "00000000200" + kVersion + "\r\n" +  // 300 / 1.50
+            kSello + a1.linea() + blancos + "00000000200" + kVersion + "\r\n" +      // 300 / 1.50
                 kSello + a2.linea() + blancos + "00000000201" + kVersion + "\r\n");  // 301 / 1.50 = 200.67
   EXPECT_EQ(prueba::leer_archivo(salida / "p3055.txt"),
             kSello + b1.linea() + "00000000006" + kVersion + "\r\n" +  // 7 / 1.25 = 5.6
@@ -127,7 +130,7 @@ TEST_F(CliPresentar, LosMismosBytesQueLaAplicacion) {
 TEST_F(CliPresentar, ConErroresDeLoteMuestraLasFilasYNoEscribeNada) {
   auto a = mayusculas(prueba::registro_2929(1));
   auto b = prueba::registro_3055(2);
-  const fs::path la = lote("a.txt", {a, a});  // a duplicate of the record stored
+  const fs::path la = lote("a.txt", {a, a});                                    // a duplicate of the record stored
   const fs::path lb = lote("b.txt", {b, prueba::registro_3055(3).con(7, "")});  // a blank name
   const fs::path lc = lote("c.txt", {prueba::registro_9999(1)});
   const fs::path salida = dir / "salida";
@@ -225,7 +228,7 @@ TEST_F(CliPresentar, LlamadasErroneas) {
   const fs::path ok = lote("a.txt", {prueba::registro_2929(1)});
   const std::string s = (dir / "salida").string();
   const std::vector<std::vector<std::string>> casos = {
-      {"presentar", "--entidad", "123", "--desde", "20260101", "--hasta", "20261231"},  // no --salida
+      {"presentar", "--entidad", "123", "--desde", "20260101", "--hasta", "20261231"},                 // no --salida
       {"presentar", "--entidad", "123", "--desde", "20260101", "--hasta", "20261231", "--salida", s},  // no batch
       {"presentar", "--entidad", "123456", "--desde", "20260101", "--hasta", "20261231", "--salida", s},
       {"presentar", "--entidad", "12a", "--desde", "20260101", "--hasta", "20261231", "--salida", s},

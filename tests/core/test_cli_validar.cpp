@@ -32,7 +32,8 @@ class CliValidar : public ::testing::Test {
     return (dir / "lote.txt").string();
   }
   Corrida validar(const std::string& formula, const std::string& archivo) {
-    return correr({"validar", "--formula", formula, "--hasta", std::string(prueba::periodo_hasta), archivo}, dir.ruta());
+    return correr({"validar", "--formula", formula, "--hasta", std::string(prueba::periodo_hasta), archivo},
+                  dir.ruta());
   }
 };
 
@@ -171,15 +172,16 @@ TEST_F(CliValidar, DetalleYResumen) {
   const Corrida d = con("--detalle");
   EXPECT_EQ(d.estado, 1) << d.errores;
   EXPECT_EQ(d.errores, "");
-  EXPECT_EQ(d.salida,
-            "3055\t1\t3\tMoneda errónea.   Nro. Ref. 000003\tmoneda\t11\t11\t\\x09\tuna de: P, D\n"
-            "3055\t1\t7\tNombre no informado.   Nro. Ref. 000003\tnombre\t25\t74\t" +
-                [] {
-                  std::string p;
-                  for (int i = 0; i < 50; ++i) p += "·";
-                  return p;
-                }() +
-                "\tno en blanco\n");
+  EXPECT_EQ(
+      d.salida,
+      "3055\t1\t3\tMoneda errónea.   Nro. Ref. 000003\tmoneda\t11\t11\t\\x09\tuna de: P, D\n"
+      "3055\t1\t7\tNombre no informado.   Nro. Ref. 000003\tnombre\t25\t74\t" +
+          [] {
+            std::string p;
+            for (int i = 0; i < 50; ++i) p += "·";
+            return p;
+          }() +
+          "\tno en blanco\n");
   // The first four columns are the plain output's.
   std::string cuatro;
   std::istringstream lineas(d.salida);
@@ -201,8 +203,10 @@ TEST_F(CliValidar, DetalleYResumen) {
   EXPECT_EQ(valido.estado, 0);
   EXPECT_EQ(valido.salida, "Registros leídos: 1 - Registros con errores: 0 - Filas de error: 0\n");
 
-  for (const auto& malas : std::vector<std::vector<std::string>>{{"--detalle", "--resumen"}, {"--detalle", "--detalle"}}) {
-    const Corrida m = correr({"validar", "--formula", "3055", "--hasta", "20261231", malas[0], malas[1], archivo}, dir.ruta());
+  for (const auto& malas :
+       std::vector<std::vector<std::string>>{{"--detalle", "--resumen"}, {"--detalle", "--detalle"}}) {
+    const Corrida m = correr({"validar", "--formula", "3055", "--hasta", "20261231", malas[0], malas[1], archivo},
+                             dir.ruta());
     EXPECT_EQ(m.estado, 2) << malas[1];
     EXPECT_EQ(m.salida, "");
   }
@@ -213,16 +217,14 @@ TEST_F(CliValidar, AvisoDeArchivoDeOtraFormula) {
   std::vector<std::string> l;
   for (int i = 1; i <= 3; ++i) l.push_back(prueba::registro_2929(i).linea());
   const std::string archivo = lote(l);
-  const Corrida d =
-      correr({"validar", "--formula", "3055", "--hasta", "20261231", "--detalle", archivo}, dir.ruta());
+  const Corrida d = correr({"validar", "--formula", "3055", "--hasta", "20261231", "--detalle", archivo}, dir.ruta());
   EXPECT_EQ(d.estado, 1);
   EXPECT_EQ(d.errores,
             "El archivo parece ser de la fórmula 2929: 3 de sus 3 líneas llevan 2929 en las columnas 1 a 4; se "
             "validó como fórmula 3055.\n"
             "Las líneas tienen 224 caracteres; la fórmula 3055 espera 319.\n");
   EXPECT_EQ(d.salida.find("El archivo"), std::string::npos);
-  const Corrida r =
-      correr({"validar", "--formula", "3055", "--hasta", "20261231", "--resumen", archivo}, dir.ruta());
+  const Corrida r = correr({"validar", "--formula", "3055", "--hasta", "20261231", "--resumen", archivo}, dir.ruta());
   EXPECT_EQ(r.salida.find("El archivo parece ser de la fórmula 2929"), 0u) << r.salida;
   // Without the options, no warning anywhere.
   const Corrida simple = validar("3055", archivo);
@@ -233,7 +235,8 @@ TEST_F(CliValidar, AvisoDeArchivoDeOtraFormula) {
   // every word in the output's UTF-8, none encoded twice.
   const std::string largas = lote({std::string(5000, 'x'), std::string(5000, 'y')});
   const Corrida lr = correr({"validar", "--formula", "3055", "--hasta", "20261231", "--resumen", largas}, dir.ruta());
-  EXPECT_NE(lr.salida.find("Las líneas tienen más de 4096 caracteres; la fórmula 3055 espera 319.\n"), std::string::npos)
+  EXPECT_NE(lr.salida.find("Las líneas tienen más de 4096 caracteres; la fórmula 3055 espera 319.\n"),
+            std::string::npos)
       << lr.salida;
   EXPECT_EQ(lr.salida.find("\xC3\x83"), std::string::npos) << lr.salida;  // "Ã": a UTF-8 text taken for ISO 8859-1
 }

@@ -109,8 +109,8 @@ TEST_F(Configuracion, ArchivoAbiertoAOtrosSeRechaza) {
 #else
   const std::string exigido = "permisos 600";
 #endif
-  EXPECT_EQ(quelvara::texto::utf8(problema),
-            "El archivo " + (dir / "quelvara.conf").string() + " debe ser legible solo por su dueño (" + exigido + ").");
+  EXPECT_EQ(quelvara::texto::utf8(problema), "El archivo " + (dir / "quelvara.conf").string() +
+                                                 " debe ser legible solo por su dueño (" + exigido + ").");
   escribir("clavecifrado=qwertyui\n", perms::owner_read);
   EXPECT_EQ(leer_clavecifrado(dir.ruta(), &problema), "qwertyui");
   EXPECT_EQ(problema, "");
@@ -146,7 +146,11 @@ TEST_F(Configuracion, ValoresMalFormadosNoDanNada) {
     EXPECT_FALSE(leer_clavecifrado(dir.ruta())) << "archivo " << v.size();
   }
   const std::string archivos[] = {
-      "", "clavecifrado=\n", "clavecifrado\n", "clave=qwertyui\n", "#clavecifrado=qwertyui\n",
+      "",
+      "clavecifrado=\n",
+      "clavecifrado\n",
+      "clave=qwertyui\n",
+      "#clavecifrado=qwertyui\n",
       "clavecifrado=qwertyui\nclavecifrado=asdfghjk\n",  // two values: which one is unknown
   };
   for (const auto& a : archivos) {

@@ -82,7 +82,11 @@ TEST_F(ControlarArchivos, EstructuraDistintaFalla) {
     const char* que;
     std::function<void(std::vector<tabla::Campo>&)> cambio;
   } casos[] = {
-      {"dos campos de mas", [](auto& c) { c.push_back(C("extra1", 3)); c.push_back(C("extra2", 3)); }},
+      {"dos campos de mas",
+       [](auto& c) {
+         c.push_back(C("extra1", 3));
+         c.push_back(C("extra2", 3));
+       }},
       {"un campo un caracter mas ancho", [](auto& c) { c[6].ancho += 1; }},
       {"un campo de menos", [](auto& c) { c.pop_back(); }},
       {"otro nombre", [](auto& c) { c[9].nombre = "dlloc"; }},

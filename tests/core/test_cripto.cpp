@@ -91,7 +91,10 @@ TEST(Cifrado, MuestraDeClavesDeTresASeisCaracteres) {
 }
 
 TEST(Cifrado, LaFraseCambiaElResultado) {
-  const std::vector<std::string> claves = {"abc", "clave1", "\xD1" "AND\xDA", "123456", "a b"};
+  const std::vector<std::string> claves = {"abc", "clave1",
+                                           "\xD1"
+                                           "AND\xDA",
+                                           "123456", "a b"};
   for (const auto& clave : claves) {
     auto c = cifrar(clave, frase);
     auto otra = cifrar(clave, "asdfghjk");
@@ -105,8 +108,15 @@ TEST(Cifrado, LaFraseCambiaElResultado) {
 // Stored rows must stay readable: any change of alphabet, key derivation,
 // tweak or permutation shows here before it locks an installation out.
 TEST(Cifrado, ConstruccionEstable) {
-  struct Caso { std::string clara, cifrada; } casos[] = {
-      {"a", "T"}, {"ab", "*\xE3"}, {"abc", "LH:"}, {"clave1", "\xE0\xEAq\xA1" "3\xC9"},
+  struct Caso {
+    std::string clara, cifrada;
+  } casos[] = {
+      {"a", "T"},
+      {"ab", "*\xE3"},
+      {"abc", "LH:"},
+      {"clave1",
+       "\xE0\xEAq\xA1"
+       "3\xC9"},
   };
   for (const auto& c : casos) {
     auto r = cifrar(c.clara, "abcdefgh");
@@ -117,11 +127,16 @@ TEST(Cifrado, ConstruccionEstable) {
 
 TEST(Cifrado, FallaLimpiamente) {
   const std::string casos[] = {
-      "",                          // empty
-      "1234567",                   // longer than the field
-      " abc", "abc ", " ",         // an outer blank
-      "ab\x01", "\x7F" "a", "a\x9F",  // control characters
-      std::string("a\0b", 3),      // embedded NUL
+      "",         // empty
+      "1234567",  // longer than the field
+      " abc",
+      "abc ",
+      " ",  // an outer blank
+      "ab\x01",
+      "\x7F"
+      "a",
+      "a\x9F",                 // control characters
+      std::string("a\0b", 3),  // embedded NUL
   };
   for (const auto& s : casos) {
     EXPECT_FALSE(cifrar(s, frase)) << s.size();

@@ -12,7 +12,8 @@ namespace {
 
 std::vector<uint8_t> hex(const std::string& h) {
   std::vector<uint8_t> r;
-  for (size_t i = 0; i + 1 < h.size(); i += 2) r.push_back(static_cast<uint8_t>(std::stoi(h.substr(i, 2), nullptr, 16)));
+  for (size_t i = 0; i + 1 < h.size(); i += 2)
+    r.push_back(static_cast<uint8_t>(std::stoi(h.substr(i, 2), nullptr, 16)));
   return r;
 }
 

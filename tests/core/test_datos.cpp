@@ -41,9 +41,15 @@ TEST(Esquemas, AnchosCoincidenConLosArchivos) {
     int numero;
     const char* nombre;
   } casos[] = {
-      {esquema_f3055(), 11, "dlprov"}, {esquema_f3055(), 20, "vencto"},  {esquema_f3055(), 29, "impafor"},
-      {esquema_f2929(), 13, "vencto"}, {esquema_f2929(), 20, "impafor"}, {esquema_f9999(), 3, "instrumen"},
-      {esquema_f9999(), 7, "desc"},    {esquema_berror(), 4, "mensaje"}, {esquema_errores(), 6, "e_fec"},
+      {esquema_f3055(), 11, "dlprov"},
+      {esquema_f3055(), 20, "vencto"},
+      {esquema_f3055(), 29, "impafor"},
+      {esquema_f2929(), 13, "vencto"},
+      {esquema_f2929(), 20, "impafor"},
+      {esquema_f9999(), 3, "instrumen"},
+      {esquema_f9999(), 7, "desc"},
+      {esquema_berror(), 4, "mensaje"},
+      {esquema_errores(), 6, "e_fec"},
       {formulario(Formula::F2929).esquema_present(), 23, "id_ff"},
       {formulario(Formula::F3055).esquema_present(), 33, "version"},
   };
@@ -61,8 +67,8 @@ TEST(Esquemas, OrdenArcPorNumeros) {
     int nroreg, nrocampo;
     const char* mensaje;
   } filas[] = {
-      {"3055", 10, 1, "a"}, {"3055", 9, 5, "b"}, {"3055", 11, 2, "c"}, {"3055", 1, 12, "d"},
-      {"2929", 100, 0, "e"}, {"3055", 1, 12, "f"}, {"3055", 1, 2, "g"}, {"3055", 1, 12, "h"},
+      {"3055", 10, 1, "a"},  {"3055", 9, 5, "b"},  {"3055", 11, 2, "c"}, {"3055", 1, 12, "d"},
+      {"2929", 100, 0, "e"}, {"3055", 1, 12, "f"}, {"3055", 1, 2, "g"},  {"3055", 1, 12, "h"},
   };
   for (const auto& f : filas) t->agregar({f.archivo, std::to_string(f.nroreg), std::to_string(f.nrocampo), f.mensaje});
   auto orden = [&](const tabla::Tabla& b) {
@@ -83,12 +89,13 @@ TEST(Catalogos, Provincias) {
   EXPECT_EQ(p->orden(), "codigo");
   ASSERT_EQ(p->cantidad(), 24u);
   auto rec = p->recorrido();
-  for (size_t i = 0; i < rec.size(); ++i) EXPECT_EQ(p->valor(rec[i], 0), texto::ceros(static_cast<long long>(i + 1), 2));
+  for (size_t i = 0; i < rec.size(); ++i)
+    EXPECT_EQ(p->valor(rec[i], 0), texto::ceros(static_cast<long long>(i + 1), 2));
   EXPECT_EQ(texto::recortar(nombre_provincia(*p, "22")), "SANTIAGO DEL ESTERO");
   struct Caso {
     const char* codigo;
     bool valido;
-  } casos[] = {{"01", true}, {"24", true}, {"13", true}, {"00", false}, {"25", false}, {"  ", false},
+  } casos[] = {{"01", true}, {"24", true}, {"13", true},  {"00", false}, {"25", false},  {"  ", false},
                {"", false},  {"1", false}, {"1 ", false}, {" 1", false}, {"010", false}, {"AB", false}};
   for (const auto& c : casos) EXPECT_EQ(provincia_valida(*p, c.codigo), c.valido) << '"' << c.codigo << '"';
 }
@@ -104,9 +111,10 @@ TEST(Catalogos, AforoYCoeficientePorLetra) {
   struct Caso {
     const char* letra;
     std::optional<long long> coef;  // hundredths
-  } casos[] = {{"E", 125}, {"F", 150}, {"e", 125}, {" t ", 150}, {"H", 125}, {"A", 0},
-               {"", std::nullopt}, {"  ", std::nullopt}, {"25", std::nullopt}, {"X", std::nullopt},
-               {"EF", std::nullopt}};
+  } casos[] = {{"E", 125},          {"F", 150},           {"e", 125},
+               {" t ", 150},        {"H", 125},           {"A", 0},
+               {"", std::nullopt},  {"  ", std::nullopt}, {"25", std::nullopt},
+               {"X", std::nullopt}, {"EF", std::nullopt}};
   for (const auto& c : casos) {
     const auto coef = coeficiente_aforo(*a, c.letra);
     EXPECT_EQ(coef ? std::optional(coef->centesimos()) : std::nullopt, c.coef) << '"' << c.letra << '"';

@@ -301,9 +301,9 @@ TEST(Detalle, ExportacionCsvLeidaDeVuelta) {
   ASSERT_EQ(s.substr(0, 3), "\xEF\xBB\xBF");
   const auto filas = leer_csv(s.substr(3));
   ASSERT_EQ(filas.size(), v.oapp.berror->cantidad() + 1);
-  EXPECT_EQ(filas[0], (std::vector<std::string>{"Fórmula", "Registro", "Campo", "Mensaje de error", "Nombre del campo",
-                                                "Desde columna", "Hasta columna", "Texto encontrado",
-                                                "Forma esperada"}));
+  EXPECT_EQ(filas[0],
+            (std::vector<std::string>{"Fórmula", "Registro", "Campo", "Mensaje de error", "Nombre del campo",
+                                      "Desde columna", "Hasta columna", "Texto encontrado", "Forma esperada"}));
   const std::vector<uint32_t> orden = v.oapp.berror->recorrido();
   for (size_t i = 0; i < orden.size(); ++i) {
     const uint32_t n = orden[i];
@@ -330,7 +330,8 @@ TEST(Detalle, ExportacionCsvLeidaDeVuelta) {
   carga::exportar_csv(*v.oapp.berror, nullptr, csv);
   const auto solas = leer_csv(prueba::leer_archivo(csv).substr(3));
   ASSERT_EQ(solas.size(), filas.size());
-  EXPECT_EQ(solas[1], (std::vector<std::string>{filas[1][0], filas[1][1], filas[1][2], filas[1][3], "", "", "", "", ""}));
+  EXPECT_EQ(solas[1],
+            (std::vector<std::string>{filas[1][0], filas[1][1], filas[1][2], filas[1][3], "", "", "", "", ""}));
 }
 
 // The application keeps the companion beside berror and forgets it whenever
@@ -346,8 +347,8 @@ TEST(Detalle, CompanieroDeBerrorEnLaAplicacion) {
     EXPECT_EQ(oapp.berror_detalle->resumen.leidos, 2u);
     visto = true;
   };
-  inst.importar(&pramel::valida_lote3055,
-                inst.lote("lote.txt", {prueba::registro_3055(1).linea(), prueba::registro_3055(2).con(7, "").linea()}));
+  inst.importar(&pramel::valida_lote3055, inst.lote("lote.txt", {prueba::registro_3055(1).linea(),
+                                                                 prueba::registro_3055(2).con(7, "").linea()}));
   EXPECT_TRUE(visto);
   EXPECT_TRUE(oapp.berror_detalle);
   inst.ui.rutas.push_back(std::nullopt);  // the next import: no file chosen

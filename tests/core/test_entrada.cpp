@@ -16,10 +16,10 @@ namespace quelvara::entrada {
 namespace {
 
 using prueba::Instalacion;
-using texto::latin1;
-using texto::utf8;
 using prueba::valido_2929;
 using prueba::valido_3055;
+using texto::latin1;
+using texto::utf8;
 
 // One case: a change to a valid entry, adding or modifying, and the first
 // failed check (message in UTF-8, "" for none).
@@ -61,20 +61,33 @@ TEST_F(Entrada, ChequeosDeGrabar2929EnSuOrden) {
   using C = Caso<Datos2929>;
   const std::vector<C> casos = {
       {"completo, otra referencia", [](auto& d) { d.refer = 13; }, true, ""},
-      {"sin cuit", [](auto& d) { d.nroiden = ""; d.nombre = ""; }, true, "Debe ingresar el Nro. de Cuit/Cuil/CDi.",
-       Campo::nroiden},
+      {"sin cuit",
+       [](auto& d) {
+         d.nroiden = "";
+         d.nombre = "";
+       },
+       true, "Debe ingresar el Nro. de Cuit/Cuil/CDi.", Campo::nroiden},
       {"cuit incompleto", [](auto& d) { d.nroiden = "2012345"; }, true, "Nro. de Cuit/Cuil/CDi inválido.",
        Campo::nroiden},
       {"cuit mal", [](auto& d) { d.nroiden[10] = d.nroiden[10] == '9' ? '0' : d.nroiden[10] + 1; }, true,
        "Nro. de Cuit/Cuil/CDi inválido.", Campo::nroiden},
-      {"sin nombre ni calle", [](auto& d) { d.nombre = "  "; d.dlcalle = ""; }, true, "Debe ingresar el nombre.",
-       Campo::nombre},
+      {"sin nombre ni calle",
+       [](auto& d) {
+         d.nombre = "  ";
+         d.dlcalle = "";
+       },
+       true, "Debe ingresar el nombre.", Campo::nombre},
       {"sin calle", [](auto& d) { d.dlcalle = ""; }, true, "Debe ingresar la calle del domicilio legal.",
        Campo::dlcalle},
       {"sin cp", [](auto& d) { d.dlcp = ""; }, true, "Debe ingresar el código postal del domicilio legal.",
        Campo::dlcp},
       {"cp mal", [](auto& d) { d.dlcp = "12A4"; }, true, "Código postal inválido.", Campo::dlcp},
-      {"cp de cuatro", [](auto& d) { d.dlcp = "1234"; d.refer = 14; }, true, ""},
+      {"cp de cuatro",
+       [](auto& d) {
+         d.dlcp = "1234";
+         d.refer = 14;
+       },
+       true, ""},
       {"sin localidad", [](auto& d) { d.dllocal = ""; }, true, "Debe ingresar la localidad del domicilio legal.",
        Campo::dllocal},
       {"sin provincia", [](auto& d) { d.dlprov = ""; }, true, "Debe ingresar la provincia del domicilio legal.",
@@ -87,7 +100,12 @@ TEST_F(Entrada, ChequeosDeGrabar2929EnSuOrden) {
        "Debe ingresar la fecha de vencimiento.", Campo::vencto},
       {"vence el ultimo dia", [](auto& d) { d.vencto = "20261231"; }, true,
        "Fecha de vencimiento debe ser mayor \na la fecha hasta de la Asistencia.", Campo::vencto},
-      {"vence al dia siguiente", [](auto& d) { d.vencto = "20270101"; d.refer = 15; }, true, ""},
+      {"vence al dia siguiente",
+       [](auto& d) {
+         d.vencto = "20270101";
+         d.refer = 15;
+       },
+       true, ""},
       {"sin importe", [](auto& d) { d.importe = valores::Importe{}; }, true, "Debe ingresar el importe.",
        Campo::importe},
       {"sin referencia", [](auto& d) { d.refer = 0; }, true, "Debe ingresar el número de referencia.", Campo::refer},
@@ -95,16 +113,43 @@ TEST_F(Entrada, ChequeosDeGrabar2929EnSuOrden) {
       {"misma referencia en dolares", [](auto& d) { d.moneda = 'D'; }, true, ""},
       {"misma referencia en situacion 2", [](auto& d) { d.situacion = '2'; }, true, ""},
       {"misma referencia al modificar", [](auto&) {}, false, ""},
-      {"sin cuotas", [](auto& d) { d.refer = 13; d.totcuotas = 0; d.cuotacanc = 0; }, true,
-       "Debe ingresar la cantidad de cuotas.", Campo::totcuotas},
-      {"canceladas igual a cuotas", [](auto& d) { d.refer = 13; d.cuotacanc = 36; }, true,
-       "Cuotas canceladas debe ser menor a la cantidad de cuotas.", Campo::cuotacanc},
-      {"canceladas una menos", [](auto& d) { d.refer = 13; d.cuotacanc = 35; }, true, ""},
-      {"sin tasa", [](auto& d) { d.refer = 13; d.ptasa = 0; }, true, "Debe ingresar la tasa.", Campo::ptasa},
-      {"sin tipo de tasa", [](auto& d) { d.refer = 13; d.tipotasa = " "; }, true, "Debe ingresar el tipo de tasa.",
-       Campo::tipotasa},
-      {"T como G", [](auto& d) { d.instrumen = 'T'; d.refer = 0; }, true, "Debe ingresar el número de referencia.",
-       Campo::refer},
+      {"sin cuotas",
+       [](auto& d) {
+         d.refer = 13;
+         d.totcuotas = 0;
+         d.cuotacanc = 0;
+       },
+       true, "Debe ingresar la cantidad de cuotas.", Campo::totcuotas},
+      {"canceladas igual a cuotas",
+       [](auto& d) {
+         d.refer = 13;
+         d.cuotacanc = 36;
+       },
+       true, "Cuotas canceladas debe ser menor a la cantidad de cuotas.", Campo::cuotacanc},
+      {"canceladas una menos",
+       [](auto& d) {
+         d.refer = 13;
+         d.cuotacanc = 35;
+       },
+       true, ""},
+      {"sin tasa",
+       [](auto& d) {
+         d.refer = 13;
+         d.ptasa = 0;
+       },
+       true, "Debe ingresar la tasa.", Campo::ptasa},
+      {"sin tipo de tasa",
+       [](auto& d) {
+         d.refer = 13;
+         d.tipotasa = " ";
+       },
+       true, "Debe ingresar el tipo de tasa.", Campo::tipotasa},
+      {"T como G",
+       [](auto& d) {
+         d.instrumen = 'T';
+         d.refer = 0;
+       },
+       true, "Debe ingresar el número de referencia.", Campo::refer},
       {"sin referencia al modificar", [](auto& d) { d.refer = 0; }, false, ""},
       {"F sin referencia ni cuotas",
        [](auto& d) {
@@ -121,14 +166,19 @@ TEST_F(Entrada, ChequeosDeGrabar2929EnSuOrden) {
 
 TEST_F(Entrada, ChequeosDeGrabar3055EnSuOrden) {
   using C = Caso<Datos3055>;
-  const std::string escritura = "Debe ingresar el Nro. de Escritura.", inscripcion = "Debe ingresar el Nro. de Inscripción.";
+  const std::string escritura = "Debe ingresar el Nro. de Escritura.",
+                    inscripcion = "Debe ingresar el Nro. de Inscripción.";
   const std::vector<C> casos = {
       {"H completo", [](auto&) {}, true, ""},
       {"sin cuit", [](auto& d) { d.nroiden = ""; }, true, "Debe ingresar el Nro. de Cuit/Cuil/CDi.", Campo::nroiden},
       {"cuit mal", [](auto& d) { d.nroiden = "11111111111"; }, true, "Nro. de Cuit/Cuil/CDi inválido.",
        Campo::nroiden},
-      {"sin vencimiento ni nombre", [](auto& d) { d.vencto = ""; d.nombre = ""; }, true,
-       "Debe ingresar la fecha de vencimiento.", Campo::vencto},
+      {"sin vencimiento ni nombre",
+       [](auto& d) {
+         d.vencto = "";
+         d.nombre = "";
+       },
+       true, "Debe ingresar la fecha de vencimiento.", Campo::vencto},
       {"vence el ultimo dia", [](auto& d) { d.vencto = "20261231"; }, true,
        "Fecha de vencimiento debe ser mayor \na la fecha hasta de la asistencia.", Campo::vencto},
       {"vence al dia siguiente", [](auto& d) { d.vencto = "20270101"; }, true, ""},
@@ -148,31 +198,62 @@ TEST_F(Entrada, ChequeosDeGrabar3055EnSuOrden) {
       {"sin referencia", [](auto& d) { d.refer = 0; }, true, "Debe ingresar el Nro. de Referencia.", Campo::refer},
       {"sin referencia al modificar", [](auto& d) { d.refer = 0; }, false, ""},
       {"H sin folio", [](auto& d) { d.foliopat = ""; }, true, "Debe ingresar el Folio.", Campo::foliopat},
-      {"M sin folio", [](auto& d) { d.instrumen = 'M'; d.foliopat = ""; }, true, "Debe ingresar el Folio.",
-       Campo::foliopat},
-      {"P sin patente", [](auto& d) { d.instrumen = 'P'; d.foliopat = ""; }, true, "Debe ingresar la Patente.",
-       Campo::foliopat},
-      {"N sin folio", [](auto& d) { d.instrumen = 'N'; d.foliopat = ""; }, true, ""},
+      {"M sin folio",
+       [](auto& d) {
+         d.instrumen = 'M';
+         d.foliopat = "";
+       },
+       true, "Debe ingresar el Folio.", Campo::foliopat},
+      {"P sin patente",
+       [](auto& d) {
+         d.instrumen = 'P';
+         d.foliopat = "";
+       },
+       true, "Debe ingresar la Patente.", Campo::foliopat},
+      {"N sin folio",
+       [](auto& d) {
+         d.instrumen = 'N';
+         d.foliopat = "";
+       },
+       true, ""},
       {"sin localidad del bien", [](auto& d) { d.locpcia = ""; }, true,
        "Debe ingresar la Localidad o Provincia del bien.", Campo::locpcia},
-      {"sin cuotas", [](auto& d) { d.totcuotas = 0; }, true, "Debe ingresar la Cantidad de Cuotas.",
-       Campo::totcuotas},
+      {"sin cuotas", [](auto& d) { d.totcuotas = 0; }, true, "Debe ingresar la Cantidad de Cuotas.", Campo::totcuotas},
       {"sin tipo de tasa", [](auto& d) { d.tipotasa = ""; }, true, "Debe ingresar el Tipo de Tasa.", Campo::tipotasa},
       {"sin tasa", [](auto& d) { d.ptasa = 0; }, true, "Debe ingresar la Tasa.", Campo::ptasa},
       {"sin amortizacion", [](auto& d) { d.peramort = ""; }, true, "Debe ingresar el Periodo de Amortización.",
        Campo::peramort},
       {"H sin escritura", [](auto& d) { d.nroinst = ""; }, true, escritura, Campo::nroinst},
-      {"P sin inscripcion", [](auto& d) { d.instrumen = 'P'; d.nroinst = ""; }, true, inscripcion, Campo::nroinst},
-      {"sin instrumento sin inscripcion", [](auto& d) { d.instrumen = ' '; d.nroinst = ""; }, true, inscripcion,
-       Campo::nroinst},
+      {"P sin inscripcion",
+       [](auto& d) {
+         d.instrumen = 'P';
+         d.nroinst = "";
+       },
+       true, inscripcion, Campo::nroinst},
+      {"sin instrumento sin inscripcion",
+       [](auto& d) {
+         d.instrumen = ' ';
+         d.nroinst = "";
+       },
+       true, inscripcion, Campo::nroinst},
       {"sin instrumento completo", [](auto& d) { d.instrumen = ' '; }, true, ""},
       {"canceladas igual a cuotas", [](auto& d) { d.cuotacanc = 36; }, true,
        "Cuotas Canceladas debe ser menor a la Cantidad de Cuotas.", Campo::cuotacanc},
       {"H sin folio real", [](auto& d) { d.folioreal = ""; }, true, "Debe ingresar el Folio Real.", Campo::folioreal},
-      {"N sin folio real", [](auto& d) { d.instrumen = 'N'; d.folioreal = ""; }, true, ""},
+      {"N sin folio real",
+       [](auto& d) {
+         d.instrumen = 'N';
+         d.folioreal = "";
+       },
+       true, ""},
       {"H sin constitucion", [](auto& d) { d.feconst = ""; }, true, "Debe ingresar la Fecha de Constitución.",
        Campo::feconst},
-      {"P sin constitucion", [](auto& d) { d.instrumen = 'P'; d.feconst = ""; }, true, ""},
+      {"P sin constitucion",
+       [](auto& d) {
+         d.instrumen = 'P';
+         d.feconst = "";
+       },
+       true, ""},
       {"E con lo minimo",
        [](auto& d) {
          d = Datos3055{};
@@ -184,7 +265,8 @@ TEST_F(Entrada, ChequeosDeGrabar3055EnSuOrden) {
        },
        true, ""},
   };
-  comprobar(casos, +[] { return valido_3055(); }, verificar_3055);
+  comprobar(
+      casos, +[] { return valido_3055(); }, verificar_3055);
 }
 
 TEST_F(Entrada, RegistroGrabado2929) {
@@ -196,10 +278,26 @@ TEST_F(Entrada, RegistroGrabado2929) {
   EXPECT_EQ(oapp.ncoef_aforo.centesimos(), 150);
   oapp.f2929->agregar(registro_2929(d));
   auto r = Instalacion::contenido(*oapp.f2929).at(0);
-  const std::vector<std::string> esperado = {
-      "2929", "000012", "P", "1", "G", d.nroiden, texto::ajustar(latin1("PEÑA"), 50), texto::ajustar("SAN MARTIN", 50),
-      "123  ", texto::ajustar("CABA", 25), "01", "C1043AAZ", "20270115", "00000123456", "01250",
-      texto::ajustar("FIJA", 10), "036", "003", std::string(20, ' '), "00000082304"};
+  const std::vector<std::string> esperado = {"2929",
+                                             "000012",
+                                             "P",
+                                             "1",
+                                             "G",
+                                             d.nroiden,
+                                             texto::ajustar(latin1("PEÑA"), 50),
+                                             texto::ajustar("SAN MARTIN", 50),
+                                             "123  ",
+                                             texto::ajustar("CABA", 25),
+                                             "01",
+                                             "C1043AAZ",
+                                             "20270115",
+                                             "00000123456",
+                                             "01250",
+                                             texto::ajustar("FIJA", 10),
+                                             "036",
+                                             "003",
+                                             std::string(20, ' '),
+                                             "00000082304"};
   EXPECT_EQ(r, esperado);
   // Read back, the entries are those typed (texts at full width).
   Datos2929 l = leer_2929(*oapp.f2929, 1);
@@ -262,8 +360,7 @@ TEST_F(Entrada, RegistroGrabado3055) {
   e.id_ff = "30712345671";
   e.tipo_ff = "A";
   r = registro_3055(e);
-  for (int campo : {13, 14, 15, 17, 18, 19, 22, 23, 24, 25})
-    EXPECT_EQ(r[static_cast<size_t>(campo - 1)], "") << campo;
+  for (int campo : {13, 14, 15, 17, 18, 19, 22, 23, 24, 25}) EXPECT_EQ(r[static_cast<size_t>(campo - 1)], "") << campo;
   EXPECT_EQ(r[15], "GUARDADA");
   EXPECT_EQ(r[25], "OBS");
   EXPECT_EQ(r[26] + "|" + r[27], "00000000000|");  // rewritten as E it loses the trust
@@ -305,9 +402,9 @@ TEST_F(Entrada, BusquedaDeUnDeudor) {
   t.marcar_borrado(r10b);
   EXPECT_EQ(registros_de(t, a, 'P', '1'), (std::vector<uint32_t>{r10, r20, r30}));
   EXPECT_EQ(registros_de(t, a, 'D', '2'), std::vector<uint32_t>{});
-  EXPECT_EQ(utf8(titulo_busqueda("3055", a, 'D', '1')),
-            "Fórmula 3055 - Cuit: " + a.substr(0, 2) + "-" + a.substr(2, 8) + "-" + a.substr(10) +
-                " Moneda: Dólares Situación: 1");
+  EXPECT_EQ(utf8(titulo_busqueda("3055", a, 'D', '1')), "Fórmula 3055 - Cuit: " + a.substr(0, 2) + "-" +
+                                                            a.substr(2, 8) + "-" + a.substr(10) +
+                                                            " Moneda: Dólares Situación: 1");
 }
 
 TEST_F(Entrada, CambiosDeLaTablaYDepuracionAlCerrar) {

@@ -36,8 +36,8 @@ struct Item {
 
 void agregar_registro(Tabla& t, std::string_view refer, char moneda, int nrosec, std::string_view desc,
                       std::string_view importe = "00000001000") {
-  t.agregar({"9999", std::string(refer), "A", std::string(1, moneda), std::string(importe),
-             texto::ceros(nrosec, 2), std::string(desc)});
+  t.agregar({"9999", std::string(refer), "A", std::string(1, moneda), std::string(importe), texto::ceros(nrosec, 2),
+             std::string(desc)});
 }
 
 // The items of the table read straight from the records not deleted, by
@@ -145,16 +145,31 @@ TEST_F(Entrada9999, ControlesDeGrabarEnOrden) {
     std::string mensaje;  // empty: passes
     foco9999 foco;
   } casos[] = {
-      {"reference 0, and nothing else either", [] { entrada9999 e; return e; }(), 0,
-       "Debe ingresar el nro. de referencia", foco9999::referencia},
+      {"reference 0, and nothing else either",
+       [] {
+         entrada9999 e;
+         return e;
+       }(),
+       0, "Debe ingresar el nro. de referencia", foco9999::referencia},
       {"existing in pesos", entrada(7, 'P', "x"), 0, ref, foco9999::referencia},
       {"same reference in dollars exists too", entrada(7, 'D', "x"), 0, ref, foco9999::referencia},
       {"new reference", entrada(9, 'P', "x"), 0, "", foco9999::referencia},
       {"existing only in pesos, added in dollars", entrada(8, 'D', "x"), 0, "", foco9999::referencia},
-      {"no instrument", [] { auto e = entrada(9, 'P', "x"); e.instrumen = ""; e.importe = {}; return e; }(), 0,
-       "Debe ingresar el tipo de instrumento.", foco9999::instrumento},
-      {"amount 0", [] { auto e = entrada(9, 'P', ""); e.importe = {}; return e; }(), 0,
-       "El importe no puede ser cero", foco9999::importe},
+      {"no instrument",
+       [] {
+         auto e = entrada(9, 'P', "x");
+         e.instrumen = "";
+         e.importe = {};
+         return e;
+       }(),
+       0, "Debe ingresar el tipo de instrumento.", foco9999::instrumento},
+      {"amount 0",
+       [] {
+         auto e = entrada(9, 'P', "");
+         e.importe = {};
+         return e;
+       }(),
+       0, "El importe no puede ser cero", foco9999::importe},
       {"blank description", entrada(9, 'P', "    "), 0, desc, foco9999::descripcion},
       {"nothing allowed in it", entrada(9, 'P', latin1("()\"'\t\n#@_ÃÅ")), 0, desc, foco9999::descripcion},
       // Modifying: the reference and its existence are not checked again.
@@ -164,10 +179,8 @@ TEST_F(Entrada9999, ControlesDeGrabarEnOrden) {
       {"currency changed, the other one free", entrada(8, 'D', "x", 'M'), 2, "", foco9999::referencia},
       {"24.750 characters", entrada(9, 'P', std::string(24750, 'x')), 0, "", foco9999::referencia},
       {"24.751 characters", entrada(9, 'P', std::string(24751, 'x')), 0,
-       latin1("La descripción no puede superar los 24.750 caracteres (99 registros de 250)"),
-       foco9999::descripcion},
-      {"24.751 with a blank at the end", entrada(9, 'P', std::string(24750, 'x') + "  "), 0, "",
-       foco9999::referencia},
+       latin1("La descripción no puede superar los 24.750 caracteres (99 registros de 250)"), foco9999::descripcion},
+      {"24.751 with a blank at the end", entrada(9, 'P', std::string(24750, 'x') + "  "), 0, "", foco9999::referencia},
   };
   for (Caso& c : casos) {
     auto f = controlar_grabar(c.e, l, c.fila);

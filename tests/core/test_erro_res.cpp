@@ -73,9 +73,7 @@ TEST_F(ErroRes, LaFraseDeCifradoNuncaLlegaALaFila) {
 }
 
 TEST(DescribirError, NumeroPorClaseDeError) {
-  auto numero = [](auto excepcion) {
-    return describir_error(std::make_exception_ptr(excepcion), "p").numero;
-  };
+  auto numero = [](auto excepcion) { return describir_error(std::make_exception_ptr(excepcion), "p").numero; };
   EXPECT_EQ(numero(tabla::ErrorTabla("lleno", true)), 56);
   EXPECT_EQ(numero(std::system_error(ENOSPC, std::generic_category(), "w")), 56);
   EXPECT_EQ(numero(tabla::ErrorTabla("no se abre")), 1);

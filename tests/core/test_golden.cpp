@@ -65,8 +65,8 @@ TEST(Golden, LotesRegistrosGuardadosYPresentacion) {
 
   const presentacion::Sello sello{oapp.codent, oapp.c_reddes, oapp.c_redhas, oapp.version_app};
   fs::create_directories(dir / "presentacion");
-  const auto archivos =
-      presentacion::escribir_archivos({oapp.f2929.get(), oapp.f3055.get(), oapp.f9999.get()}, sello, dir / "presentacion");
+  const auto archivos = presentacion::escribir_archivos({oapp.f2929.get(), oapp.f3055.get(), oapp.f9999.get()}, sello,
+                                                        dir / "presentacion");
   for (const fs::path& a : archivos) comparar(a, a.filename().string());
 }
 

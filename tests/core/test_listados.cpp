@@ -33,8 +33,8 @@ std::unique_ptr<tabla::Tabla> berror_con(const std::vector<std::vector<std::stri
 
 // A small table of amounts for groups and totals.
 std::unique_ptr<tabla::Tabla> importes(const std::vector<std::vector<std::string>>& filas) {
-  tabla::Estructura e{{tabla::C("instrumen", 1), tabla::C("moneda", 1), tabla::C("refer", 6),
-                       tabla::C("vencto", 8), tabla::C("importe", 11), tabla::C("desc", 60)},
+  tabla::Estructura e{{tabla::C("instrumen", 1), tabla::C("moneda", 1), tabla::C("refer", 6), tabla::C("vencto", 8),
+                       tabla::C("importe", 11), tabla::C("desc", 60)},
                       {}};
   auto t = tabla::Tabla::en_memoria(e);
   for (auto& f : filas) t->agregar(f);
@@ -79,13 +79,20 @@ TEST(Listados, FormatoDeValores) {
     Formato f;
     const char* esperado;
   } casos[] = {
-      {"00000123456", Formato::Importe, "1.234,56"},  {"00000000005", Formato::Importe, "0,05"},
-      {"12345678901", Formato::Importe, "123.456.789,01"}, {"-0000000100", Formato::Importe, "-1,00"},
-      {"           ", Formato::Importe, ""},          {"12A", Formato::Importe, "12A"},
-      {"20240131", Formato::Fecha, "31/01/2024"},     {"        ", Formato::Fecha, ""},
-      {"2024013 ", Formato::Fecha, "2024013"},        {"       9", Formato::Numero, "9"},
-      {"00012", Formato::Numero, "12"},               {"Texto   ", Formato::Texto, "Texto"},
-      {"  sangría", Formato::Texto, "  sangría"},     {"20123456786", Formato::Cuit, "20-12345678-6"},
+      {"00000123456", Formato::Importe, "1.234,56"},
+      {"00000000005", Formato::Importe, "0,05"},
+      {"12345678901", Formato::Importe, "123.456.789,01"},
+      {"-0000000100", Formato::Importe, "-1,00"},
+      {"           ", Formato::Importe, ""},
+      {"12A", Formato::Importe, "12A"},
+      {"20240131", Formato::Fecha, "31/01/2024"},
+      {"        ", Formato::Fecha, ""},
+      {"2024013 ", Formato::Fecha, "2024013"},
+      {"       9", Formato::Numero, "9"},
+      {"00012", Formato::Numero, "12"},
+      {"Texto   ", Formato::Texto, "Texto"},
+      {"  sangría", Formato::Texto, "  sangría"},
+      {"20123456786", Formato::Cuit, "20-12345678-6"},
       {"2012345678 ", Formato::Cuit, "2012345678"},
   };
   for (auto& c : casos) EXPECT_EQ(utf8(formatear(latin1(c.valor), c.f)), c.esperado) << c.valor;
@@ -106,8 +113,12 @@ TEST(Listados, ListaDeErroresEnOrdenArc) {
   Opciones o{nullptr, "00042", "Banco Prueba", "20240301", "20240331", {}};
   Plan p = armar_plan(d, *t, o);
   std::vector<std::string> esperadas;
-  for (auto [reg, campo, msj] : {std::tuple{"1", "2", "uno-dos-a"}, {"1", "2", "uno-dos-b"}, {"1", "12", "uno-doce"},
-                                 {"9", "0", "nueve"}, {"10", "2", "diez"}, {"11", "2", "once"}}) {
+  for (auto [reg, campo, msj] : {std::tuple{"1", "2", "uno-dos-a"},
+                                 {"1", "2", "uno-dos-b"},
+                                 {"1", "12", "uno-doce"},
+                                 {"9", "0", "nueve"},
+                                 {"10", "2", "diez"},
+                                 {"11", "2", "once"}}) {
     char b[200];
     std::snprintf(b, sizeof b, "%-10s %8s %5s %s", "3055", reg, campo, msj);
     esperadas.push_back(b);
@@ -152,10 +163,17 @@ TEST(Listados, GruposYTotales) {
     return std::string(b);
   };
   std::vector<std::string> esperadas = {
-      "Instrumento H moneda P",       fila("000001", "15/01/2025", "1.234,56"), fila("000002", "", "0,44"),
-      pie("Total H/P (2)", "1.235,00"), "Instrumento H moneda D",             fila("000003", "31/12/2025", "1.000,00"),
-      pie("Total H/D (1)", "1.000,00"), "Instrumento P moneda D",             fila("000004", "01/01/2026", "0,01"),
-      pie("Total P/D (1)", "0,01"),     pie("Total general (4)", "2.235,01"),
+      "Instrumento H moneda P",
+      fila("000001", "15/01/2025", "1.234,56"),
+      fila("000002", "", "0,44"),
+      pie("Total H/P (2)", "1.235,00"),
+      "Instrumento H moneda D",
+      fila("000003", "31/12/2025", "1.000,00"),
+      pie("Total H/D (1)", "1.000,00"),
+      "Instrumento P moneda D",
+      fila("000004", "01/01/2026", "0,01"),
+      pie("Total P/D (1)", "0,01"),
+      pie("Total general (4)", "2.235,01"),
   };
   EXPECT_EQ(lineas, esperadas);
   EXPECT_EQ(utf8(p.lineas(TipoLinea::Titulo).at(0).como_texto()).find("Instrumento H") != std::string::npos, true);
@@ -224,10 +242,12 @@ texto = Total general de registros listados ({$cantidad})
   const Geometria g = geometria(d);
   const size_t capacidad = static_cast<size_t>(g.lineas - lineas_cabecera(d) - lineas_pie(d));
   // The last: enough records for the sums to be taken on several threads.
-  for (size_t n : {size_t{1}, capacidad - 2, capacidad - 1, capacidad, capacidad + 1, 2 * capacidad + 5, size_t{60001}}) {
+  for (size_t n :
+       {size_t{1}, capacidad - 2, capacidad - 1, capacidad, capacidad + 1, 2 * capacidad + 5, size_t{60001}}) {
     SCOPED_TRACE("registros: " + std::to_string(n));
     std::vector<std::vector<std::string>> filas;
-    for (size_t i = 0; i < n; ++i) filas.push_back({"H", "P", texto::ceros(static_cast<long long>(i + 1), 6), "", "100"});
+    for (size_t i = 0; i < n; ++i)
+      filas.push_back({"H", "P", texto::ceros(static_cast<long long>(i + 1), 6), "", "100"});
     auto t = importes(filas);
     Plan p = armar_plan(d, *t, {});
     const size_t paginas_registros = (n + capacidad - 1) / capacidad;
@@ -243,11 +263,13 @@ texto = Total general de registros listados ({$cantidad})
       const size_t primero = std::min(k * capacidad, n - 1) + 1;  // a page of the total alone: the last record's
       EXPECT_EQ(texto::recortar(utf8(pg.lineas.front().como_texto())),
                 "Desde " + texto::ceros(static_cast<long long>(primero), 6));
-      if (!det.empty()) EXPECT_EQ(det.front().substr(0, 6), texto::ceros(static_cast<long long>(k * capacidad + 1), 6));
+      if (!det.empty())
+        EXPECT_EQ(det.front().substr(0, 6), texto::ceros(static_cast<long long>(k * capacidad + 1), 6));
       EXPECT_EQ(det.size(), k < paginas_registros ? std::min(capacidad, n - k * capacidad) : 0u);
       vistos += det.size();
-      EXPECT_NE(utf8(pg.lineas.back().como_texto()).find("Página " + std::to_string(k + 1) + " de " + std::to_string(m)),
-                std::string::npos);
+      EXPECT_NE(
+          utf8(pg.lineas.back().como_texto()).find("Página " + std::to_string(k + 1) + " de " + std::to_string(m)),
+          std::string::npos);
       EXPECT_LE(pg.lineas.size(), static_cast<size_t>(g.lineas));
     }
     EXPECT_EQ(vistos, n);
@@ -391,8 +413,9 @@ TEST(Listados, DisenosErroneosDanMensajeClaro) {
   }
   // Unknown fields are found when the layout meets its table, even with no rows.
   auto t = importes({});
-  for (const char* d : {"[informe]\n[columna]\ncampo = nada\n", "[informe]\ntitulo = {nada}\n[columna]\ncampo = refer\n",
-                        "[informe]\n[columna]\ncampo = refer\n[grupo]\ncampos = refer, nada\n"}) {
+  for (const char* d :
+       {"[informe]\n[columna]\ncampo = nada\n", "[informe]\ntitulo = {nada}\n[columna]\ncampo = refer\n",
+        "[informe]\n[columna]\ncampo = refer\n[grupo]\ncampos = refer, nada\n"}) {
     try {
       armar_plan(diseno(d), *t, {});
       ADD_FAILURE() << "aceptado: " << d;
@@ -408,7 +431,8 @@ TEST(Listados, DisenosErroneosDanMensajeClaro) {
     EXPECT_NE(utf8(e.what()).find("No se encuentra el diseño de informe"), std::string::npos);
   }
   // A layout written in ISO 8859-1 reads like its UTF-8 form.
-  std::ofstream(dir / "l1.informe", std::ios::binary) << latin1("[informe]\ntitulo = Situación\n[columna]\ncampo = refer\n");
+  std::ofstream(dir / "l1.informe", std::ios::binary)
+      << latin1("[informe]\ntitulo = Situación\n[columna]\ncampo = refer\n");
   Plan p = armar_plan(cargar_diseno(dir.ruta(), "l1"), *t, {});
   EXPECT_NE(utf8(p.lineas(TipoLinea::Titulo).at(0).como_texto()).find("Situación"), std::string::npos);
 }

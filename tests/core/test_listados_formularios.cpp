@@ -30,8 +30,8 @@ struct ConInformes : Instalacion {
 
   // A Form 3055 or 2929 record of one combination, with its due date and
   // amounts (hundredths).
-  void agregar(tabla::Tabla& t, Registro r, char moneda, char situacion, std::string_view vencto,
-               long long importe, long long impafor) {
+  void agregar(tabla::Tabla& t, Registro r, char moneda, char situacion, std::string_view vencto, long long importe,
+               long long impafor) {
     bool f3055 = r.formula == datos::Formula::F3055;
     r.con(3, std::string(1, moneda)).con(4, std::string(1, situacion)).con(f3055 ? 20 : 13, vencto);
     r.con(f3055 ? 21 : 14, texto::ceros(importe, 11));
@@ -87,7 +87,8 @@ std::string vista(const std::string& diseno, const std::string& que, size_t n) {
 // N pesos 1, and records of an unknown instrument ("Z", "h") or currency,
 // which no listing shows.
 TEST(ListadosFormularios, SecuenciasDeLaFormula3055) {
-  const std::string hp1 = "Créditos Hipotecarios - Pesos - Situación 1", hp2 = "Créditos Hipotecarios - Pesos - Situación 2",
+  const std::string hp1 = "Créditos Hipotecarios - Pesos - Situación 1",
+                    hp2 = "Créditos Hipotecarios - Pesos - Situación 2",
                     pd1 = "Créditos Prendarios - Dólares - Situación 1", md2 = "Letras - Dólares - Situación 2",
                     np1 = "Otros Creditos - Pesos - Situación 1";
   const std::string dom = "Domicilios legales - ";
@@ -95,15 +96,18 @@ TEST(ListadosFormularios, SecuenciasDeLaFormula3055) {
     const char *inst, *mon;
     std::vector<std::string> vistas;
   } casos[] = {
-      {"", "",
+      {"",
+       "",
        {vista("rhipo", k3055 + hp1, 2), vista("rhipo", k3055 + hp2, 1), vista("rhipo", k3055 + md2, 1),
         vista("rprenda", k3055 + np1, 1), vista("rprenda", k3055 + pd1, 1), vista("rdomi", k3055 + dom + hp1, 2),
         vista("rdomi", k3055 + dom + hp2, 1), vista("rdomi", k3055 + dom + md2, 1),
         vista("rdomi", k3055 + dom + np1, 1), vista("rdomi", k3055 + dom + pd1, 1),
         vista("rresumen", "Fórm. 3055 - Resumen de los listados", 5)}},
-      {"X", "",
-       {vista("rdomi", k3055 + dom + hp1, 2), vista("rdomi", k3055 + dom + hp2, 1), vista("rdomi", k3055 + dom + md2, 1),
-        vista("rdomi", k3055 + dom + np1, 1), vista("rdomi", k3055 + dom + pd1, 1)}},
+      {"X",
+       "",
+       {vista("rdomi", k3055 + dom + hp1, 2), vista("rdomi", k3055 + dom + hp2, 1),
+        vista("rdomi", k3055 + dom + md2, 1), vista("rdomi", k3055 + dom + np1, 1),
+        vista("rdomi", k3055 + dom + pd1, 1)}},
       {"H", "", {vista("rhipo", k3055 + hp1, 2), vista("rhipo", k3055 + hp2, 1)}},
       {"H", "P", {vista("rhipo", k3055 + hp1, 2), vista("rhipo", k3055 + hp2, 1)}},
       {"H", "D", {}},
@@ -148,7 +152,8 @@ TEST(ListadosFormularios, TodosConDosCombinaciones) {
   in.oapp->listados_3055();
   std::vector<std::string> disenos;
   for (auto& e : in.ui.de_tipo("vista")) disenos.push_back(e.texto);
-  EXPECT_EQ(disenos, (std::vector<std::string>{"rhipo", "rprenda", "rdomi", "rdomi", "rresumen"})) << prueba::mostrados(in.ui.mensajes());
+  EXPECT_EQ(disenos, (std::vector<std::string>{"rhipo", "rprenda", "rdomi", "rdomi", "rresumen"}))
+      << prueba::mostrados(in.ui.mensajes());
 }
 
 // Each report proposes its own file name when saved: form, layout,
@@ -178,19 +183,22 @@ TEST(ListadosFormularios, NombreDeArchivoDeCadaInforme) {
 TEST(ListadosFormularios, SecuenciasDeLaFormula2929) {
   const std::string k2929 = "Fórm. 2929 - ", dom = "Domicilios legales - ";
   const std::string gp1 = "Pagarés - Pesos - Situación 1", gp2 = "Pagarés - Pesos - Situación 2",
-                    gd1 = "Pagarés - Dólares - Situación 1", tp2 = "Saldos deudores de tarjetas de crédito - Pesos - Situación 2";
+                    gd1 = "Pagarés - Dólares - Situación 1",
+                    tp2 = "Saldos deudores de tarjetas de crédito - Pesos - Situación 2";
   struct Caso {
     const char *a, *b;
     std::vector<std::string> vistas;
   } casos[] = {
       // Situation 1 before 2 within each currency.
-      {"", "",
+      {"",
+       "",
        {vista("rdocum", k2929 + gp1, 2), vista("rdocum", k2929 + gp2, 1), vista("rdocum", k2929 + gd1, 1),
         vista("rdocum", k2929 + tp2, 1), vista("rdomi2929", k2929 + dom + gp1, 2),
         vista("rdomi2929", k2929 + dom + gp2, 1), vista("rdomi2929", k2929 + dom + gd1, 1),
         vista("rdomi2929", k2929 + dom + tp2, 1), vista("rresumen", "Fórm. 2929 - Resumen de los listados", 4)}},
       // Pesos before dollars within each situation.
-      {"M", "",
+      {"M",
+       "",
        {vista("rdomi2929", k2929 + dom + gp1, 2), vista("rdomi2929", k2929 + dom + gd1, 1),
         vista("rdomi2929", k2929 + dom + gp2, 1), vista("rdomi2929", k2929 + dom + tp2, 1)}},
       {"G", "", {vista("rdocum", k2929 + gp1, 2), vista("rdocum", k2929 + gd1, 1), vista("rdocum", k2929 + gp2, 1)}},
@@ -232,12 +240,14 @@ TEST(ListadosFormularios, Formula9999JuntaLasPartesDeCadaBien) {
   in.f9999(20, 'A', 'P', 1, "primera parte");
   in.f9999(10, 'I', 'P', 1, "inmueble propio");
   in.oapp->f9999->fijar_orden("refasismon");
-  const std::string k = "Fórm. 9999 - ", a = "Otros activos no incluidos en los ptos anteriores, a satisfaccion del Orvanto";
+  const std::string k = "Fórm. 9999 - ",
+                    a = "Otros activos no incluidos en los ptos anteriores, a satisfaccion del Orvanto";
   struct Caso {
     const char *inst, *mon;
     std::vector<std::string> vistas;
   } casos[] = {
-      {"", "",
+      {"",
+       "",
        {vista("rotact", k + a + " - Pesos", 2), vista("rotact", k + a + " - Dólares", 1),
         vista("rotact", k + "Hipoteca sobre inmuebles propios de la entidad - Pesos", 1),
         vista("rresumen9999", "Fórm. 9999 - Resumen de los listados", 3)}},
@@ -334,14 +344,10 @@ TEST(ListadosFormularios, TextoDeCadaDisenoComoElDeReferencia) {
     const char* diseno;
     std::function<void()> llamar;
   } casos[] = {
-      {"rhipo", [&] { in.oapp->listados_3055("H", "P"); }},
-      {"rprenda", [&] { in.oapp->listados_3055("P"); }},
-      {"rfideico", [&] { in.oapp->listados_3055("E", "P"); }},
-      {"rdomi", [&] { in.oapp->listados_3055("X"); }},
-      {"rdocum", [&] { in.oapp->listados_2929("P", "G"); }},
-      {"rdomi2929", [&] { in.oapp->listados_2929("M"); }},
-      {"rotact", [&] { in.oapp->listados_9999("A"); }},
-      {"rresumen", [&] { in.oapp->listados_3055(); }},
+      {"rhipo", [&] { in.oapp->listados_3055("H", "P"); }},    {"rprenda", [&] { in.oapp->listados_3055("P"); }},
+      {"rfideico", [&] { in.oapp->listados_3055("E", "P"); }}, {"rdomi", [&] { in.oapp->listados_3055("X"); }},
+      {"rdocum", [&] { in.oapp->listados_2929("P", "G"); }},   {"rdomi2929", [&] { in.oapp->listados_2929("M"); }},
+      {"rotact", [&] { in.oapp->listados_9999("A"); }},        {"rresumen", [&] { in.oapp->listados_3055(); }},
       {"rresumen9999", [&] { in.oapp->listados_9999(); }},
   };
   const auto carpeta = std::filesystem::path(QV_DIR_PRUEBAS) / "golden";

@@ -61,7 +61,8 @@ class Lote : public ::testing::Test {
     for (uint32_t n : oapp.berror->recorrido()) {
       std::string m = texto::utf8(texto::recortar_der(oapp.berror->valor(n, 3)));
       m = m.substr(0, m.find("   Nro. Ref."));
-      r.push_back(std::to_string(oapp.berror->numero(n, 1)) + " " + std::to_string(oapp.berror->numero(n, 2)) + " " + m);
+      r.push_back(std::to_string(oapp.berror->numero(n, 1)) + " " + std::to_string(oapp.berror->numero(n, 2)) + " " +
+                  m);
     }
     return r;
   }
@@ -88,8 +89,8 @@ TEST_F(Lote, LineasBlancasCortasLargasYFinesMezclados) {
   const std::string a = prueba::registro_2929(3).linea(), b = prueba::registro_2929(1).linea();
   const std::string corta = prueba::registro_2929(2).linea().substr(0, 204);  // ends after cuotacanc
   const std::string larga = prueba::registro_2929(1).linea() + "SOBRANTE";
-  const std::string bytes = "\r\n" + a + "\n" + std::string(224, ' ') + "\r\n" + std::string(300, ' ') + "X\n" +
-                            b + "\r\n\n   \n" + corta + "\r\n" + larga;  // no end on the last line
+  const std::string bytes = "\r\n" + a + "\n" + std::string(224, ' ') + "\r\n" + std::string(300, ' ') + "X\n" + b +
+                            "\r\n\n   \n" + corta + "\r\n" + larga;  // no end on the last line
   auto t = leer(Formula::F2929, bytes);
   // Skipped: the empty lines, the all-blank one, and the one blank in its 224
   // record columns though not after them.
@@ -136,13 +137,15 @@ TEST_F(Lote, UnRegistroFallidoNuncaEsElAnterior) {
   auto f = tabla::Tabla::en_memoria(datos::esquema_f3055());
   EXPECT_EQ(importar(Formula::F3055, {bueno.linea(), malo.linea(), malo.linea()}, f.get()),
             carga::Resultado::ConErrores);
-  EXPECT_EQ(filas(), (std::vector<std::string>{"2 21 Importe no puede ser ceros.", "3 21 Importe no puede ser ceros."}));
+  EXPECT_EQ(filas(),
+            (std::vector<std::string>{"2 21 Importe no puede ser ceros.", "3 21 Importe no puede ser ceros."}));
   EXPECT_EQ(f->cantidad(), 0u);  // nothing of a batch with errors is stored
 
   // Before anything is stored the previous record is blank: the first of two
   // identical failing records is no duplicate, and neither is the second.
   EXPECT_EQ(importar(Formula::F3055, {malo.linea(), malo.linea()}, nullptr), carga::Resultado::ConErrores);
-  EXPECT_EQ(filas(), (std::vector<std::string>{"1 21 Importe no puede ser ceros.", "2 21 Importe no puede ser ceros."}));
+  EXPECT_EQ(filas(),
+            (std::vector<std::string>{"1 21 Importe no puede ser ceros.", "2 21 Importe no puede ser ceros."}));
 }
 
 TEST_F(Lote, ElAnteriorEsElRegistroComoSeGuardo) {
@@ -221,11 +224,11 @@ TEST_F(Lote, ProgresoYCancelacion) {
   auto f = tabla::Tabla::en_memoria(datos::esquema_f9999());
   std::vector<uint64_t> vistos;
   EXPECT_EQ(importar(Formula::F9999, *t, f.get(),
-                            [&](uint64_t hecho, uint64_t total) {
-                              EXPECT_EQ(total, 9000u);
-                              vistos.push_back(hecho);
-                              return true;
-                            }),
+                     [&](uint64_t hecho, uint64_t total) {
+                       EXPECT_EQ(total, 9000u);
+                       vistos.push_back(hecho);
+                       return true;
+                     }),
             carga::Resultado::Valido);
   ASSERT_FALSE(vistos.empty());
   EXPECT_EQ(vistos.back(), 9000u);
@@ -285,7 +288,7 @@ class LoteGrande : public Lote {
     std::vector<std::vector<std::string>> guardados;
     for (uint32_t n : t.recorrido()) {
       t.leer(n, r);
-      const bool ok = f == Formula::F2929 ? oapp.valida_f2929(validacion::Modo::lote, n)
+      const bool ok = f == Formula::F2929   ? oapp.valida_f2929(validacion::Modo::lote, n)
                       : f == Formula::F3055 ? oapp.valida_f3055(validacion::Modo::lote, n)
                                             : oapp.valida_f9999(validacion::Modo::lote, n);
       if (!ok) continue;

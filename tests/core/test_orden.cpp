@@ -22,9 +22,8 @@ Estructura disposicion() {
   return {{C("a", 1), C("b", 3), C("c", 4), C("d", 8), C("e", 9), C("f", 20), N("n", 6)}, {}};
 }
 
-const std::vector<const char*> kExpresiones = {"a",   "b",   "d",   "e",            "d+c",        "e+b",
-                                                "e+c", "e+b+c", "e+d", "f+c", "ALLTRIM(c)+b", "STR(n,4)+a",
-                                                "b+ALLTRIM(e)"};
+const std::vector<const char*> kExpresiones = {
+    "a", "b", "d", "e", "d+c", "e+b", "e+c", "e+b+c", "e+d", "f+c", "ALLTRIM(c)+b", "STR(n,4)+a", "b+ALLTRIM(e)"};
 
 enum class Contenido { PocosValores, TodosIguales, Ordenado, Invertido, CasiOrdenado, BytesAltos };
 
@@ -40,7 +39,10 @@ Registros generar(const Estructura& e, size_t m, Contenido contenido, const Expr
   Registros r{lr, std::vector<char>(m * lr, ' ')};
   std::mt19937 azar(semilla);
   const std::string pocos = "AB ";
-  const std::string altos = std::string(" \x80\xe9\xff" "0Az") + '\0';
+  const std::string altos = std::string(
+                                " \x80\xe9\xff"
+                                "0Az") +
+                            '\0';
   for (size_t i = 0; i < m; ++i) {
     char* reg = &r.bytes[i * lr];
     for (size_t f = 0; f < e.campos.size(); ++f) {
@@ -52,12 +54,9 @@ Registros generar(const Estructura& e, size_t m, Contenido contenido, const Expr
         continue;
       }
       for (int j = 0; j < ancho; ++j) {
-        if (contenido == Contenido::TodosIguales)
-          v[j] = 'Q';
-        else if (contenido == Contenido::BytesAltos)
-          v[j] = altos[azar() % altos.size()];
-        else
-          v[j] = pocos[azar() % pocos.size()];
+        if (contenido == Contenido::TodosIguales) v[j] = 'Q';
+        else if (contenido == Contenido::BytesAltos) v[j] = altos[azar() % altos.size()];
+        else v[j] = pocos[azar() % pocos.size()];
       }
     }
   }
@@ -104,8 +103,8 @@ const char* nombre(Contenido c) {
   return "";
 }
 
-void comparar(const std::vector<const char*>& expresiones, const std::vector<size_t>& tamanios, const std::vector<Contenido>& contenidos,
-              const std::vector<const char*>& hilos) {
+void comparar(const std::vector<const char*>& expresiones, const std::vector<size_t>& tamanios,
+              const std::vector<Contenido>& contenidos, const std::vector<const char*>& hilos) {
   const Estructura e = disposicion();
   for (const char* texto : expresiones) {
     const Expresion x(texto, e);
@@ -120,8 +119,8 @@ void comparar(const std::vector<const char*>& expresiones, const std::vector<siz
           for (const char* h : hilos) {
             prueba::fijar_variable("QUELVARA_HILOS", h);
             ASSERT_EQ(ordenar(r.bytes.data(), r.largo, x, desde, hasta), bien)
-                << texto << " (" << x.ancho() << " bytes), " << m << " registros desde " << desde << ", "
-                << nombre(c) << ", " << h << " hilos";
+                << texto << " (" << x.ancho() << " bytes), " << m << " registros desde " << desde << ", " << nombre(c)
+                << ", " << h << " hilos";
           }
         }
       }

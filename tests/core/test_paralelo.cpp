@@ -28,9 +28,15 @@ TEST(Paralelo, HilosSegunQuelvaraHilos) {
     const char* valor;  // nullptr: unset
     unsigned tope, esperado;
   } casos[] = {
-      {"3", 16, 3}, {"40", 16, 16}, {"1", 16, 1}, {"0", 16, std::min(propios, 16u)},
-      {"dos", 16, std::min(propios, 16u)}, {"3x", 16, std::min(propios, 16u)}, {"", 16, std::min(propios, 16u)},
-      {nullptr, 2, std::min(propios, 2u)}, {"5", 0, 1},
+      {"3", 16, 3},
+      {"40", 16, 16},
+      {"1", 16, 1},
+      {"0", 16, std::min(propios, 16u)},
+      {"dos", 16, std::min(propios, 16u)},
+      {"3x", 16, std::min(propios, 16u)},
+      {"", 16, std::min(propios, 16u)},
+      {nullptr, 2, std::min(propios, 2u)},
+      {"5", 0, 1},
   };
   for (const Caso& c : casos) {
     if (c.valor) prueba::fijar_variable("QUELVARA_HILOS", c.valor);
@@ -45,7 +51,8 @@ TEST(Paralelo, CortesCubrenTodoSinSolaparse) {
     for (unsigned partes : {1u, 3u, 16u}) {
       EXPECT_EQ(paralelo::corte(n, 0, partes), 0u);
       EXPECT_EQ(paralelo::corte(n, partes, partes), n);
-      for (unsigned k = 0; k < partes; ++k) EXPECT_LE(paralelo::corte(n, k, partes), paralelo::corte(n, k + 1, partes));
+      for (unsigned k = 0; k < partes; ++k)
+        EXPECT_LE(paralelo::corte(n, k, partes), paralelo::corte(n, k + 1, partes));
     }
 }
 
@@ -88,12 +95,11 @@ TEST(Paralelo, PartesParaHilos) {
     unsigned hilos;
     size_t minimo, esperado;
   } casos[] = {
-      {1000000, 1, 4096, 1},    // one thread: one part
-      {1000000, 2, 4096, 64},   // at most 32 a thread
-      {40000, 2, 4096, 9},      // none much below the least
-      {5000, 4, 4096, 4},       // at least one a thread
-      {0, 3, 4096, 3},          {1000000, 15, 4096, 244},
-      {100, 2, 0, 64},
+      {1000000, 1, 4096, 1},   // one thread: one part
+      {1000000, 2, 4096, 64},  // at most 32 a thread
+      {40000, 2, 4096, 9},     // none much below the least
+      {5000, 4, 4096, 4},      // at least one a thread
+      {0, 3, 4096, 3},        {1000000, 15, 4096, 244}, {100, 2, 0, 64},
   };
   for (const Caso& c : casos)
     EXPECT_EQ(paralelo::partes_para(c.n, c.hilos, c.minimo), c.esperado) << c.n << ' ' << c.hilos << ' ' << c.minimo;
@@ -132,11 +138,11 @@ TEST(Paralelo, RepartoMueveSoloAQuienEmpiezaJuntoAOtro) {
   struct Paso {
     int actual, esperado;  // -1: stays
   } pasos[] = {
-      {3, 0},    // beside the caller: to the first free one
-      {2, -1},   // free: stays
-      {0, 1},    // beside the one just moved there
-      {9, -1},   // not one of the list: left alone
-      {3, -1},   // every one held: nowhere better to go
+      {3, 0},   // beside the caller: to the first free one
+      {2, -1},  // free: stays
+      {0, 1},   // beside the one just moved there
+      {9, -1},  // not one of the list: left alone
+      {3, -1},  // every one held: nowhere better to go
   };
   for (const Paso& p : pasos) EXPECT_EQ(r.tomar(p.actual), p.esperado) << p.actual;
 }
@@ -172,7 +178,7 @@ TEST(Paralelo, CuotaDelGrupoDeControl) {
     std::ofstream(archivo) << texto;
   };
   struct Caso {
-    const char* propio;                            // /proc/self/cgroup
+    const char* propio;                                         // /proc/self/cgroup
     std::vector<std::pair<const char*, const char*>> archivos;  // under the mount
     unsigned esperado;
   } casos[] = {

@@ -82,8 +82,8 @@ class Presentacion : public ::testing::Test, public prueba::Instalacion {
   }
 
   void generado_bien() {
-    EXPECT_EQ(textos("aviso"), (std::vector<std::string>{"Verificando archivos para la presentación.",
-                                                         "Generando presentación.", ""}));
+    EXPECT_EQ(textos("aviso"),
+              (std::vector<std::string>{"Verificando archivos para la presentación.", "Generando presentación.", ""}));
     ASSERT_EQ(ui.de_tipo("mensaje").size(), 1u);
     const auto m = ui.de_tipo("mensaje")[0];
     EXPECT_EQ(m.texto, "Los archivos fueron generados en el directorio " + carpeta_del_dia().string() + ".");
@@ -204,9 +204,8 @@ TEST_F(Presentacion, SoloFormula9999) {
 }
 
 TEST_F(Presentacion, TresFormulariosConLosBlancosDe2929) {
-  cargar(Formula::F2929, {prueba::registro_2929(3), prueba::registro_2929(1, 'T'), prueba::registro_2929(2, 'F')
-                                                                                       .con(6, "30500010912")
-                                                                                       .con(9, "1")});
+  cargar(Formula::F2929, {prueba::registro_2929(3), prueba::registro_2929(1, 'T'),
+                          prueba::registro_2929(2, 'F').con(6, "30500010912").con(9, "1")});
   cargar(Formula::F3055, {prueba::registro_3055(8), prueba::registro_3055(4, 'P')});
   cargar(Formula::F9999, {prueba::registro_9999(1)});
   auto g2929 = contenido(*oapp->f2929);

@@ -58,9 +58,9 @@ TEST(EspacioPresentacion, EstimacionYCantidadRedondeada) {
     uint64_t bytes;
     std::string cantidad;
   } bordes[] = {
-      {524288, "1 Megabytes."},     {524287, "512 Kilobytes."}, {1572864, "2 Megabytes."},
-      {1572863, "1 Megabytes."},    {1536, "2 Kilobytes."},     {1535, "1 Kilobytes."},
-      {511, "0 Kilobytes."},        {512, "1 Kilobytes."},      {10u * 1048576u, "10 Megabytes."},
+      {524288, "1 Megabytes."},  {524287, "512 Kilobytes."}, {1572864, "2 Megabytes."},
+      {1572863, "1 Megabytes."}, {1536, "2 Kilobytes."},     {1535, "1 Kilobytes."},
+      {511, "0 Kilobytes."},     {512, "1 Kilobytes."},      {10u * 1048576u, "10 Megabytes."},
   };
   for (const auto& b : bordes) EXPECT_EQ(presentacion::cantidad_necesaria(b.bytes), b.cantidad) << b.bytes;
 }
@@ -80,7 +80,10 @@ std::vector<std::string> guardado(const prueba::Registro& r, const std::string& 
   return c;
 }
 
-const std::string kInicio = "00123" "20260101" "20261231";
+const std::string kInicio =
+    "00123"
+    "20260101"
+    "20261231";
 const std::string kVersion = "2.00      ";
 
 class LineasPresentacion : public ::testing::Test {
@@ -141,8 +144,8 @@ TEST_F(LineasPresentacion, Formula2929ConLosCamposDeFideicomisoEnBlanco) {
   auto a = prueba::registro_2929(7).con(19, texto::latin1("obs ñandú"));
   auto b = prueba::registro_2929(5);
   auto c = prueba::registro_2929(3, 'T');
-  std::string bytes = escribir(Formula::F2929, {guardado(a, "00000000200"), guardado(b, "00000000200"),
-                                                guardado(c, "00000000201")});
+  std::string bytes = escribir(Formula::F2929,
+                               {guardado(a, "00000000200"), guardado(b, "00000000200"), guardado(c, "00000000201")});
   const std::string esperado = kInicio + a.linea() + std::string(12, ' ') + "00000000200" + kVersion + "\r\n" +
                                kInicio + c.linea() + std::string(12, ' ') + "00000000201" + kVersion + "\r\n";
   EXPECT_EQ(bytes, esperado);
@@ -157,8 +160,8 @@ TEST_F(LineasPresentacion, Formula3055) {
   auto a = prueba::registro_3055(2).con(27, "20123456786").con(28, "A");
   auto b = prueba::registro_3055(1);
   auto c = prueba::registro_3055(1, 'P');
-  std::string bytes = escribir(Formula::F3055, {guardado(a, "00000000006"), guardado(b, "00000000006"),
-                                                guardado(c, "00000000005")});
+  std::string bytes = escribir(Formula::F3055,
+                               {guardado(a, "00000000006"), guardado(b, "00000000006"), guardado(c, "00000000005")});
   EXPECT_EQ(bytes, kInicio + a.linea() + "00000000006" + kVersion + "\r\n" + kInicio + c.linea() + "00000000005" +
                        kVersion + "\r\n");
   EXPECT_EQ(bytes.size(), 2u * 363u);
@@ -266,7 +269,8 @@ TEST_F(LineasPresentacion, LineasAdelantadas) {
   auto vacia9999 = tabla::Tabla::en_memoria(datos::esquema_f9999());
   auto nueva = [&](int desde) {
     auto t = tabla::Tabla::en_memoria(datos::esquema_f3055());
-    for (int i = desde; i <= static_cast<int>(kRegistros); ++i) t->agregar(guardado(prueba::registro_3055(i), texto::ceros(i, 11)));
+    for (int i = desde; i <= static_cast<int>(kRegistros); ++i)
+      t->agregar(guardado(prueba::registro_3055(i), texto::ceros(i, 11)));
     return t;
   };
   auto form = nueva(1);
@@ -367,8 +371,9 @@ TEST_F(LineasPresentacion, TodosONinguno) {
   // Old files marked read-only (copied from a CD, say) are replaced all the
   // same, and none is left aside.
   for (const char* n : {"p2929.txt", "p3055.txt", "p9999.txt"})
-    std::filesystem::permissions(salida / n, std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
-                                                 std::filesystem::perms::others_write,
+    std::filesystem::permissions(salida / n,
+                                 std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                     std::filesystem::perms::others_write,
                                  std::filesystem::perm_options::remove);
   EXPECT_EQ(escribir_archivos(*form, Formula::F2929, salida).size(), 280u);
 }
@@ -460,7 +465,7 @@ TEST(CambioDeArchivos, MatadoAlAzarDejaLosTresViejosOLosTresNuevos) {
   prueba::escribir_lote(bueno, {r.linea()});
   prueba::escribir_lote(malo, {r.con(3, "X").linea()});
   auto pedido = [&](const fs::path& lote) {
-    return std::vector<std::string>{"presentar", "--entidad", "123",          "--desde", "20260101", "--hasta",
+    return std::vector<std::string>{"presentar", "--entidad", "123",         "--desde",  "20260101",      "--hasta",
                                     "20261231",  "--f2929",   lote.string(), "--salida", carpeta.string()};
   };
   auto correr = [&](const fs::path& lote) {
@@ -497,10 +502,14 @@ TEST(CambioDeArchivos, CompletarLoQueQuedoAMedias) {
     bool con_intento;
     std::string queda;  // "old" or "new"
   } casos[] = {
-      {"intento, ninguno movido", {{"p2929.txt.tmp", "N0"}, {"p3055.txt.tmp", "N1"}, {"p9999.txt.tmp", "N2"}}, true, "new"},
+      {"intento, ninguno movido",
+       {{"p2929.txt.tmp", "N0"}, {"p3055.txt.tmp", "N1"}, {"p9999.txt.tmp", "N2"}},
+       true,
+       "new"},
       {"intento, uno puesto y uno apartado",
        {{"p3055.txt.tmp", "N1"}, {"p9999.txt.tmp", "N2"}, {"p2929.txt", "N0"}, {"p3055.txt.ant", ""}},
-       true, "new"},
+       true,
+       "new"},
       {"sin intento: una escritura sin terminar", {{"p2929.txt.tmp", "N0"}, {"p3055.txt.tmp", "N"}}, false, "old"},
       {"sin intento: un apartado de otra versión", {{"p2929.txt.ant", ""}}, false, "old"},
   };
@@ -534,8 +543,8 @@ TEST(CambioDeArchivos, CompletarLoQueQuedoAMedias) {
       auto f2929 = tabla::Tabla::en_memoria(datos::esquema_f2929());
       auto f3055 = tabla::Tabla::en_memoria(datos::esquema_f3055());
       auto f9999 = tabla::Tabla::en_memoria(datos::esquema_f9999());
-      presentacion::escribir_archivos({f2929.get(), f3055.get(), f9999.get()}, {"00123", "20260101", "20261231", "2.00"},
-                                      d.ruta());
+      presentacion::escribir_archivos({f2929.get(), f3055.get(), f9999.get()},
+                                      {"00123", "20260101", "20261231", "2.00"}, d.ruta());
       EXPECT_EQ(prueba::leer_archivo(d / "victima"), "v");
       for (const std::string& n : kTres) EXPECT_EQ(fs::symlink_status(d / n).type(), fs::file_type::regular) << n;
       EXPECT_EQ(entradas(d.ruta()), (std::vector<std::string>{"p2929.txt", "p3055.txt", "p9999.txt", "victima"}));

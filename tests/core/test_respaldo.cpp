@@ -27,8 +27,7 @@ TEST(Respaldo, VolumenDeLaRutaElegida) {
       {"BKF3055.TXT", false, "."},
       {"BKF3055.TXT", true, "."},  // no drive letter: the file's own folder
   };
-  for (const auto& c : casos)
-    EXPECT_EQ(carga::volumen_de(c.ruta, c.windows).string(), c.volumen) << c.ruta;
+  for (const auto& c : casos) EXPECT_EQ(carga::volumen_de(c.ruta, c.windows).string(), c.volumen) << c.ruta;
 }
 
 TEST(Respaldo, EspacioLibreDelVolumen) {

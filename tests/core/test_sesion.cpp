@@ -119,7 +119,7 @@ TEST_F(Sesion, TresClavesErradasTerminanYUnaCorrectaAlTercerIntentoEntra) {
     EXPECT_TRUE(oapp.lsalir);
     EXPECT_EQ(a.nintentos, 3);
     EXPECT_EQ(ui.mensajes(), (std::vector<std::string>{"Clave inválida", "Clave inválida", "Clave inválida",
-                                                        "Clave inválida, denegado el acceso al sistema"}));
+                                                       "Clave inválida, denegado el acceso al sistema"}));
     EXPECT_EQ(ui.eventos.back().titulo, "Atención");
     EXPECT_EQ(ui.eventos.back().icono, Icono::Advertencia);
   }
@@ -146,13 +146,14 @@ TEST_F(Sesion, SinCifradoUsableNoAbreYTermina) {
   }
   // A settings file refused for its permissions: the user is told what is wrong.
   oapp.clavecifrado = "";
-  oapp.problema_clavecifrado = texto::latin1("El archivo /x/quelvara.conf debe ser legible solo por su dueño (permisos 600).");
+  oapp.problema_clavecifrado =
+      texto::latin1("El archivo /x/quelvara.conf debe ser legible solo por su dueño (permisos 600).");
   ui.eventos.clear();
   acceso a(oapp);
   EXPECT_FALSE(a.abrir());
   EXPECT_TRUE(oapp.lsalir);
-  EXPECT_EQ(ui.mensajes(),
-            std::vector<std::string>{"El archivo /x/quelvara.conf debe ser legible solo por su dueño (permisos 600)."});
+  EXPECT_EQ(ui.mensajes(), std::vector<std::string>{
+                               "El archivo /x/quelvara.conf debe ser legible solo por su dueño (permisos 600)."});
 }
 
 TEST_F(Sesion, FallasDelCifradoDejanLaPantallaAbiertaYMarcanLaSalida) {

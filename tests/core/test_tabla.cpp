@@ -61,11 +61,11 @@ TEST(TablaArchivo, BytesEscritosSonLosEsperados) {
   esperado[1] = static_cast<char>(hoy.tm_year);
   esperado[2] = static_cast<char>(hoy.tm_mon + 1);
   esperado[3] = static_cast<char>(hoy.tm_mday);
-  esperado[4] = 2;                        // records
+  esperado[4] = 2;  // records
   esperado[8] = static_cast<char>(cab & 0xFF);
   esperado[9] = static_cast<char>(cab >> 8);
-  esperado[10] = 17;                      // 1 + 3 + 5 + 8
-  esperado[29] = 0x03;                    // Windows-1252
+  esperado[10] = 17;    // 1 + 3 + 5 + 8
+  esperado[29] = 0x03;  // Windows-1252
   auto descriptor = [&](int i, const char* nombre, char tipo, int despl, int ancho, int dec, int flags) {
     size_t p = 32 + 32 * i;
     std::memcpy(&esperado[p], nombre, std::strlen(nombre));
@@ -141,7 +141,10 @@ TEST(TablaArchivo, ArchivoDaniadoSeInformaYNoSeToca) {
 TEST(TablaArchivo, ExcesoTrasElUltimoRegistroSeIgnoraYLuegoSeCorta) {
   CarpetaTemporal tmp;
   Estructura e{{C("a", 4)}, {}};
-  { auto t = Tabla::crear(tmp / "t.dbf", e); t->agregar({"uno"}); }
+  {
+    auto t = Tabla::crear(tmp / "t.dbf", e);
+    t->agregar({"uno"});
+  }
   // Records written past the end by an append that never reached the
   // header, after its intent.
   std::string b = leer_archivo(tmp / "t.dbf");
@@ -423,7 +426,8 @@ TEST(TablaCambios, OrdenesDeMuchosRegistrosEnVariosHilos) {
         if (!t->borrado(r)) esperado.push_back(r);
       std::vector<std::string> claves(regs.size() + 1);
       for (uint32_t r : esperado) claves[r] = t->clave(etiqueta, r);
-      std::stable_sort(esperado.begin(), esperado.end(), [&](uint32_t a, uint32_t b) { return claves[a] < claves[b]; });
+      std::stable_sort(esperado.begin(), esperado.end(),
+                       [&](uint32_t a, uint32_t b) { return claves[a] < claves[b]; });
       t->fijar_orden(etiqueta);
       ASSERT_EQ(t->recorrido(), esperado) << paso << " " << etiqueta;
     }
@@ -613,7 +617,11 @@ TEST(TablaCambios, LoteSinConfirmarDejaLaTablaComoEstaba) {
   }
   CarpetaTemporal tmp;
   Estructura e{{C("a", 200), C("b", 100)}, {{"a", "a"}}};
-  { auto t = Tabla::crear(tmp / "t.dbf", e); t->agregar({"uno", "1"}); t->agregar({"dos", "2"}); }
+  {
+    auto t = Tabla::crear(tmp / "t.dbf", e);
+    t->agregar({"uno", "1"});
+    t->agregar({"dos", "2"});
+  }
   const std::string antes = leer_archivo(tmp / "t.dbf");
   {
     auto t = Tabla::abrir(tmp / "t.dbf");
@@ -796,8 +804,8 @@ TEST(TablaTexto, LecturaEnPartesComoEnUnHilo) {
         auto uno = Tabla::en_memoria(e);
         const uint32_t n = uno->agregar_desde_texto(tmp / "lote.txt", filtros[f]);
         const auto esperados = registros(*uno);
-        for (size_t parte : {size_t{1}, size_t{2}, size_t{3}, size_t{5}, size_t{8}, size_t{13}, size_t{4099},
-                             c.bytes.size() + 1}) {
+        for (size_t parte :
+             {size_t{1}, size_t{2}, size_t{3}, size_t{5}, size_t{8}, size_t{13}, size_t{4099}, c.bytes.size() + 1}) {
           auto t = Tabla::en_memoria(e);
           t->agregar({"pre", "via"});  // records already there stay first
           ASSERT_EQ(t->agregar_desde_texto(tmp / "lote.txt", filtros[f], parte), n)

@@ -86,14 +86,21 @@ struct Caso {
 std::vector<Caso> casos() {
   static const std::vector<std::vector<std::string>> pieza = {registro(7, "nuevo"), registro(8, "nuevo")};
   return {
-      {"reemplazar", [](Tabla& t) { t.reemplazar(1234, {{0, "999999"}, {1, "cambiado"}}); }},
+      {"reemplazar",
+       [](Tabla& t) {
+         t.reemplazar(1234, {{0, "999999"}, {1, "cambiado"}});
+       }},
       {"marcar_borrado", [](Tabla& t) { t.marcar_borrado(2000); }},
-      {"sustituir", [](Tabla& t) { t.sustituir({17, 18}, pieza); }},
+      {"sustituir",
+       [](Tabla& t) {
+         t.sustituir({17, 18}, pieza);
+       }},
       {"sustituir depurando", [](Tabla& t) { t.sustituir({17}, pieza, true); }},
       {"depurar", [](Tabla& t) { t.depurar(); }},
       {"vaciar", [](Tabla& t) { t.vaciar(); }},
       {"agregar", [](Tabla& t) { t.agregar(registro(5, "uno mas")); }},
-      {"lote de altas", [](Tabla& t) {
+      {"lote de altas",
+       [](Tabla& t) {
          Tabla::Lote lote(t);
          for (int i = 0; i < 20000; ++i) lote.agregar(registro(i, "lote"));
          lote.confirmar();
@@ -308,8 +315,8 @@ TEST(TablaCaidas, DiarioQueQuedoAlAbrir) {
       {cab + lr, std::string(1, antes[cab + lr])}, {1, antes.substr(1, 7)}, {cab + 5 * lr, "\x1A"}};
   const std::vector<diario::Bytes> nuevos = {
       {cab + lr, "*"}, {1, tocado.substr(1, 7)}, {cab + 5 * lr, tocado.substr(cab + 5 * lr, 1)}};
-  const std::string diario_entero =
-      diario::formar_cambio(diario::identidad_de(archivo, antes), antes.size(), tocado.size(), viejos, nuevos);
+  const std::string diario_entero = diario::formar_cambio(diario::identidad_de(archivo, antes), antes.size(),
+                                                          tocado.size(), viejos, nuevos);
   struct Caso {
     const char* que;
     std::string diario;
@@ -367,8 +374,10 @@ TEST(TablaCaidas, RestosDeUnaAltaODeUnaReescrituraSeQuitanAlAbrir) {
     EXPECT_EQ(leer_archivo(archivo), bien) << c.que;
     EXPECT_FALSE(fs::exists(tmp / "t.dbf.tmp")) << c.que;
     if (!hay_lector) continue;
-    const std::string cmd = "/usr/bin/python3 -c 'import sys, dbfread; t = dbfread.DBF(sys.argv[1]); "
-                            "print(sum(1 for _ in t) + len(t.deleted))' " + archivo.string();
+    const std::string cmd =
+        "/usr/bin/python3 -c 'import sys, dbfread; t = dbfread.DBF(sys.argv[1]); "
+        "print(sum(1 for _ in t) + len(t.deleted))' " +
+        archivo.string();
     FILE* f = popen(cmd.c_str(), "r");
     ASSERT_NE(f, nullptr);
     char buf[64] = {};
@@ -528,7 +537,10 @@ TEST(TablaCaidas, CambioDeUnRegistroEnTresVolcadosSinLaCarpeta) {
   t->marcar_borrado(1);  // the journal's file made once
   const std::vector<Caso> cambios = {
       {"marcar_borrado", [](Tabla& x) { x.marcar_borrado(7); }},
-      {"reemplazar", [](Tabla& x) { x.reemplazar(8, {{1, "cambiado"}}); }},
+      {"reemplazar",
+       [](Tabla& x) {
+         x.reemplazar(8, {{1, "cambiado"}});
+       }},
       {"sustituir uno por otro", [](Tabla& x) { x.sustituir({9}, {registro(9, "otro")}); }},
   };
   for (const auto& c : cambios) {

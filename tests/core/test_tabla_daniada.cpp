@@ -160,7 +160,8 @@ std::vector<Caso> casos() {
          fs::create_directory(d.f3055);
        },
        "no es un archivo común sino una carpeta", false},
-      {"diario que es una carpeta", [](Datos& d) {
+      {"diario que es una carpeta",
+       [](Datos& d) {
          fs::remove(diario::ruta(d.f3055));
          fs::create_directory(diario::ruta(d.f3055));
        },
@@ -174,7 +175,8 @@ std::vector<Caso> casos() {
          ASSERT_EQ(::mkfifo(d.f3055.c_str(), 0600), 0);
        },
        "no es un archivo común sino una tubería (FIFO)", false},
-      {"diario que es una tuberia", [](Datos& d) {
+      {"diario que es una tuberia",
+       [](Datos& d) {
          fs::remove(diario::ruta(d.f3055));
          ASSERT_EQ(::mkfifo(diario::ruta(d.f3055).c_str(), 0600), 0);
        },

@@ -25,8 +25,8 @@
 #endif
 
 using namespace quelvara;
-using prueba::leer_archivo;
 using prueba::CarpetaTemporal;
+using prueba::leer_archivo;
 
 TEST(Plataforma, CerrojoExclusivoHastaSoltarlo) {
   CarpetaTemporal tmp;
@@ -120,8 +120,18 @@ TEST(Plataforma, ArchivoAtomicoEnteroONada) {
     std::function<void(plataforma::Escritura&)> cuerpo;
     long escrituras;  // for simular_disco_lleno, -1 for a disk with room
   } casos[] = {
-      {"el cuerpo falla", [](plataforma::Escritura& w) { w.escribir("nue"); throw std::runtime_error("x"); }, -1},
-      {"disco lleno en la segunda escritura", [](plataforma::Escritura& w) { w.escribir("nue"); w.escribir("vo"); }, 1},
+      {"el cuerpo falla",
+       [](plataforma::Escritura& w) {
+         w.escribir("nue");
+         throw std::runtime_error("x");
+       },
+       -1},
+      {"disco lleno en la segunda escritura",
+       [](plataforma::Escritura& w) {
+         w.escribir("nue");
+         w.escribir("vo");
+       },
+       1},
   };
   for (const auto& c : casos) {
     bool antes = false;

@@ -15,12 +15,15 @@ TEST(Texto, ConvierteEntreUtf8YLatin1) {
 TEST(Texto, MayusculasLatin1) {
   EXPECT_EQ(mayusculas(latin1("córdoba ñ ß")), latin1("CÓRDOBA Ñ ß"));
   // The edges of the ranges that change, and bytes that stay.
-  struct Caso { unsigned char de, a; } casos[] = {
-      {'a', 'A'}, {'z', 'Z'}, {'`', '`'}, {'{', '{'}, {'A', 'A'}, {'0', '0'}, {0xE0, 0xC0}, {0xF6, 0xD6},
-      {0xF7, 0xF7}, {0xF8, 0xD8}, {0xFE, 0xDE}, {0xFF, 0xFF}, {0xDF, 0xDF}, {0xC0, 0xC0}, {0x00, 0x00}, {0x80, 0x80}};
+  struct Caso {
+    unsigned char de, a;
+  } casos[] = {{'a', 'A'},   {'z', 'Z'},   {'`', '`'},   {'{', '{'},   {'A', 'A'},   {'0', '0'},
+               {0xE0, 0xC0}, {0xF6, 0xD6}, {0xF7, 0xF7}, {0xF8, 0xD8}, {0xFE, 0xDE}, {0xFF, 0xFF},
+               {0xDF, 0xDF}, {0xC0, 0xC0}, {0x00, 0x00}, {0x80, 0x80}};
   for (const Caso& c : casos) {
     EXPECT_EQ(static_cast<unsigned char>(mayuscula(static_cast<char>(c.de))), c.a) << int{c.de};
-    EXPECT_EQ(mayusculas(std::string(2, static_cast<char>(c.de))), std::string(2, static_cast<char>(c.a))) << int{c.de};
+    EXPECT_EQ(mayusculas(std::string(2, static_cast<char>(c.de))), std::string(2, static_cast<char>(c.a)))
+        << int{c.de};
   }
 }
 
@@ -36,8 +39,7 @@ TEST(Texto, MayusculasMarcadas) {
   s.pop_back();
   const std::string antes = s;
   a_mayusculas_marcadas(s.data(), reinterpret_cast<const unsigned char*>(marcas.data()), s.size());
-  for (size_t i = 0; i < s.size(); ++i)
-    EXPECT_EQ(s[i], marcas[i] ? mayuscula(antes[i]) : antes[i]) << i;
+  for (size_t i = 0; i < s.size(); ++i) EXPECT_EQ(s[i], marcas[i] ? mayuscula(antes[i]) : antes[i]) << i;
   // Every length up to a few runs of sixteen, from every start within one:
   // the last bytes, turned with the run before them, turn once and only
   // inside the text.
@@ -66,18 +68,42 @@ TEST(Texto, MinusculasYComparacionSinCaso) {
   std::string s = latin1("año ÿ");
   a_mayusculas(s);
   EXPECT_EQ(s, latin1("AÑO ÿ"));
-  struct Caso { const char *a, *b; bool iguales; } casos[] = {
-      {"Quelvara_nordo", "QUELVARA_NORDO", true}, {"disk", "DISK", true}, {"ñandú", "ÑANDÚ", true},
-      {"DISK", "DISC", false}, {"DISK", "DISK1", false}, {"", "", true}, {"ß", "SS", false}};
+  struct Caso {
+    const char *a, *b;
+    bool iguales;
+  } casos[] = {{"Quelvara_nordo", "QUELVARA_NORDO", true},
+               {"disk", "DISK", true},
+               {"ñandú", "ÑANDÚ", true},
+               {"DISK", "DISC", false},
+               {"DISK", "DISK1", false},
+               {"", "", true},
+               {"ß", "SS", false}};
   for (const Caso& c : casos) EXPECT_EQ(iguales_sin_caso(latin1(c.a), latin1(c.b)), c.iguales) << c.a << ' ' << c.b;
 }
 
 TEST(Texto, ValorNumerico) {
-  struct Caso { const char* t; long long v; } casos[] = {
-      {"  12ab", 12}, {"-0000000001", -1}, {"+5", 5}, {"abc", 0}, {"", 0}, {"0 7", 0}, {" 1 2", 1},
-      // The bytes beside the digits, a sign alone or twice, a byte above 0x7F.
-      {"12/3", 12}, {"12:3", 12}, {"/1", 0}, {":1", 0}, {"-", 0}, {"   +", 0}, {"+-1", 0}, {"- 1", 0},
-      {"7\xB9", 7}, {"00000000000", 0}, {"99999999999", 99999999999LL}};
+  struct Caso {
+    const char* t;
+    long long v;
+  } casos[] = {{"  12ab", 12},
+               {"-0000000001", -1},
+               {"+5", 5},
+               {"abc", 0},
+               {"", 0},
+               {"0 7", 0},
+               {" 1 2", 1},
+               // The bytes beside the digits, a sign alone or twice, a byte above 0x7F.
+               {"12/3", 12},
+               {"12:3", 12},
+               {"/1", 0},
+               {":1", 0},
+               {"-", 0},
+               {"   +", 0},
+               {"+-1", 0},
+               {"- 1", 0},
+               {"7\xB9", 7},
+               {"00000000000", 0},
+               {"99999999999", 99999999999LL}};
   for (auto& c : casos) EXPECT_EQ(valor_numerico(c.t), c.v) << c.t;
 }
 
@@ -119,5 +145,6 @@ TEST(Texto, ParaNombreDeArchivo) {
       {"2024-06-30", "2024-06-30"},
       {"", ""},
   };
-  for (const auto& [entrada, esperado] : casos) EXPECT_EQ(para_nombre_de_archivo(latin1(entrada)), esperado) << entrada;
+  for (const auto& [entrada, esperado] : casos)
+    EXPECT_EQ(para_nombre_de_archivo(latin1(entrada)), esperado) << entrada;
 }

@@ -81,19 +81,35 @@ TEST(ValidaCodpos, Casos) {
     std::string texto;
     bool esperado;
   } casos[] = {
-      {"C1425ABC", true},  {"c1425abc", true},  {"1425", true},      {"  1425  ", true},
-      {"0999", false},     {"C0999ABC", false}, {"C1425AB1", true},  {"1425ABCD", true},
-      {"14255", false},    {"142555", false},   {"1425555", false},  {"", false},
-      {latin1("Ñ1425ABC"), false},               {latin1("C1425AÑC"), false},
-      {latin1("c1425añc"), false},               {"C1425AB", false}, {"9999", true},
-      {"10000", false},    {"C 425ABC", false}, {"11111111", false},  {"A999ABCD", false},
+      {"C1425ABC", true},
+      {"c1425abc", true},
+      {"1425", true},
+      {"  1425  ", true},
+      {"0999", false},
+      {"C0999ABC", false},
+      {"C1425AB1", true},
+      {"1425ABCD", true},
+      {"14255", false},
+      {"142555", false},
+      {"1425555", false},
+      {"", false},
+      {latin1("Ñ1425ABC"), false},
+      {latin1("C1425AÑC"), false},
+      {latin1("c1425añc"), false},
+      {"C1425AB", false},
+      {"9999", true},
+      {"10000", false},
+      {"C 425ABC", false},
+      {"11111111", false},
+      {"A999ABCD", false},
   };
   for (const auto& c : casos) EXPECT_EQ(pramel::valida_codpos(c.texto), c.esperado) << c.texto;
 }
 
 TEST(ValorCero, ComoElValorNumerico) {
-  for (const char* t : {"", "   ", "0", "000", " 00 ", "+0", "-00", "0a", "00 1", "0-1", "1", " 01", "-1", "+10",
-                        "1a", "a1", "- 1", "--1", "00000000000", "00000000001", "99999999999999999999999999"})
+  for (const char* t : {"",   "   ",  "0",   "000", " 00 ",        "+0",          "-00",
+                        "0a", "00 1", "0-1", "1",   " 01",         "-1",          "+10",
+                        "1a", "a1",   "- 1", "--1", "00000000000", "00000000001", "99999999999999999999999999"})
     EXPECT_EQ(validacion::valor_cero(t), texto::valor_numerico(t) == 0) << '[' << t << ']';
 }
 
@@ -101,8 +117,8 @@ TEST(ValidaNumero, Casos) {
   struct Caso {
     std::string texto;
     bool esperado;
-  } casos[] = {{"", true},     {"   ", true},  {" 12 ", true}, {"0012", true},
-               {"1 2", false}, {"-1", false},  {"1,5", false}, {"12a", false}};
+  } casos[] = {{"", true},     {"   ", true}, {" 12 ", true}, {"0012", true},
+               {"1 2", false}, {"-1", false}, {"1,5", false}, {"12a", false}};
   for (const auto& c : casos) EXPECT_EQ(pramel::valida_numero(c.texto), c.esperado) << '[' << c.texto << ']';
 }
 
@@ -202,11 +218,13 @@ TEST(ChequeosRapidos, ComoLosSimples) {
 }
 
 TEST(LimpiarDescripcion, AcentosYCaracteresNoAdmitidos) {
-  std::string d = latin1("Casa en Córdoba (centro) Ñandú ñu ÀÂÄÈÊËÌÎÏÒÔÖÙÛÜ àâäèêëìîïòôöùûü Çç ¿?¡! &-.,:;/+*%$ ÃãÅ\"#'@_");
+  std::string d =
+      latin1("Casa en Córdoba (centro) Ñandú ñu ÀÂÄÈÊËÌÎÏÒÔÖÙÛÜ àâäèêëìîïòôöùûü Çç ¿?¡! &-.,:;/+*%$ ÃãÅ\"#'@_");
   const size_t largo = d.size();
   validacion::limpiar_descripcion(d);
   EXPECT_EQ(d.size(), largo);
-  EXPECT_EQ(texto::utf8(d), "Casa en Cordoba  centro  Ñandu ñu AAAEEEIIIOOOUUU aaaeeeiiiooouuu Cc ¿?¡! &-.,:;/+*%$         ");
+  EXPECT_EQ(texto::utf8(d),
+            "Casa en Cordoba  centro  Ñandu ñu AAAEEEIIIOOOUUU aaaeeeiiiooouuu Cc ¿?¡! &-.,:;/+*%$         ");
   std::string raro("\x01\t\x7f\xff\xd7", 5);
   validacion::limpiar_descripcion(raro);
   EXPECT_EQ(raro, "     ");

@@ -16,9 +16,9 @@ namespace quelvara {
 namespace {
 
 using datos::Formula;
-using validacion::Modo;
 using prueba::Registro;
 using texto::latin1;
+using validacion::Modo;
 
 // A row as the tests compare it: field and message (UTF-8) without the suffix.
 struct Fila {
@@ -48,7 +48,7 @@ class Reglas : public ::testing::Test {
   uint32_t nroreg = 0;  // the record number of the rows
 
   bool valida(Formula f, Modo m) {
-    return f == Formula::F2929 ? oapp.valida_f2929(m, nroreg)
+    return f == Formula::F2929   ? oapp.valida_f2929(m, nroreg)
            : f == Formula::F3055 ? oapp.valida_f3055(m, nroreg)
                                  : oapp.valida_f9999(m, nroreg);
   }
@@ -80,8 +80,7 @@ class Reglas : public ::testing::Test {
       EXPECT_EQ(oapp.berror->numero(n, 1), nroreg);
       if (m.size() > sufijo.size() && m.compare(m.size() - sufijo.size(), sufijo.size(), sufijo) == 0)
         m.resize(m.size() - sufijo.size());
-      else if (m.size() != 100)
-        ADD_FAILURE() << "sin sufijo: " << m;
+      else if (m.size() != 100) ADD_FAILURE() << "sin sufijo: " << m;
       filas.push_back({static_cast<int>(oapp.berror->numero(n, 2)), texto::utf8(m)});
     }
     EXPECT_EQ(ok, filas.empty());
@@ -138,32 +137,42 @@ TEST_F(Reglas, Formula2929) {
       {"referencia blanca", [](Registro& r) { r.con(2, ""); }, {{2, "Nro.Referencia no informado."}}},
       {"referencia no numerica", [](Registro& r) { r.con(2, "12a456"); }, {{2, "Nro.Referencia no numérico."}}},
       {"referencia cero", [](Registro& r) { r.con(2, "000000"); }, {{2, "Nro.Referencia no puede ser cero."}}},
-      {"moneda y situacion", [](Registro& r) { r.con(3, "p").con(4, "2"); },
+      {"moneda y situacion",
+       [](Registro& r) { r.con(3, "p").con(4, "2"); },
        {{3, "Moneda errónea."}, {4, "Situación errónea."}}},
       {"instrumento en minuscula", [](Registro& r) { r.con(5, "f"); }, {{5, "Instrumento erróneo."}}},
       {"instrumento H", [](Registro& r) { r.con(5, "H"); }, {{5, "Instrumento erróneo."}}},
       {"vencimiento blanco", [](Registro& r) { r.con(13, ""); }, {{13, "Fecha de vencimiento errónea."}}},
-      {"vencimiento 29 de febrero no bisiesto", [](Registro& r) { r.con(13, "20270229"); },
+      {"vencimiento 29 de febrero no bisiesto",
+       [](Registro& r) { r.con(13, "20270229"); },
        {{13, "Fecha de vencimiento errónea."}}},
       {"vencimiento 29 de febrero bisiesto", [](Registro& r) { r.con(13, "20280229"); }, {}},
-      {"vencimiento el ultimo dia", [](Registro& r) { r.con(13, prueba::periodo_hasta); },
+      {"vencimiento el ultimo dia",
+       [](Registro& r) { r.con(13, prueba::periodo_hasta); },
        {{13, "Fecha de vencimiento debe ser mayor a la fecha hasta de la Asistencia."}}},
       {"vencimiento el dia siguiente", [](Registro& r) { r.con(13, "20270101"); }, {}},
       {"tasa blanca T",
-       [](Registro& r) { r.con(5, "T").con(15, ""); }, {{15, "Porcentaje de Tasa no puede ser ceros."}}},
+       [](Registro& r) { r.con(5, "T").con(15, ""); },
+       {{15, "Porcentaje de Tasa no puede ser ceros."}}},
       {"tasa no numerica", [](Registro& r) { r.con(15, "1,5"); }, {{15, "Porcentaje de Tasa no numérico."}}},
       {"tipo de tasa", [](Registro& r) { r.con(16, ""); }, {{16, "Tipo de Tasa no informada."}}},
-      {"12 de 12 canceladas", [](Registro& r) { r.con(17, "012").con(18, "012"); },
+      {"12 de 12 canceladas",
+       [](Registro& r) { r.con(17, "012").con(18, "012"); },
        {{18, "Cuotas Canceladas debe ser menor a Cantidad de Cuotas."}}},
-      {"000 cuotas", [](Registro& r) { r.con(17, "000").con(18, "005"); },
+      {"000 cuotas",
+       [](Registro& r) { r.con(17, "000").con(18, "005"); },
        {{17, "Cantidad de Cuotas debe ser distinto de ceros."}}},
-      {"cuotas blancas", [](Registro& r) { r.con(17, "").con(18, ""); },
+      {"cuotas blancas",
+       [](Registro& r) { r.con(17, "").con(18, ""); },
        {{17, "Cantidad de Cuotas no informada."}, {18, "Cuotas Canceladas no informada."}}},
-      {"cuotas no numericas", [](Registro& r) { r.con(17, "1a").con(18, "x"); },
+      {"cuotas no numericas",
+       [](Registro& r) { r.con(17, "1a").con(18, "x"); },
        {{17, "Cantidad de Cuotas no numérica."}, {18, "Cuotas Canceladas no numérica."}}},
-      {"cuotas con letra tras el numero", [](Registro& r) { r.con(17, "5a").con(18, "007"); },
+      {"cuotas con letra tras el numero",
+       [](Registro& r) { r.con(17, "5a").con(18, "007"); },
        {{17, "Cantidad de Cuotas no numérica."}, {18, "Cuotas Canceladas debe ser menor a Cantidad de Cuotas."}}},
-      {"orden de las filas", [](Registro& r) { r.con(1, "").con(2, "").con(14, "0").con(6, "1"); },
+      {"orden de las filas",
+       [](Registro& r) { r.con(1, "").con(2, "").con(14, "0").con(6, "1"); },
        {{1, "Código de fórmula erróneo."},
         {14, "Importe no puede ser ceros."},
         {6, "Nro. Cuit/Cuil/CDI erróneo."},
@@ -177,8 +186,7 @@ TEST_F(Reglas, Formula2929) {
 }
 
 TEST_F(Reglas, Formula3055) {
-  const std::string corto =
-      "Folio Real o Matrícula debe ser blancos para Prendas, Otros Creditos y Fideicomisos.";
+  const std::string corto = "Folio Real o Matrícula debe ser blancos para Prendas, Otros Creditos y Fideicomisos.";
   const Caso casos[] = {
       {"H valido", sin_cambio, {}},
       {"M valido", [](Registro& r) { r = valido_3055(1, 'M'); }, {}},
@@ -192,9 +200,11 @@ TEST_F(Reglas, Formula3055) {
       {"referencia", [](Registro& r) { r.con(2, ""); }, {{2, "Nro. Referencia no informado."}}},
       {"referencia no numerica", [](Registro& r) { r.con(2, "1 2"); }, {{2, "Nro. Referencia no numérico."}}},
       {"referencia cero", [](Registro& r) { r.con(2, "0"); }, {{2, "Nro. Referencia no puede ser cero."}}},
-      {"moneda situacion", [](Registro& r) { r.con(3, "").con(4, "2"); },
+      {"moneda situacion",
+       [](Registro& r) { r.con(3, "").con(4, "2"); },
        {{3, "Moneda errónea."}, {4, "Situación errónea."}}},
-      {"direccion", [](Registro& r) { r.con(6, "").con(7, "").con(8, "").con(10, "").con(11, "2").con(12, "C1425AB"); },
+      {"direccion",
+       [](Registro& r) { r.con(6, "").con(7, "").con(8, "").con(10, "").con(11, "2").con(12, "C1425AB"); },
        {{6, "Nro. Cuit/Cuil/CDI erróneo."},
         {7, "Nombre no informado."},
         {8, "Domicilio Legal Calle no informada."},
@@ -206,14 +216,19 @@ TEST_F(Reglas, Formula3055) {
        {{5, "Tipo de Instrumento inválido."},
         {18, "Fecha de Constitución debe ser blancos para prendas y fideicomisos."}}},
       {"h minuscula", [](Registro& r) { r.con(5, "h").con(18, ""); }, {{5, "Tipo de Instrumento inválido."}}},
-      {"H sin escritura ni folio", [](Registro& r) { r.con(13, "").con(14, "").con(17, ""); },
-       {{13, "Nro. de Escritura no informado."}, {14, "Folio no informado."},
+      {"H sin escritura ni folio",
+       [](Registro& r) { r.con(13, "").con(14, "").con(17, ""); },
+       {{13, "Nro. de Escritura no informado."},
+        {14, "Folio no informado."},
         {17, "Folio Real o Matrícula no informada."}}},
-      {"P sin inscripcion ni patente", [](Registro& r) { r = valido_3055(1, 'P').con(13, "").con(14, ""); },
+      {"P sin inscripcion ni patente",
+       [](Registro& r) { r = valido_3055(1, 'P').con(13, "").con(14, ""); },
        {{13, "Nro. de Inscripción no informado."}, {14, "Patente errónea."}}},
-      {"N con folio", [](Registro& r) { r = valido_3055(1, 'N').con(14, "f1"); },
+      {"N con folio",
+       [](Registro& r) { r = valido_3055(1, 'N').con(14, "f1"); },
        {{14, "Folio debe ser informado en blanco para fideicomisos u Otros Creditos."}}},
-      {"P con folio real", [corto](Registro& r) { r = valido_3055(1, 'P').con(17, "x"); },
+      {"P con folio real",
+       [corto](Registro& r) { r = valido_3055(1, 'P').con(17, "x"); },
        {{17, corto + "   Nro. Ref. 000"}}},  // cut after the 100th character
       {"E con campos de credito",
        [](Registro& r) {
@@ -230,14 +245,17 @@ TEST_F(Reglas, Formula3055) {
         {23, "Tipo de Tasa debe ser blancos para fideicomisos."},
         {24, "Cantidad de Cuotas debe ser ceros para fideicomisos."},
         {25, "Cuotas Canceladas debe ser ceros para fideicomisos."}}},
-      {"credito sin registro, bien ni amortizacion", [](Registro& r) { r.con(15, "").con(16, "").con(19, ""); },
-       {{15, "Registro no informado."}, {16, "Localidad o Provincia del bien no informada."},
+      {"credito sin registro, bien ni amortizacion",
+       [](Registro& r) { r.con(15, "").con(16, "").con(19, ""); },
+       {{15, "Registro no informado."},
+        {16, "Localidad o Provincia del bien no informada."},
         {19, "Periodicidad de Amortización no informado."}}},
       {"constitucion", [](Registro& r) { r.con(18, ""); }, {{18, "Fecha de Constitución no informada."}}},
       {"constitucion erronea", [](Registro& r) { r.con(18, "20230229"); }, {{18, "Fecha de Constitución errónea."}}},
       {"vencimiento blanco", [](Registro& r) { r.con(20, ""); }, {{20, "Fecha de Vencimiento no informada."}}},
       {"vencimiento erroneo", [](Registro& r) { r.con(20, "20270229"); }, {{20, "Fecha de Vencimiento errónea."}}},
-      {"vencimiento el ultimo dia", [](Registro& r) { r.con(20, prueba::periodo_hasta); },
+      {"vencimiento el ultimo dia",
+       [](Registro& r) { r.con(20, prueba::periodo_hasta); },
        {{20, "Fecha de Vencimiento debe ser mayor a la Fecha Hasta de la Asistencia."}}},
       {"vencimiento el dia siguiente", [](Registro& r) { r.con(20, "20270101"); }, {}},
       {"importe", [](Registro& r) { r.con(21, "0000000000A"); }, {{21, "Importe no numérico."}}},
@@ -246,16 +264,20 @@ TEST_F(Reglas, Formula3055) {
       {"tasa no numerica", [](Registro& r) { r.con(22, "01,00"); }, {{22, "Tasa no numérica."}}},
       {"tasa cero", [](Registro& r) { r.con(22, "00000"); }, {{22, "Tasa no puede ser ceros."}}},
       {"tipo de tasa", [](Registro& r) { r.con(23, ""); }, {{23, "Tipo de Tasa no informada."}}},
-      {"cuotas 000", [](Registro& r) { r.con(24, "000"); },
+      {"cuotas 000",
+       [](Registro& r) { r.con(24, "000"); },
        {{24, "Cantidad de Cuotas no informada."}, {25, "Cuotas Canceladas debe ser menor a Cantidad de Cuotas."}}},
-      {"cuotas blancas", [](Registro& r) { r.con(24, ""); },
+      {"cuotas blancas",
+       [](Registro& r) { r.con(24, ""); },
        {{24, "Cantidad de Cuotas no informada."}, {25, "Cuotas Canceladas debe ser menor a Cantidad de Cuotas."}}},
-      {"cuotas 0 con blancos", [](Registro& r) { r.con(24, "0"); },
+      {"cuotas 0 con blancos",
+       [](Registro& r) { r.con(24, "0"); },
        {{25, "Cuotas Canceladas debe ser menor a Cantidad de Cuotas."}}},
       {"cuotas no numericas", [](Registro& r) { r.con(24, "1a"); }, {{24, "Cantidad de Cuotas no numérica."}}},
       {"canceladas", [](Registro& r) { r.con(25, ""); }, {{25, "Cuotas Canceladas no informada."}}},
       {"canceladas no numericas", [](Registro& r) { r.con(25, "-1"); }, {{25, "Cuotas Canceladas no numérica."}}},
-      {"todas canceladas", [](Registro& r) { r.con(25, "120"); },
+      {"todas canceladas",
+       [](Registro& r) { r.con(25, "120"); },
        {{25, "Cuotas Canceladas debe ser menor a Cantidad de Cuotas."}}},
   };
   for (const Caso& c : casos) {
@@ -270,8 +292,8 @@ TEST_F(Reglas, FilaDeErrorCortadaALos100) {
   Registro r = valido_3055(123456, 'P').con(17, "x");
   validar(r);
   ASSERT_EQ(oapp.berror->cantidad(), 1u);
-  const std::string m = latin1(
-      "Folio Real o Matrícula debe ser blancos para Prendas, Otros Creditos y Fideicomisos.   Nro. Ref. 123");
+  const std::string m =
+      latin1("Folio Real o Matrícula debe ser blancos para Prendas, Otros Creditos y Fideicomisos.   Nro. Ref. 123");
   ASSERT_EQ(m.size(), 100u);
   EXPECT_EQ(oapp.berror->valor(1, 3), m);
   EXPECT_EQ(oapp.berror->valor(1, 0), "3055      ");
@@ -281,9 +303,11 @@ TEST_F(Reglas, FilaDeErrorCortadaALos100) {
 
 TEST_F(Reglas, DuplicadoPrimeroYLasDemasReglas) {
   Registro g = prueba::registro_2929(5);
-  EXPECT_EQ(validar(g, Modo::lote, &g), (std::vector<Fila>{{0, "Registro duplicado."}, {2, "Nro. Referencia repetido."}}));
+  EXPECT_EQ(validar(g, Modo::lote, &g),
+            (std::vector<Fila>{{0, "Registro duplicado."}, {2, "Nro. Referencia repetido."}}));
   Registro h = prueba::registro_3055(5);
-  EXPECT_EQ(validar(h, Modo::lote, &h), (std::vector<Fila>{{0, "Registro duplicado."}, {2, "Nro. Referencia repetido."}}));
+  EXPECT_EQ(validar(h, Modo::lote, &h),
+            (std::vector<Fila>{{0, "Registro duplicado."}, {2, "Nro. Referencia repetido."}}));
   // "F" records are not checked for a repeated reference, only for a duplicate.
   Registro f = prueba::registro_2929(5, 'F');
   EXPECT_EQ(validar(f, Modo::lote, &f), (std::vector<Fila>{{0, "Registro duplicado."}}));
@@ -321,11 +345,8 @@ TEST(Marco, FilasPorInstrumento) {
     std::string instrumento;
     std::vector<std::string> fallas;
   } casos[] = {
-      {"A", {"a1", "a2"}},
-      {"B", {"l1", "l2", "x3"}},  // l2 is tried: the row for A and C began a chain
-      {"C", {"l1", "a2", "x3"}},
-      {"AB", {"l1", "l2", "x3"}},
-      {"", {"l1", "l2", "x3"}},
+      {"A", {"a1", "a2"}},       {"B", {"l1", "l2", "x3"}},  // l2 is tried: the row for A and C began a chain
+      {"C", {"l1", "a2", "x3"}}, {"AB", {"l1", "l2", "x3"}}, {"", {"l1", "l2", "x3"}},
   };
   for (const Esperado& c : casos) {
     const std::vector<std::string_view> r = {"   ", c.instrumento, ""}, ant = {"x", "x", "x"};
@@ -351,9 +372,9 @@ TEST(Marco, ComparacionExactaACadaLargo) {
   const validacion::Entorno e{busquedas, "20261231", Modo::lote, nullptr};
   for (size_t n = 0; n <= 20; ++n) {
     const std::string a = letras.substr(0, n);
-    const std::vector<Regla> filas = {{1, Enlace::Nueva, 1, Aplica{}, validacion::prueba::igual, a, 0, "igual", ""},
-                                      {2, Enlace::Nueva, 1, Aplica{}, validacion::prueba::distinto, a, 0, "distinto",
-                                       ""}};
+    const std::vector<Regla> filas = {
+        {1, Enlace::Nueva, 1, Aplica{}, validacion::prueba::igual, a, 0, "igual", ""},
+        {2, Enlace::Nueva, 1, Aplica{}, validacion::prueba::distinto, a, 0, "distinto", ""}};
     std::vector<Regla> con_otro = filas;
     con_otro.push_back({3, Enlace::Nueva, 2, Aplica{}, validacion::prueba::blanco, "", 0, "blanco", ""});
     const validacion::Reglamento rg("0000", 0, filas), por_funciones("0000", 0, con_otro);
@@ -365,8 +386,8 @@ TEST(Marco, ComparacionExactaACadaLargo) {
       for (const auto& f : fallas) m.push_back(*f.mensaje);
       return m;
     };
-    std::vector<std::pair<std::string, std::vector<std::string>>> casos = {
-        {a, {"Registro duplicado.", "igual"}}, {a + "V", {"distinto"}}};
+    std::vector<std::pair<std::string, std::vector<std::string>>> casos = {{a, {"Registro duplicado.", "igual"}},
+                                                                           {a + "V", {"distinto"}}};
     for (size_t i = 0; i < n; ++i) casos.push_back({a.substr(0, i) + "#" + a.substr(i + 1), {"distinto"}});
     for (auto& [b, esperado] : casos) {
       EXPECT_EQ(mensajes(rg, b, a), esperado) << n << ' ' << b;
@@ -406,7 +427,8 @@ TEST_F(Reglas, AforoSoloEnPresentacion) {
   }
   // An instrument without a coefficient gets no haircut check.
   Registro x = prueba::registro_3055(1).con(5, "X").con(18, "");
-  EXPECT_EQ(validar(x, Modo::presentacion, nullptr, "99999999999"), (std::vector<Fila>{{5, "Tipo de Instrumento inválido."}}));
+  EXPECT_EQ(validar(x, Modo::presentacion, nullptr, "99999999999"),
+            (std::vector<Fila>{{5, "Tipo de Instrumento inválido."}}));
 }
 
 // Form 9999: a presentation-mode scan, each record's previous record being
@@ -435,7 +457,9 @@ TEST_F(Reglas9999, Secuencias) {
     std::vector<Registro> registros;
     std::vector<std::vector<Fila>> filas;
   } casos[] = {
-      {"item de tres", {registro_9999(1, 1, "a"), registro_9999(1, 2, "b"), registro_9999(1, 3, "c")}, {nada, nada, nada}},
+      {"item de tres",
+       {registro_9999(1, 1, "a"), registro_9999(1, 2, "b"), registro_9999(1, 3, "c")},
+       {nada, nada, nada}},
       {"pieza repetida",
        {registro_9999(1, 1, "a"), registro_9999(1, 2, "a")},
        {nada, {{2, "Nro.Referencia repetido."}}}},

@@ -16,16 +16,34 @@ TEST(Importe, AforadoRedondeaLasMitadesLejosDeCero) {
   struct Caso {
     long long importe, coef, esperado;
   } casos[] = {
-      {7, 125, 6},      {10000, 125, 8000}, {1, 150, 1},     {2, 150, 1},    {300, 150, 200}, {301, 150, 201},
-      {5, 125, 4},      {3, 150, 2},        {9, 150, 6},     {0, 125, 0},    {-7, 125, -6},   {-3, 150, -2},
-      {-1, 150, -1},    {123456, 125, 98765},
-      {1, 200, 1},      {-1, 200, -1},      {3, 200, 2},     {-3, 200, -2},  // exact halves: 0,5 and 1,5 hundredths
-      {5, 1000, 1},     {-5, 1000, -1},     {4, 1000, 0},    {-4, 1000, 0},  // a half and just under it
+      {7, 125, 6},
+      {10000, 125, 8000},
+      {1, 150, 1},
+      {2, 150, 1},
+      {300, 150, 200},
+      {301, 150, 201},
+      {5, 125, 4},
+      {3, 150, 2},
+      {9, 150, 6},
+      {0, 125, 0},
+      {-7, 125, -6},
+      {-3, 150, -2},
+      {-1, 150, -1},
+      {123456, 125, 98765},
+      {1, 200, 1},
+      {-1, 200, -1},
+      {3, 200, 2},
+      {-3, 200, -2},  // exact halves: 0,5 and 1,5 hundredths
+      {5, 1000, 1},
+      {-5, 1000, -1},
+      {4, 1000, 0},
+      {-4, 1000, 0},                        // a half and just under it
       {99999999999LL, 125, 79999999999LL},  // the widest amount: 79999999999.2
       {99999999999LL, 1, 9999999999900LL},  // the least coefficient
       {-9999999999LL, 150, -6666666666LL},  // the widest negative field (a sign and 10 digits)
       {LLONG_MAX, 100, LLONG_MAX},          // no product leaves 64 bits
-      {10, 0, 0},       {10, -125, 0},      // no coefficient: no haircut
+      {10, 0, 0},
+      {10, -125, 0},  // no coefficient: no haircut
   };
   for (const auto& c : casos)
     EXPECT_EQ(Importe(c.importe).aforado(Coeficiente::de_centesimos(c.coef)).centesimos(), c.esperado)
@@ -62,8 +80,14 @@ TEST(Importe, DelCampoComoLoLeenLosControles) {
     const char* campo;
     long long c;
   } casos[] = {
-      {"00000123456", 123456}, {"99999999999", 99999999999LL}, {"-0000000005", -5}, {"   12345   ", 12345},
-      {"12a45", 12},           {"           ", 0},              {"abc", 0},          {"", 0},
+      {"00000123456", 123456},
+      {"99999999999", 99999999999LL},
+      {"-0000000005", -5},
+      {"   12345   ", 12345},
+      {"12a45", 12},
+      {"           ", 0},
+      {"abc", 0},
+      {"", 0},
   };
   for (const auto& c : casos) EXPECT_EQ(Importe::del_campo(c.campo).centesimos(), c.c) << '"' << c.campo << '"';
 }
@@ -73,11 +97,26 @@ TEST(Importe, TextoDeLaCaja) {
     const char* texto;
     std::optional<long long> c;
   } casos[] = {
-      {"1.234,56", 123456},   {"1234,56", 123456},   {"1234,5", 123450},      {"1234,", 123400},
-      {"1234", 123400},       {"0,05", 5},           {",5", 50},              {"1234.56", 123456},
-      {"1234.5", 123450},     {"1.234", 123400},      {"1.234.567", 123456700}, {"999.999.999,99", 99999999999LL},
-      {"", std::nullopt},     {",", std::nullopt},   {"1,2,3", std::nullopt}, {"1,234", std::nullopt},
-      {"1,2.3", std::nullopt}, {"-5", std::nullopt}, {"12a", std::nullopt},   {" 12", std::nullopt},
+      {"1.234,56", 123456},
+      {"1234,56", 123456},
+      {"1234,5", 123450},
+      {"1234,", 123400},
+      {"1234", 123400},
+      {"0,05", 5},
+      {",5", 50},
+      {"1234.56", 123456},
+      {"1234.5", 123450},
+      {"1.234", 123400},
+      {"1.234.567", 123456700},
+      {"999.999.999,99", 99999999999LL},
+      {"", std::nullopt},
+      {",", std::nullopt},
+      {"1,2,3", std::nullopt},
+      {"1,234", std::nullopt},
+      {"1,2.3", std::nullopt},
+      {"-5", std::nullopt},
+      {"12a", std::nullopt},
+      {" 12", std::nullopt},
       {"1.000.000.000", std::nullopt},  // ten whole digits
   };
   for (const auto& c : casos) {
@@ -104,9 +143,20 @@ TEST(Coeficiente, TextoDelCatalogo) {
     const char* texto;
     std::optional<long long> c;
   } casos[] = {
-      {"       1.25", 125}, {"1.50", 150},        {"0.00", 0},          {"2", 200},          {"1.5", 150},
-      {"  10.05 ", 1005},  {"", std::nullopt},   {"1.", std::nullopt}, {".5", std::nullopt}, {"1,25", std::nullopt},
-      {"1.255", std::nullopt}, {"-1.25", std::nullopt}, {"1 .25", std::nullopt}, {"abc", std::nullopt},
+      {"       1.25", 125},
+      {"1.50", 150},
+      {"0.00", 0},
+      {"2", 200},
+      {"1.5", 150},
+      {"  10.05 ", 1005},
+      {"", std::nullopt},
+      {"1.", std::nullopt},
+      {".5", std::nullopt},
+      {"1,25", std::nullopt},
+      {"1.255", std::nullopt},
+      {"-1.25", std::nullopt},
+      {"1 .25", std::nullopt},
+      {"abc", std::nullopt},
   };
   for (const auto& c : casos) {
     const std::optional<Coeficiente> k = Coeficiente::leer(c.texto);

@@ -39,8 +39,8 @@ inline aplicacion_qt& app_qt() {
 
 // What a poppler tool (QV_PDFTOTEXT, QV_PDFIMAGES: the host's programs,
 // under wine too) prints for a PDF, as UTF-8: `antes`, the PDF, `despues`.
-inline QString salida_de_herramienta_pdf(const char* herramienta, QStringList antes,
-                                         const std::filesystem::path& pdf, const QStringList& despues = {}) {
+inline QString salida_de_herramienta_pdf(const char* herramienta, QStringList antes, const std::filesystem::path& pdf,
+                                         const QStringList& despues = {}) {
   QStringList argumentos = antes;
   argumentos << QString::fromStdString(ruta_para_el_anfitrion(pdf)) << despues;
   if (!bajo_wine()) {

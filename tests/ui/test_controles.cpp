@@ -24,10 +24,8 @@ void teclear(QLineEdit* caja, const QString& t) {
   caja->setFocus();
   QApplication::processEvents();  // the selection on entry
   for (QChar c : t) {
-    if (c == QLatin1Char('\b'))
-      QTest::keyClick(caja, Qt::Key_Backspace);
-    else
-      QTest::sendKeyEvent(QTest::Click, caja, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    if (c == QLatin1Char('\b')) QTest::keyClick(caja, Qt::Key_Backspace);
+    else QTest::sendKeyEvent(QTest::Click, caja, Qt::Key_unknown, QString(c), Qt::NoModifier);
   }
 }
 
@@ -70,19 +68,19 @@ TEST_F(Controles, ImportesEnCentesimosExactos) {
   const Caso casos[] = {
       {importe, "1234,56", 123456, "1.234,56"},
       {importe, "1.234,56", 123456, "1.234,56"},
-      {importe, "0,29", 29, "0,29"},          // never 28.999... hundredths
+      {importe, "0,29", 29, "0,29"},  // never 28.999... hundredths
       {importe, "1,1", 110, "1,10"},
       {importe, "999999999,99", 99999999999, "999.999.999,99"},
       {importe, "9999999999", 99999999900, "999.999.999,00"},  // the tenth whole digit refused
-      {importe, "1,234", 123, "1,23"},                           // a third decimal refused
-      {importe, "12a,3", 1230, "12,30"},                         // letters refused
-      {importe, "1234.56", 123456, "1.234,56"},                  // a point before two digits: decimals
+      {importe, "1,234", 123, "1,23"},                         // a third decimal refused
+      {importe, "12a,3", 1230, "12,30"},                       // letters refused
+      {importe, "1234.56", 123456, "1.234,56"},                // a point before two digits: decimals
       {importe, "1.5", 150, "1,50"},
-      {importe, "1.234", 123400, "1.234,00"},                    // before three: thousands
+      {importe, "1.234", 123400, "1.234,00"},  // before three: thousands
       {importe, "1.234.567,8", 123456780, "1.234.567,80"},
-      {importe, "12,3.4", 1234, "12,34"},                         // no point among the decimals
-      {importe, "1,2,3", 123, "1,23"},                            // one comma
-      {importe, "\b", 0, "0,00"},  // emptied
+      {importe, "12,3.4", 1234, "12,34"},  // no point among the decimals
+      {importe, "1,2,3", 123, "1,23"},     // one comma
+      {importe, "\b", 0, "0,00"},          // emptied
       {tasa, "12,5", 1250, "12,50"},
       {tasa, "1234", 12300, "123,00"},
   };
@@ -170,7 +168,9 @@ TEST_F(Controles, EnterosDentroDeSusCifras) {
 TEST_F(Controles, TextosEnMayusculasLatin1) {
   teclear(obs, QString::fromUtf8("señor ñandú y más texto largo"));
   EXPECT_EQ(obs->text(), QString::fromUtf8("SEÑOR ÑANDÚ Y MÁS TE"));  // 20 characters
-  EXPECT_EQ(obs->valor(), std::string("SE\xD1OR \xD1" "AND\xDA" " Y M\xC1S TE"));
+  EXPECT_EQ(obs->valor(), std::string("SE\xD1OR \xD1"
+                                      "AND\xDA"
+                                      " Y M\xC1S TE"));
   teclear(otro, QString::fromUtf8("a€b"));  // no ISO 8859-1 code for the euro sign
   EXPECT_EQ(otro->valor(), "AB");
 }

@@ -349,9 +349,9 @@ TEST_F(DiaCompleto, DelPrimerInicioALaPresentacionYOtraVezAdentro) {
     cajas.cajas.clear();
     comando({"Fórm. 9999", "Carga", "Manual"});
     en_pantalla = nullptr;
-    EXPECT_EQ(mensajes(), (std::vector<std::string>{"Actualiza el lote existente", "Confirma el alta?",
-                                                     "Confirma la modificación?",
-                                                     "Confirma la eliminación del registro?"}));
+    EXPECT_EQ(mensajes(),
+              (std::vector<std::string>{"Actualiza el lote existente", "Confirma el alta?",
+                                        "Confirma la modificación?", "Confirma la eliminación del registro?"}));
     EXPECT_EQ(en_tabla, (std::vector<size_t>{registros[2] + 1, registros[2] + 1, registros[2]}));
     EXPECT_EQ(oapp().f9999->total(), registros[2]) << "the screen's deletions removed for good when it closed";
 
@@ -367,13 +367,16 @@ TEST_F(DiaCompleto, DelPrimerInicioALaPresentacionYOtraVezAdentro) {
     EXPECT_EQ(pasos2929, (std::vector<size_t>{registros[1] + 1, registros[1] + 1, registros[1]}));
     en_ficha = [&](fact& f) {
       auto& ff = dynamic_cast<fact3055&>(f);
-      pasos3055 = alta_cambio_baja(ff, ff.Gridf3055, ff.txt_importe1, [&] {
-        teclear(ff.txt_nroiden, QString::fromStdString(cuit));
-        elegir(ff.cbo_instrumento, "E");
-        teclear(ff.txt_nombre, "fideicomiso");
-        teclear(ff.txt_vencto, "01012028");
-        teclear(ff.txt_importe1, "100");
-      }, *oapp().f3055);
+      pasos3055 = alta_cambio_baja(
+          ff, ff.Gridf3055, ff.txt_importe1,
+          [&] {
+            teclear(ff.txt_nroiden, QString::fromStdString(cuit));
+            elegir(ff.cbo_instrumento, "E");
+            teclear(ff.txt_nombre, "fideicomiso");
+            teclear(ff.txt_vencto, "01012028");
+            teclear(ff.txt_importe1, "100");
+          },
+          *oapp().f3055);
     };
     comando({"Fórm. 3055", "Carga", "Manual"});
     en_ficha = nullptr;
@@ -391,7 +394,8 @@ TEST_F(DiaCompleto, DelPrimerInicioALaPresentacionYOtraVezAdentro) {
     consultar("Fórm. 2929", "idenref", registros[1]);
     std::set<std::string> items;  // Form 9999's consultation shows one row per item
     for (uint32_t n = 1; n <= oapp().f9999->total(); ++n)
-      if (!oapp().f9999->borrado(n)) items.insert(std::string(oapp().f9999->valor(n, 1)) + std::string(oapp().f9999->valor(n, 3)));
+      if (!oapp().f9999->borrado(n))
+        items.insert(std::string(oapp().f9999->valor(n, 1)) + std::string(oapp().f9999->valor(n, 3)));
     consultar("Fórm. 9999", "", items.size());
     EXPECT_EQ(fichas.size(), 3u);
 
@@ -408,8 +412,8 @@ TEST_F(DiaCompleto, DelPrimerInicioALaPresentacionYOtraVezAdentro) {
     comando({"Presentación", "Nueva"});
     EXPECT_TRUE(guardar.empty());
     EXPECT_EQ(titulos_archivo, (std::vector<std::string>{"Seleccione dónde guardar la fórmula 3055",
-                                                          "Seleccione dónde guardar la fórmula 2929",
-                                                          "Seleccione dónde guardar la fórmula Otros Activos"}));
+                                                         "Seleccione dónde guardar la fórmula 2929",
+                                                         "Seleccione dónde guardar la fórmula Otros Activos"}));
     EXPECT_EQ(periodos, 2) << "the new presentation asks for the period again";
     for (const fs::path& b : bk) EXPECT_TRUE(fs::exists(b)) << b;
     EXPECT_TRUE(oapp().f3055->vacia() && oapp().f2929->vacia() && oapp().f9999->vacia());

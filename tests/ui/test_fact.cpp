@@ -219,8 +219,7 @@ TEST_F(Pantalla, FechaAMedioTeclearNoFrenaCancelarNiGrabar) {
     if (c.teclas) {
       QTest::keyClick(f.windowHandle(), Qt::Key_G, Qt::AltModifier);
       for (int i = 0; i < 500 && mensajes().size() == antes; ++i) QTest::qWait(10);
-    } else
-      clic(f.btn_grabar);
+    } else clic(f.btn_grabar);
     ASSERT_EQ(mensajes().size(), antes + 1);
     EXPECT_EQ(mensajes().back().rfind(c.motivo, 0), 0u) << mensajes().back();
     EXPECT_TRUE(inst.ui.de_tipo("pregunta").empty());
@@ -229,8 +228,7 @@ TEST_F(Pantalla, FechaAMedioTeclearNoFrenaCancelarNiGrabar) {
     if (c.teclas) {
       QTest::keyClick(f.windowHandle(), Qt::Key_C, Qt::AltModifier);
       for (int i = 0; i < 500 && !f.btn_agregar->isVisible(); ++i) QTest::qWait(10);
-    } else
-      clic(f.btn_cancelar);
+    } else clic(f.btn_cancelar);
     EXPECT_TRUE(f.btn_agregar->isVisible());
     EXPECT_TRUE(f.txt_vencto->text().remove(QLatin1Char('/')).trimmed().isEmpty());
     EXPECT_TRUE(f2929().empty());
@@ -285,7 +283,8 @@ TEST_F(Pantalla, ProvinciaTecleadaConBlancos) {
   fact2929 f(oapp);
   abrir(f);
   clic(f.btn_agregar);
-  for (auto [tecleado, codigo] : {std::pair{"santa fe", "21"}, std::pair{"san luis", "19"}, std::pair{"santa c", "20"}}) {
+  for (auto [tecleado, codigo] :
+       {std::pair{"santa fe", "21"}, std::pair{"san luis", "19"}, std::pair{"santa c", "20"}}) {
     f.cbo_prov->setFocus();
     QTest::qWait(QApplication::keyboardInputInterval() + 50);  // a new search
     QTest::keyClicks(f.cbo_prov, tecleado);
@@ -358,9 +357,9 @@ TEST_F(Pantalla, BusquedaVistaYEliminacionHastaSalir) {
   clic(f.btn_buscar);
   EXPECT_FALSE(f.isVisible());
   ASSERT_TRUE(f.buscador->isVisible());
-  EXPECT_EQ(f.buscador->windowTitle().toStdString(),
-            "Fórmula 3055 - Cuit: " + cuit.substr(0, 2) + "-" + cuit.substr(2, 8) + "-" + cuit.substr(10) +
-                " Moneda: Pesos Situación: 1");
+  EXPECT_EQ(f.buscador->windowTitle().toStdString(), "Fórmula 3055 - Cuit: " + cuit.substr(0, 2) + "-" +
+                                                         cuit.substr(2, 8) + "-" + cuit.substr(10) +
+                                                         " Moneda: Pesos Situación: 1");
   auto* m = f.buscador->modelo;
   ASSERT_EQ(m->rowCount(), 2);
   EXPECT_EQ(m->data(m->index(0, 0)).toString(), "1");  // reference order, without leading zeros

@@ -25,8 +25,8 @@ QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 // The buttons seen on the screen besides "Salir", in their order.
 QStringList botones_visibles(const fact9999& f) {
   QStringList r;
-  for (QPushButton* b : {f.btn_agregar, f.btn_modificar, f.btn_eliminar, f.btn_grabar, f.btn_cancelar,
-                         f.btn_primero, f.btn_previo, f.btn_sigte, f.btn_ultimo})
+  for (QPushButton* b : {f.btn_agregar, f.btn_modificar, f.btn_eliminar, f.btn_grabar, f.btn_cancelar, f.btn_primero,
+                         f.btn_previo, f.btn_sigte, f.btn_ultimo})
     if (b->isVisibleTo(&f)) r << QString(b->text()).remove(QLatin1Char('&'));  // without the hot key's mark
   return r;
 }
@@ -63,7 +63,8 @@ class Fact9999 : public testing::Test {
   void guardado(const std::string& refer, char moneda, std::vector<std::string> piezas, const char* instr = "A") {
     int k = 1;
     for (const auto& p : piezas)
-      inst.oapp->f9999->agregar({"9999", refer, instr, std::string(1, moneda), "00000005000", texto::ceros(k++, 2), p});
+      inst.oapp->f9999->agregar({"9999", refer, instr, std::string(1, moneda), "00000005000", texto::ceros(k++, 2),
+                                 p});
   }
   // Typed into a box after it took the focus (and selected its content).
   static void teclear(QWidget* w, const QString& t) {
@@ -220,8 +221,8 @@ TEST_F(Fact9999, MismaReferenciaEnDolaresSiYOtraVezEnPesosNo) {
   QTest::mouseClick(f->btn_cancelar, Qt::LeftButton);
   EXPECT_EQ(f->opg_moneda_->codigo(), 'D');
   EXPECT_EQ(texto::recortar_der(f->edit1->valor()), "LOTE EN DOLARES");
-  EXPECT_EQ(botones_visibles(*f), (QStringList{"Agregar", "Modificar", "Eliminar", "Primero", "Previo", "Sigte.",
-                                               u("Último")}));
+  EXPECT_EQ(botones_visibles(*f),
+            (QStringList{"Agregar", "Modificar", "Eliminar", "Primero", "Previo", "Sigte.", u("Último")}));
 }
 
 TEST_F(Fact9999, ModificarMasCortaMonedaYRespuestaNo) {
@@ -245,8 +246,8 @@ TEST_F(Fact9999, ModificarMasCortaMonedaYRespuestaNo) {
   inst.ui.respuestas.push_back(Respuesta::Si);
   QTest::mouseClick(f->btn_grabar, Qt::LeftButton);
   EXPECT_EQ(inst.ui.de_tipo("pregunta").back().texto, "Confirma la modificación?");
-  EXPECT_EQ(registros("000005", 'P'), (std::vector<std::pair<std::string, std::string>>{
-                                          {"01", texto::ajustar("CORTA", 250)}}));
+  EXPECT_EQ(registros("000005", 'P'),
+            (std::vector<std::pair<std::string, std::string>>{{"01", texto::ajustar("CORTA", 250)}}));
   EXPECT_EQ(registros("000005", 'D').size(), 1u) << "the dollars item is untouched";
   EXPECT_EQ(texto::recortar_der(f->edit1->valor()), "CORTA");
   EXPECT_EQ(f->txt_importe_->centesimos(), 9900);

@@ -69,8 +69,13 @@ struct Pantalla : ::testing::Test {
 }  // namespace
 
 TEST_F(Pantalla, TituloColumnasYOrdenDeLasFilas) {
-  errores({{10, 5, "diez"}, {9, 0, "nueve"}, {1, 12, "uno-doce"}, {1, 5, "uno-cinco-a"}, {11, 2, "once"},
-           {1, 5, "uno-cinco-b"}, {1, 2, "uno-dos"}});
+  errores({{10, 5, "diez"},
+           {9, 0, "nueve"},
+           {1, 12, "uno-doce"},
+           {1, 5, "uno-cinco-a"},
+           {11, 2, "once"},
+           {1, 5, "uno-cinco-b"},
+           {1, 2, "uno-dos"}});
   ferrores f(oapp, "9999");
   EXPECT_EQ(f.windowTitle(), QString::fromUtf8("Errores de la fórmula 9999"));
   EXPECT_EQ(f.cformula, "9999");
@@ -95,7 +100,7 @@ TEST_F(Pantalla, TituloColumnasYOrdenDeLasFilas) {
   for (int r = 0; r < m->rowCount(); ++r) filas.push_back(fila(*m, r));
   for (auto& una : filas) una.resize(4);  // rows written by hand: nothing beside berror explains them
   std::vector<std::vector<std::string>> esperadas = {
-      {"9999", "1", "2", "uno-dos"},  {"9999", "1", "5", "uno-cinco-a"}, {"9999", "1", "5", "uno-cinco-b"},
+      {"9999", "1", "2", "uno-dos"},   {"9999", "1", "5", "uno-cinco-a"}, {"9999", "1", "5", "uno-cinco-b"},
       {"9999", "1", "12", "uno-doce"}, {"9999", "9", "0", "nueve"},       {"9999", "10", "5", "diez"},
       {"9999", "11", "2", "once"}};
   EXPECT_EQ(filas, esperadas);
@@ -263,7 +268,8 @@ TEST_F(PantallaDeLote, AvisoDeUnArchivoDe2929) {
   EXPECT_TRUE(f.lbl_aviso->isVisible());
   EXPECT_TRUE(f.lbl_aviso->text().startsWith(QString::fromUtf8("El archivo parece ser de la fórmula 2929:")))
       << f.lbl_aviso->text().toStdString();
-  EXPECT_TRUE(f.lbl_aviso->text().contains(QString::fromUtf8("Las líneas tienen 224 caracteres; la fórmula 3055 espera 319.")));
+  EXPECT_TRUE(f.lbl_aviso->text().contains(
+      QString::fromUtf8("Las líneas tienen 224 caracteres; la fórmula 3055 espera 319.")));
 }
 
 TEST_F(PantallaDeLote, DobleClicMuestraLaLineaConElCampoResaltado) {

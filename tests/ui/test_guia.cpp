@@ -30,9 +30,7 @@ void prompts(const std::vector<barra>& bars, QStringList& r) {
 
 class Guia : public testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    texto_ = new QString(QString::fromStdString(prueba::texto_de_pdf(QV_GUIA_PDF)));
-  }
+  static void SetUpTestSuite() { texto_ = new QString(QString::fromStdString(prueba::texto_de_pdf(QV_GUIA_PDF))); }
   static const QString& texto() { return *texto_; }
   static QString* texto_;
 };
@@ -114,7 +112,8 @@ TEST(GuiaDisenos, CadaLoteNombraSusCamposYLasLetrasDeSusInstrumentos) {
     const QString fila = tabla.mid(desde, tabla.indexOf(QStringLiteral("</tr>"), desde) - desde);
     for (uint32_t n = 1; n <= aforo->total(); ++n) {
       const std::string_view form = texto::recortar(aforo->valor(n, e.posicion("cformula")));
-      const QString letra = QStringLiteral("«%1»").arg(QString::fromLatin1(aforo->valor(n, e.posicion("cinstrumen")).data(), 1));
+      const QString letra =
+          QStringLiteral("«%1»").arg(QString::fromLatin1(aforo->valor(n, e.posicion("cinstrumen")).data(), 1));
       EXPECT_EQ(fila.contains(letra), form == (*f)->codigo) << letra.toStdString();
       // The instrument's name as the catalogue writes it, capitals and all.
       const std::string_view desc = texto::recortar(aforo->valor(n, e.posicion("cdescri")));
@@ -129,7 +128,8 @@ TEST_F(Guia, ElIndiceLlevaALaPaginaDeCadaCapitulo) {
   // Page by page (pdftotext separates pages with a form feed); every chapter
   // heading of the contents must open the page the contents give for it.
   const QStringList paginas = texto().split(QLatin1Char('\f'));
-  const QRegularExpression entrada(QStringLiteral("^(\\d+\\. [^\\n]+?)\\s+(\\d+)$"), QRegularExpression::MultilineOption);
+  const QRegularExpression entrada(QStringLiteral("^(\\d+\\. [^\\n]+?)\\s+(\\d+)$"),
+                                   QRegularExpression::MultilineOption);
   const QString indice = paginas.value(1);
   int vistas = 0;
   for (auto it = entrada.globalMatch(indice); it.hasNext();) {

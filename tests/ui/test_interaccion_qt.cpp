@@ -221,9 +221,7 @@ TEST(InteraccionQt, DialogosDeArchivo) {
     EXPECT_EQ(vistas[i].aceptar, i < 4 ? "Abrir" : "Guardar") << i;
   }
   // Remembered across runs: in the user's settings.
-  EXPECT_EQ(ajustes_usuario()
-                .value(QStringLiteral("carpetas/guardar/TXT"))
-                .toString(),
+  EXPECT_EQ(ajustes_usuario().value(QStringLiteral("carpetas/guardar/TXT")).toString(),
             QDir(dir_respaldos).absolutePath());
 }
 
@@ -236,8 +234,7 @@ TEST(InteraccionQt, ListaDeArchivosEnCastellano) {
   prueba::CarpetaTemporal dir;
   std::filesystem::create_directories(dir / "sub");
   prueba::escribir_lote(dir / "lote.txt", {std::string(3000, 'x')});
-  ajustes_usuario()
-      .setValue(QString::fromUtf8("carpetas/abrir/Lote"), QString::fromStdString(dir.ruta().string()));
+  ajustes_usuario().setValue(QString::fromUtf8("carpetas/abrir/Lote"), QString::fromStdString(dir.ruta().string()));
   interaccion_qt ui;
   std::map<QString, QStringList> filas;
   QStringList cabecera;
@@ -251,14 +248,16 @@ TEST(InteraccionQt, ListaDeArchivosEnCastellano) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return m->rowCount(raiz) >= 2; }, 3000));
     for (int c = 0; c < 4; ++c) cabecera << m->headerData(c, Qt::Horizontal).toString();
     for (int f = 0; f < m->rowCount(raiz); ++f)
-      for (int c = 0; c < 4; ++c) filas[m->index(f, 0, raiz).data().toString()] << m->index(f, c, raiz).data().toString();
+      for (int c = 0; c < 4; ++c)
+        filas[m->index(f, 0, raiz).data().toString()] << m->index(f, c, raiz).data().toString();
     d.hide();
     return static_cast<int>(QDialog::Rejected);
   };
   ui.abrir_archivo("Lote", "TXT", "Nombre del archivo");
   respondedor = nullptr;
   QLocale::setDefault(antes);
-  EXPECT_EQ(cabecera, QStringList({"Nombre", QString::fromUtf8("Tamaño"), "Tipo", QString::fromUtf8("Fecha de modificación")}));
+  EXPECT_EQ(cabecera,
+            QStringList({"Nombre", QString::fromUtf8("Tamaño"), "Tipo", QString::fromUtf8("Fecha de modificación")}));
   ASSERT_EQ(filas.count("sub"), 1u);
   ASSERT_EQ(filas.count("lote.txt"), 1u);
   EXPECT_EQ(filas["sub"][2], "Carpeta");
@@ -303,8 +302,9 @@ TEST(InteraccionQt, VistaPreviaSinElAvisoEncima) {
   interaccion_qt ui;
   auto t = tabla::Tabla::en_memoria(datos::esquema_berror());
   t->agregar({"3055", "1", "2", "uno"});
-  auto plan = listados::armar_plan(
-      listados::cargar_diseno(std::filesystem::path(QV_DIR_FUENTES) / "reports", "lerrores"), *t, {});
+  auto plan = listados::armar_plan(listados::cargar_diseno(std::filesystem::path(QV_DIR_FUENTES) / "reports",
+                                                           "lerrores"),
+                                   *t, {});
   ui.aviso("Imprimiendo");
   QWidget* w = ui.ventana_aviso();
   bool vista = false, aviso_visible = true;

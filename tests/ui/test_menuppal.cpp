@@ -44,8 +44,7 @@ class Menu : public testing::Test {
     oapp.f9999 = tabla::Tabla::en_memoria(datos::esquema_f9999());
     oapp.estado->agregar({"x", "00001", "BANCO"});
     principal.show();
-    menu = std::make_unique<menuppal>(contexto{oapp, &principal, [this] { ++salidas; }, nullptr},
-                                      principal.menuBar());
+    menu = std::make_unique<menuppal>(contexto{oapp, &principal, [this] { ++salidas; }, nullptr}, principal.menuBar());
   }
   QMenu* popup(const QStringList& camino) {
     QAction* a = menu->accion_de(camino);

@@ -138,7 +138,8 @@ TEST_F(Consulta, F2929MuestraLosTextosGuardadosYOrdenaPorLasColumnasEnRojo) {
   auto* p = abierta<fcon2929>();
   ASSERT_TRUE(p);
   EXPECT_FALSE(p->isModal());
-  EXPECT_FALSE(p->windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint | Qt::WindowSystemMenuHint));
+  EXPECT_FALSE(p->windowFlags() &
+               (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint | Qt::WindowSystemMenuHint));
   EXPECT_EQ(p->windowTitle(), "Consulta Fórmula 2929 - Quelvara");
   EXPECT_EQ(lbl(p, "lbl_titulo1"), "00042 Banco Núñez - Periodo de Asistencia: 01/01/2024 - 31/03/2024");
   EXPECT_EQ(p->lbl_ayuda->text(), "Click en las columnas en rojo ordena por el campo.");
@@ -149,9 +150,10 @@ TEST_F(Consulta, F2929MuestraLosTextosGuardadosYOrdenaPorLasColumnasEnRojo) {
   EXPECT_FALSE(p->btn_salir1->autoDefault());
   QStringList rojos;
   EXPECT_EQ(encabezados(p, &rojos),
-            (QStringList{"Formula", "Nro.Ref.", "Moneda", "Situacion", "Instrumento", "Cuit/Cuil", "Nombre", "Calle",
-                         "Nro.", "Localidad", "Provincia", "CP", "Vencimiento", "Importe", "Tasa", "Tipo Tasa",
-                         "Tot.Cuotas", "Cuota. Cancel.", "Observaciones", "Imp.Aforado"}));
+            (QStringList{"Formula",   "Nro.Ref.",   "Moneda",         "Situacion",     "Instrumento",
+                         "Cuit/Cuil", "Nombre",     "Calle",          "Nro.",          "Localidad",
+                         "Provincia", "CP",         "Vencimiento",    "Importe",       "Tasa",
+                         "Tipo Tasa", "Tot.Cuotas", "Cuota. Cancel.", "Observaciones", "Imp.Aforado"}));
   EXPECT_EQ(rojos, (QStringList{"Nro.Ref.", "Cuit/Cuil", "Vencimiento"}));
   // A postal code of eight characters shows whole, the widest letters too ("W8118UME").
   {
@@ -159,7 +161,8 @@ TEST_F(Consulta, F2929MuestraLosTextosGuardadosYOrdenaPorLasColumnasEnRojo) {
     QStyleOptionViewItem o;
     o.initFrom(p->grilla);
     const QFontMetrics fm = p->grilla->fontMetrics();
-    const int texto = std::max(fm.horizontalAdvance(QStringLiteral("WWWWWWWW")), fm.horizontalAdvance(QStringLiteral("MMMMMMMM")));
+    const int texto = std::max(fm.horizontalAdvance(QStringLiteral("WWWWWWWW")),
+                               fm.horizontalAdvance(QStringLiteral("MMMMMMMM")));
     const int margen = 2 * (p->grilla->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, &o, p->grilla) + 1);
     EXPECT_GE(p->grilla->columnWidth(cp), texto + margen) << p->grilla->columnWidth(cp) << " " << texto;
   }
@@ -192,11 +195,11 @@ TEST_F(Consulta, F2929MuestraLosTextosGuardadosYOrdenaPorLasColumnasEnRojo) {
 
 TEST_F(Consulta, F3055DaFormatoYCadaReordenamientoEmpiezaEnElPrimerRegistro) {
   // Reference, identification, maturity: each order puts another record first.
-  oapp.f3055->agregar(guardado(prueba::registro_3055(2).con(6, "30111111118").con(20, "20350101")
-                                   .con(11, "99").con(21, "00000123456")));
+  oapp.f3055->agregar(guardado(
+      prueba::registro_3055(2).con(6, "30111111118").con(20, "20350101").con(11, "99").con(21, "00000123456")));
   oapp.f3055->agregar(guardado(prueba::registro_3055(3).con(6, "20123456786").con(20, "20400101")));
-  oapp.f3055->agregar(guardado(prueba::registro_3055(1).con(6, "27999999995").con(20, "20300101")
-                                   .con(18, "        ")));
+  oapp.f3055->agregar(
+      guardado(prueba::registro_3055(1).con(6, "27999999995").con(20, "20300101").con(18, "        ")));
   for (int i = 4; i <= 60; ++i)  // enough rows to scroll
     oapp.f3055->agregar(guardado(prueba::registro_3055(i).con(6, "33222222220").con(20, "20450101")));
 
@@ -205,11 +208,13 @@ TEST_F(Consulta, F3055DaFormatoYCadaReordenamientoEmpiezaEnElPrimerRegistro) {
   EXPECT_EQ(p->lbl_ayuda->text(), "Click en las columnas en rojo ordena por el campo.");
   QStringList rojos;
   EXPECT_EQ(encabezados(p, &rojos),
-            (QStringList{"Nro. Ref.", "Moneda", "Situación", "Instrumento", "Cuit/Cuil/CDI", "Nombre", "D.L. Calle",
-                         "D.L. Nro.", "D.L. Localidad", "D.L. Provincia", "D.L.  Cod. Pos.", "Nro. Escritura", "Folio",
-                         "Registro", "Local. o Pcia.", "Folio Real", "F. Constituc.", "Per. Amortiz.", "Vencimiento",
-                         "Importe", "Tasa", "Tipo Tasa", "Cant. Cuotas", "Cuotas Canc.", "Observaciones",
-                         "Importe Aforado", "Fideicomiso padre"}));
+            (QStringList{"Nro. Ref.",      "Moneda",          "Situación",        "Instrumento",
+                         "Cuit/Cuil/CDI",  "Nombre",          "D.L. Calle",       "D.L. Nro.",
+                         "D.L. Localidad", "D.L. Provincia",  "D.L.  Cod. Pos.",  "Nro. Escritura",
+                         "Folio",          "Registro",        "Local. o Pcia.",   "Folio Real",
+                         "F. Constituc.",  "Per. Amortiz.",   "Vencimiento",      "Importe",
+                         "Tasa",           "Tipo Tasa",       "Cant. Cuotas",     "Cuotas Canc.",
+                         "Observaciones",  "Importe Aforado", "Fideicomiso padre"}));
   EXPECT_EQ(rojos, (QStringList{"Nro. Ref.", "Cuit/Cuil/CDI", "Vencimiento"}));
   EXPECT_EQ(oapp.f3055->orden(), "refmonsiti");
 
@@ -346,10 +351,8 @@ TEST_F(Consulta, LaFichaMuestraCadaCampoYSeCierraConEscape) {
     ficha_registro f(QStringLiteral("x"), consulta::ficha(datos::Formula::F3055, *oapp.f3055, 1, nullptr), p);
     f.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
-    if (con_boton)
-      QTest::mouseClick(f.findChild<QPushButton*>("btn_cerrar"), Qt::LeftButton);
-    else
-      QTest::keyClick(&f, Qt::Key_Escape);
+    if (con_boton) QTest::mouseClick(f.findChild<QPushButton*>("btn_cerrar"), Qt::LeftButton);
+    else QTest::keyClick(&f, Qt::Key_Escape);
     EXPECT_FALSE(f.isVisible()) << con_boton;
   }
 }

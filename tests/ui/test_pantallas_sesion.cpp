@@ -260,7 +260,8 @@ TEST_F(Pantallas, EnterEnElPeriodoYUnaFechaMalEscritaNoSeDeja) {
     EXPECT_EQ(QApplication::focusWidget(), f.txt_reddes) << tecleado;
     QTest::mouseClick(f.btn_aceptar, Qt::LeftButton);
     EXPECT_TRUE(f.isVisible()) << tecleado;
-    EXPECT_TRUE(ui.mensajes().empty()) << tecleado << prueba::mostrados(ui.mensajes());  // no message box: the reason is beside the box
+    EXPECT_TRUE(ui.mensajes().empty())
+        << tecleado << prueba::mostrados(ui.mensajes());  // no message box: the reason is beside the box
     EXPECT_FALSE(f.txt_reddes->motivo().isEmpty()) << tecleado;
     QTest::mouseClick(f.cb_salir, Qt::LeftButton);
     EXPECT_FALSE(f.isVisible()) << tecleado;

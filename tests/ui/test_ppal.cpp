@@ -136,7 +136,8 @@ TEST_F(Arranque, TablasDaniadasOSinCarpetaDeDatosTerminan) {
   fs::remove_all(dir / "datos");
   EXPECT_EQ(ejecutar(), 1);
   ASSERT_EQ(cajas.cajas.size(), 1u);
-  EXPECT_NE(cajas.cajas[0].texto.find("No se encuentra la carpeta de datos"), std::string::npos) << cajas.cajas[0].texto;
+  EXPECT_NE(cajas.cajas[0].texto.find("No se encuentra la carpeta de datos"), std::string::npos)
+      << cajas.cajas[0].texto;
   EXPECT_FALSE(paso("controlar"));
   EXPECT_FALSE(fs::exists(dir / "datos"));
 }
@@ -167,7 +168,7 @@ TEST_F(Arranque, PrimeraVezHastaElMenuYSalidaConElTituloRepuesto) {
   EXPECT_EQ(p->principal()->windowTitle(), QString());  // the caption found at start
   EXPECT_TRUE(p->principal()->menuBar()->actions().isEmpty());
   EXPECT_EQ(p->oapp(), nullptr);
-  EXPECT_EQ(terminado, -1);  // the start-up ends normally
+  EXPECT_EQ(terminado, -1);                                     // the start-up ends normally
   auto estado = tabla::Tabla::abrir(dir / "datos/estado.dbf");  // closed by the exit, so it opens again
   ASSERT_EQ(estado->cantidad(), 1u);
   EXPECT_EQ(estado->valor(1, 1), "00077");

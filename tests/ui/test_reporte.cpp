@@ -82,9 +82,9 @@ TEST(Reporte, ListaDeErroresEnPdfConLasFilasEnOrden) {
   prueba::CarpetaTemporal dir;
   auto t = tabla::Tabla::en_memoria(datos::esquema_berror());
   using Fila = std::tuple<std::string, std::string, std::string>;
-  for (auto [reg, campo, msj] : {Fila{"10", "2", "Error diez"}, Fila{"9", "0", "Error nueve"},
-                                 Fila{"1", "12", "Error uno doce"}, Fila{"1", "2", latin1("Situación uno dos")},
-                                 Fila{"11", "2", "Error once"}})
+  for (auto [reg, campo, msj] :
+       {Fila{"10", "2", "Error diez"}, Fila{"9", "0", "Error nueve"}, Fila{"1", "12", "Error uno doce"},
+        Fila{"1", "2", latin1("Situación uno dos")}, Fila{"11", "2", "Error once"}})
     t->agregar({"3055", reg, campo, msj});
   t->fijar_orden("arc");
   listados::Opciones o{nullptr, "00042", latin1("Banco Núñez"), "20240301", "20240331", {}};
@@ -291,12 +291,12 @@ TEST(Reporte, LaPaginaImpresaTieneLasColumnasDelPdfGuardado) {
   // Each word of the first page with where it starts, to a tenth of a point.
   auto palabras = [](const std::filesystem::path& pdf) {
     std::vector<std::string> r;
-    const QStringList lineas =
-        prueba::salida_de_herramienta_pdf(QV_PDFTOTEXT,
-                                          {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
-                                           QStringLiteral("-l"), QStringLiteral("1")},
-                                          pdf, {QStringLiteral("-")})
-            .split(QLatin1Char('\n'));
+    const QStringList lineas = prueba::salida_de_herramienta_pdf(QV_PDFTOTEXT,
+                                                                 {QStringLiteral("-bbox"), QStringLiteral("-f"),
+                                                                  QStringLiteral("1"), QStringLiteral("-l"),
+                                                                  QStringLiteral("1")},
+                                                                 pdf, {QStringLiteral("-")})
+                                   .split(QLatin1Char('\n'));
     for (const QString& l : lineas) {
       const std::string linea = l.toStdString();
       double x = 0, y = 0;

@@ -77,8 +77,8 @@ TEST(VentanaCrece, La3055ConservaSuEsquinaAlCrecerYAchicarse) {
     ASSERT_GT(grande.width(), chico.width() + 300);
     ASSERT_GT(grande.height(), chico.height() + 200);
     const QRect marco = f.frameGeometry();
-    EXPECT_TRUE(pantalla.contains(marco)) << marco.x() << "," << marco.y() << " " << marco.width() << "x"
-                                          << marco.height();
+    EXPECT_TRUE(pantalla.contains(marco))
+        << marco.x() << "," << marco.y() << " " << marco.width() << "x" << marco.height();
     if (c.despues.x() >= 0) {
       EXPECT_EQ(f.pos(), c.despues);
     } else {
