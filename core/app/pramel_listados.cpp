@@ -250,10 +250,10 @@ class Listado {
   std::string archivo(std::initializer_list<std::string_view> partes) const {
     std::string r = formula_;
     for (std::string_view p : partes)
-      if (std::string a = texto::para_nombre_de_archivo(p); !a.empty()) r += "_" + a;
+      if (std::string a = texto::para_nombre_de_archivo(p); !a.empty()) r.append("_").append(a);
     const std::string_view h = texto::recortar(oapp_.c_redhas);
     if (h.size() == 8 && std::all_of(h.begin(), h.end(), [](char d) { return d >= '0' && d <= '9'; }))
-      r += "_" + std::string(h.substr(0, 4)) + "-" + std::string(h.substr(4, 2)) + "-" + std::string(h.substr(6, 2));
+      r.append("_").append(h.substr(0, 4)).append("-").append(h.substr(4, 2)).append("-").append(h.substr(6, 2));
     return r;
   }
 
