@@ -5,7 +5,7 @@
 // append (records left past the end), their sum set right again so that the
 // checks past it are reached. Opening may refuse the table as damaged, but
 // must never crash or hang, and a table refused is left byte for byte as it
-// was found.
+// was found, or as a journal that fitted it and was played restored it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -95,7 +95,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t largo) {
     auto t = Tabla::abrir(archivo);
     for (uint32_t r = 1; r <= t->total(); ++r) (void)t->valor(r, 1);
   } catch (const ErrorTabla&) {
-    if (leer(archivo) != tabla) std::abort();  // refused, yet touched
+    // Refused: the table as it was found or, when a whole journal that fits
+    // it was played first (then refused for what the rollback gave back),
+    // exactly the state that journal restores.
+    const std::string hoy = leer(archivo);
+    if (hoy != tabla) {
+      diario::Contenido jugado;
+      const bool aparte = std::filesystem::exists(diario::ruta_rechazado(archivo));
+      if (aparte || !diario::leer(j, jugado) || jugado.tipo != diario::Tipo::Cambio) std::abort();
+      std::string restaurada = tabla;
+      for (const diario::Bytes& b : jugado.anteriores) {
+        if (b.posicion + b.datos.size() > restaurada.size()) restaurada.resize(b.posicion + b.datos.size());
+        restaurada.replace(b.posicion, b.datos.size(), b.datos);
+      }
+      restaurada.resize(jugado.tamanio);
+      if (hoy != restaurada) std::abort();  // refused, yet touched
+    }
   }
   return 0;
 }
