@@ -105,6 +105,12 @@ void escribir_lote(const std::filesystem::path& archivo, const std::vector<std::
   if (!o) throw std::runtime_error("no se pudo escribir " + archivo.string());
 }
 
+void escribir_lote(const std::filesystem::path& archivo, const std::vector<Registro>& registros) {
+  std::vector<std::string> lineas;
+  for (const auto& r : registros) lineas.push_back(r.linea());
+  escribir_lote(archivo, lineas);
+}
+
 std::string leer_archivo(const std::filesystem::path& archivo) {
   std::ifstream i(archivo, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(i), std::istreambuf_iterator<char>());

@@ -43,6 +43,8 @@ Registro registro_9999(int refer, int nrosec = 1, std::string_view desc = "tract
 // Writes the lines, each followed by `fin` (CR LF by default), as the file.
 void escribir_lote(const std::filesystem::path& archivo, const std::vector<std::string>& lineas,
                    std::string_view fin = "\r\n");
+// The records' batch lines, each followed by CR LF, as the file.
+void escribir_lote(const std::filesystem::path& archivo, const std::vector<Registro>& registros);
 // The lines of a file without their CR LF / LF ends.
 std::vector<std::string> leer_lineas(const std::filesystem::path& archivo);
 // The whole file as it is.

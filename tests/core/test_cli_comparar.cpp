@@ -24,9 +24,7 @@ class CliComparar : public ::testing::Test {
   prueba::CarpetaTemporal dir;
 
   fs::path lote(const std::string& nombre, const std::vector<prueba::Registro>& rs) {
-    std::vector<std::string> lineas;
-    for (const auto& r : rs) lineas.push_back(r.linea());
-    prueba::escribir_lote(dir / nombre, lineas);
+    prueba::escribir_lote(dir / nombre, rs);
     return dir / nombre;
   }
 
