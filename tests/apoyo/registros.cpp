@@ -116,6 +116,12 @@ std::string leer_archivo(const std::filesystem::path& archivo) {
   return std::string(std::istreambuf_iterator<char>(i), std::istreambuf_iterator<char>());
 }
 
+void escribir_archivo(const std::filesystem::path& archivo, const std::string& bytes) {
+  std::ofstream o(archivo, std::ios::binary | std::ios::trunc);
+  o << bytes;
+  if (!o) throw std::runtime_error("no se pudo escribir " + archivo.string());
+}
+
 std::vector<std::string> leer_lineas(const std::filesystem::path& archivo) {
   std::vector<std::string> r;
   std::istringstream s(leer_archivo(archivo));

@@ -49,5 +49,7 @@ void escribir_lote(const std::filesystem::path& archivo, const std::vector<Regis
 std::vector<std::string> leer_lineas(const std::filesystem::path& archivo);
 // The whole file as it is.
 std::string leer_archivo(const std::filesystem::path& archivo);
+// Writes the bytes as the whole file.
+void escribir_archivo(const std::filesystem::path& archivo, const std::string& bytes);
 
 }  // namespace quelvara::prueba

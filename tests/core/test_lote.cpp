@@ -33,11 +33,6 @@ using datos::Formula;
 using prueba::Registro;
 using texto::latin1;
 
-void escribir(const fs::path& p, const std::string& bytes) {
-  std::ofstream o(p, std::ios::binary | std::ios::trunc);
-  o << bytes;
-}
-
 class Lote : public ::testing::Test {
  protected:
   prueba::CarpetaTemporal dir;
@@ -50,7 +45,7 @@ class Lote : public ::testing::Test {
   }
 
   std::unique_ptr<tabla::Tabla> leer(Formula f, const std::string& bytes) {
-    escribir(dir / "lote.txt", bytes);
+    prueba::escribir_archivo(dir / "lote.txt", bytes);
     return carga::leer_lote(f, dir / "lote.txt");
   }
 

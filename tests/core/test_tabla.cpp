@@ -26,11 +26,6 @@ using prueba::CarpetaTemporal;
 
 namespace {
 
-void escribir_bytes(const std::filesystem::path& p, const std::string& b) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << b;
-}
-
 // A small layout with two tags, one with ALLTRIM, used by the order tests.
 Estructura chica() {
   Estructura e{{C("refer", 6), C("venc", 4), C("texto", 5)}, {{"VTOREF", "ALLTRIM(venc)+refer"}, {"refer", "refer"}}};
@@ -132,7 +127,7 @@ TEST(TablaArchivo, ArchivoDaniadoSeInformaYNoSeToca) {
     std::string malo = bueno;
     if (c.largo != entero) malo.resize(c.largo);
     for (auto [pos, v] : c.bytes) malo.at(pos) = v;
-    escribir_bytes(tmp / "t.dbf", malo);
+    prueba::escribir_archivo(tmp / "t.dbf", malo);
     EXPECT_THROW(Tabla::abrir(tmp / "t.dbf"), TablaDaniada) << c.que;
     EXPECT_EQ(leer_archivo(tmp / "t.dbf"), malo) << c.que;
   }
@@ -151,7 +146,7 @@ TEST(TablaArchivo, ExcesoTrasElUltimoRegistroSeIgnoraYLuegoSeCorta) {
   diario::escribir(tmp / "t.dbf", diario::formar_alta(diario::identidad_de(tmp / "t.dbf", b), b.size(), 1));
   b.pop_back();
   b += " dos  tre";
-  escribir_bytes(tmp / "t.dbf", b);
+  prueba::escribir_archivo(tmp / "t.dbf", b);
   auto t = Tabla::abrir(tmp / "t.dbf");
   EXPECT_EQ(t->total(), 1u);
   t->agregar({"cua"});
@@ -698,7 +693,7 @@ TEST(TablaTexto, LeeLineasDeCualquierFormaYEscribeConCrLf) {
   }
   cerrar();
   ASSERT_EQ(esperados.back(), "ultimo ");
-  escribir_bytes(tmp / "lote.txt", archivo);
+  prueba::escribir_archivo(tmp / "lote.txt", archivo);
 
   auto t = Tabla::en_memoria(e);
   uint32_t n = t->agregar_desde_texto(tmp / "lote.txt", [](std::string_view l) { return !texto::en_blanco(l); });
@@ -717,7 +712,7 @@ TEST(TablaTexto, LeeLineasDeCualquierFormaYEscribeConCrLf) {
     const size_t lineas_ab = f.size() / 3;
     f += std::string(chunk - 1 - f.size(), 'z');
     f += "\r\ncd\r";
-    escribir_bytes(tmp / "partido.txt", f);
+    prueba::escribir_archivo(tmp / "partido.txt", f);
     auto u = Tabla::en_memoria(e);
     ASSERT_EQ(u->agregar_desde_texto(tmp / "partido.txt"), lineas_ab + 2);
     EXPECT_EQ(u->valor(static_cast<uint32_t>(lineas_ab + 1), 0), "zzz");
@@ -799,7 +794,7 @@ TEST(TablaTexto, LecturaEnPartesComoEnUnHilo) {
   for (const char* hilos : {"1", "3", "8"}) {
     prueba::fijar_variable("QUELVARA_HILOS", hilos);
     for (const auto& c : casos) {
-      escribir_bytes(tmp / "lote.txt", c.bytes);
+      prueba::escribir_archivo(tmp / "lote.txt", c.bytes);
       for (size_t f = 0; f < 2; ++f) {
         auto uno = Tabla::en_memoria(e);
         const uint32_t n = uno->agregar_desde_texto(tmp / "lote.txt", filtros[f]);
@@ -822,7 +817,7 @@ TEST(TablaTexto, LecturaEnPartesComoEnUnHilo) {
   else prueba::quitar_variable("QUELVARA_HILOS");
 
   // A failure in `admitir` on some thread leaves the table as it was.
-  escribir_bytes(tmp / "lote.txt", mezcla);
+  prueba::escribir_archivo(tmp / "lote.txt", mezcla);
   auto t = Tabla::en_memoria(e);
   t->agregar({"pre", "via"});
   EXPECT_THROW(t->agregar_desde_texto(
@@ -870,21 +865,22 @@ TEST(TablaArchivo, LectorIndependienteLeeLaTabla) {
     t->marcar_borrado(2);
   }
   const std::string script = tmp.ruta().string() + "/leer.py";
-  escribir_bytes(script,
-                 "import sys, dbfread, dbf\n"
-                 "campos = ('ARCHIVO', 'NROREG', 'IMPORTE', 'FECHA', 'MENSAJE')\n"
-                 "salida = []\n"
-                 "t = dbfread.DBF(sys.argv[1], encoding='cp1252')\n"
-                 "for r in t:\n"
-                 "    salida.append('|'.join(str(r[k]) for k in campos))\n"
-                 "salida.append('borrados %d' % len(t.deleted))\n"
-                 "d = dbf.Table(sys.argv[1])\n"
-                 "d.open(dbf.READ_ONLY)\n"
-                 "salida.append(str(d.codepage))\n"
-                 "for r in d:\n"
-                 "    salida.append('|'.join(str(v).strip() for v in r) + ('*' if dbf.is_deleted(r) else ''))\n"
-                 "d.close()\n"
-                 "sys.stdout.buffer.write(('\\n'.join(salida) + '\\n').encode('utf-8'))\n");
+  prueba::escribir_archivo(
+      script,
+      "import sys, dbfread, dbf\n"
+      "campos = ('ARCHIVO', 'NROREG', 'IMPORTE', 'FECHA', 'MENSAJE')\n"
+      "salida = []\n"
+      "t = dbfread.DBF(sys.argv[1], encoding='cp1252')\n"
+      "for r in t:\n"
+      "    salida.append('|'.join(str(r[k]) for k in campos))\n"
+      "salida.append('borrados %d' % len(t.deleted))\n"
+      "d = dbf.Table(sys.argv[1])\n"
+      "d.open(dbf.READ_ONLY)\n"
+      "salida.append(str(d.codepage))\n"
+      "for r in d:\n"
+      "    salida.append('|'.join(str(v).strip() for v in r) + ('*' if dbf.is_deleted(r) else ''))\n"
+      "d.close()\n"
+      "sys.stdout.buffer.write(('\\n'.join(salida) + '\\n').encode('utf-8'))\n");
   std::string cmd = std::string(python) + " " + script + " " + (tmp / "leida.dbf").string();
   FILE* f = popen(cmd.c_str(), "r");
   ASSERT_NE(f, nullptr);

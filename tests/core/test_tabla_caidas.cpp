@@ -29,11 +29,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void escribir_bytes(const fs::path& p, const std::string& b) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << b;
-}
-
 Estructura disposicion() { return {{C("refer", 6), C("texto", 40)}, {{"refer", "refer"}}}; }
 
 // Every record in physical order: its deletion mark and its fields.
@@ -131,8 +126,8 @@ struct Modelo {
     antes = foto(*t);
   }
   void reponer() const {
-    escribir_bytes(archivo, bytes);
-    escribir_bytes(tmp / "t.tags", etiquetas);
+    prueba::escribir_archivo(archivo, bytes);
+    prueba::escribir_archivo(tmp / "t.tags", etiquetas);
   }
   // The state after the change, from one run left alone.
   std::vector<std::string> despues(const Caso& c) const {
@@ -328,8 +323,8 @@ TEST(TablaCaidas, DiarioQueQuedoAlAbrir) {
       {"vacio", "", antes},
   };
   for (const auto& c : casos) {
-    escribir_bytes(archivo, c.tabla);
-    escribir_bytes(diario::ruta(archivo), c.diario);
+    prueba::escribir_archivo(archivo, c.tabla);
+    prueba::escribir_archivo(diario::ruta(archivo), c.diario);
     auto t = Tabla::abrir(archivo);
     EXPECT_EQ(t->total(), 5u) << c.que;
     EXPECT_FALSE(t->borrado(2)) << c.que;
@@ -341,7 +336,7 @@ TEST(TablaCaidas, DiarioQueQuedoAlAbrir) {
     EXPECT_EQ(Tabla::abrir(archivo)->total(), 5u) << c.que;
   }
   // A new table of the same name never inherits an old journal.
-  escribir_bytes(diario::ruta(archivo), diario_entero);
+  prueba::escribir_archivo(diario::ruta(archivo), diario_entero);
   { auto t = Tabla::crear(archivo, disposicion()); }
   EXPECT_FALSE(fs::exists(diario::ruta(archivo)));
 }
@@ -366,9 +361,9 @@ TEST(TablaCaidas, RestosDeUnaAltaODeUnaReescrituraSeQuitanAlAbrir) {
   // The intent the append wrote before its first record.
   const std::string intento = diario::formar_alta(diario::identidad_de(archivo, bien), bien.size(), 3);
   for (const auto& c : casos) {
-    escribir_bytes(archivo, c.archivo);
-    escribir_bytes(diario::ruta(archivo), intento);
-    escribir_bytes(tmp / "t.dbf.tmp", "resto de una reescritura");
+    prueba::escribir_archivo(archivo, c.archivo);
+    prueba::escribir_archivo(diario::ruta(archivo), intento);
+    prueba::escribir_archivo(tmp / "t.dbf.tmp", "resto de una reescritura");
     auto t = Tabla::abrir(archivo);
     EXPECT_EQ(t->total(), 3u) << c.que;
     EXPECT_EQ(leer_archivo(archivo), bien) << c.que;
@@ -394,7 +389,7 @@ TEST(TablaCaidas, RestosDeUnaAltaODeUnaReescrituraSeQuitanAlAbrir) {
   otra[9] = 0;
   otra.pop_back();
   otra += std::string(47, 'r');  // and without its end mark
-  escribir_bytes(archivo, otra);
+  prueba::escribir_archivo(archivo, otra);
   {
     auto t = Tabla::abrir(archivo);
     EXPECT_EQ(t->total(), 3u);
@@ -448,8 +443,8 @@ TEST(TablaCaidas, LoteGrandeVolcadoMientrasSeEscribe) {
   const std::string antes = tabla_chica(archivo, 5);
   const std::string etiquetas = leer_archivo(tmp / "t.tags");
   auto reponer = [&] {
-    escribir_bytes(archivo, antes);
-    escribir_bytes(tmp / "t.tags", etiquetas);
+    prueba::escribir_archivo(archivo, antes);
+    prueba::escribir_archivo(tmp / "t.tags", etiquetas);
   };
   const prueba::VolcadosSimulados sin_volcados(0);
   // The file's bytes but the date of the last change (bytes 1 to 3).

@@ -28,11 +28,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void escribir_bytes(const fs::path& p, const std::string& b) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << b;
-}
-
 constexpr uint32_t kRegistros = 40;
 
 // An installation whose f3055 holds 40 records and f2929 10, closed.
@@ -89,14 +84,14 @@ std::vector<Caso> casos() {
        [](Datos& d) {
          std::string b = leer_archivo(d.f3055);
          poner_cuenta(b, kRegistros / 2);
-         escribir_bytes(d.f3055, b);
+         prueba::escribir_archivo(d.f3055, b);
        },
        "su largo no es el que dice su cabecera", false},
       {"cuenta cero",
        [](Datos& d) {
          std::string b = leer_archivo(d.f3055);
          poner_cuenta(b, 0);
-         escribir_bytes(d.f3055, b);
+         prueba::escribir_archivo(d.f3055, b);
        },
        "su largo no es el que dice su cabecera", false},
       {"cuenta menor con la intencion de otra alta",
@@ -106,26 +101,27 @@ std::vector<Caso> casos() {
          diario::escribir(d.f3055, diario::formar_alta(diario::identidad_de(d.f3055, b),
                                                        d.cabecera() + 10 * d.largo() + 1, 10));
          poner_cuenta(b, kRegistros / 2);
-         escribir_bytes(d.f3055, b);
+         prueba::escribir_archivo(d.f3055, b);
        },
        "su largo no es el que dice su cabecera", false},
       {"diario de otra tabla",
        [](Datos& d) {
          const std::string otra = leer_archivo(d.f2929);
-         escribir_bytes(diario::ruta(d.f3055), diario_de(d.f2929, otra, 400, otra.size()));
+         prueba::escribir_archivo(diario::ruta(d.f3055), diario_de(d.f2929, otra, 400, otra.size()));
        },
        "es de otra tabla", true},
       {"diario de otra tabla, de una version anterior",
        [](Datos& d) {
          const std::string otra = leer_archivo(d.f2929);
-         escribir_bytes(diario::ruta(d.f3055), diario::formar_antiguo(otra.size(), {{400, otra.substr(400, 1)}}));
+         prueba::escribir_archivo(diario::ruta(d.f3055),
+                                  diario::formar_antiguo(otra.size(), {{400, otra.substr(400, 1)}}));
        },
        "no corresponde a la tabla", true},
       {"diario viejo, de cuando la tabla tenia 20 registros",
        [](Datos& d) {
          const std::string b = leer_archivo(d.f3055);
          const size_t tam = d.cabecera() + 20 * d.largo() + 1;
-         escribir_bytes(diario::ruta(d.f3055), diario_de(d.f3055, b, d.cabecera() + 5 * d.largo(), tam));
+         prueba::escribir_archivo(diario::ruta(d.f3055), diario_de(d.f3055, b, d.cabecera() + 5 * d.largo(), tam));
        },
        "no corresponde a la tabla", true},
       {"diario viejo, de un cambio del registro 6 ya superado",
@@ -134,7 +130,7 @@ std::vector<Caso> casos() {
          std::string entonces = leer_archivo(d.f3055);
          const size_t p = d.cabecera() + 5 * d.largo() + 1;
          entonces[p] = 'Q';
-         escribir_bytes(diario::ruta(d.f3055), diario_de(d.f3055, entonces, p, entonces.size()));
+         prueba::escribir_archivo(diario::ruta(d.f3055), diario_de(d.f3055, entonces, p, entonces.size()));
        },
        "no corresponde a la tabla", true},
       {"diario cortado, con la tabla a medio cambiar",
@@ -142,16 +138,16 @@ std::vector<Caso> casos() {
          std::string b = leer_archivo(d.f3055);
          const size_t p = d.cabecera() + 5 * d.largo();
          const std::string j = diario_de(d.f3055, b, p, b.size());
-         escribir_bytes(diario::ruta(d.f3055), j.substr(0, j.size() / 2));
+         prueba::escribir_archivo(diario::ruta(d.f3055), j.substr(0, j.size() / 2));
          b[p] = 'Z';
-         escribir_bytes(d.f3055, b);
+         prueba::escribir_archivo(d.f3055, b);
        },
        "no se puede leer entero", true},
       {"diario con un tamano absurdo",
        [](Datos& d) {
          const std::string b = leer_archivo(d.f3055);
-         escribir_bytes(diario::ruta(d.f3055),
-                        diario_de(d.f3055, b, d.cabecera() + 5 * d.largo(), (uint64_t{1} << 63) - 1));
+         prueba::escribir_archivo(diario::ruta(d.f3055),
+                                  diario_de(d.f3055, b, d.cabecera() + 5 * d.largo(), (uint64_t{1} << 63) - 1));
        },
        "no corresponde a la tabla", true},
       {"tabla que es una carpeta",
@@ -192,7 +188,7 @@ std::vector<Caso> casos() {
        "vaciado.pendiente de la carpeta de datos no es un archivo común", false, true},
       {"diario que es un enlace",
        [](Datos& d) {
-         escribir_bytes(d.dir / "victima", "no tocar");
+         prueba::escribir_archivo(d.dir / "victima", "no tocar");
          fs::remove(diario::ruta(d.f3055));
          fs::create_symlink(d.dir / "victima", diario::ruta(d.f3055));
        },
@@ -286,7 +282,7 @@ TEST(TablaDaniada, AltaSinConfirmarProbadaSeCorta) {
     std::string copia = b;
     lote.descartar();
     t.reset();
-    escribir_bytes(d.f3055, copia);
+    prueba::escribir_archivo(d.f3055, copia);
   }
   {
     auto t = Tabla::abrir(d.f3055);
