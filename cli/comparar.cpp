@@ -61,12 +61,6 @@ std::optional<Pedido> leer_pedido(const std::vector<std::string>& args, std::str
   return p;
 }
 
-// One presentation folder: its three files mapped and indexed.
-struct Carpeta {
-  std::array<std::unique_ptr<plataforma::Mapa>, 3> mapas;
-  std::array<std::unique_ptr<presentacion::Presentados>, 3> formularios;
-};
-
 void escribir(std::string& salida) {
   std::fwrite(salida.data(), 1, salida.size(), stdout);
   salida.clear();
@@ -134,32 +128,17 @@ int comparar(const std::vector<std::string>& args) {
   }
 
   // Both folders read and indexed at once, each on a thread.
-  std::array<Carpeta, 2> carpetas;
+  std::array<std::optional<presentacion::Presentacion>, 2> carpetas;
   std::array<std::string, 2> fallas;
   const unsigned lados = paralelo::hilos(2);
   paralelo::en_hilos(lados, [&](unsigned h) {
     for (unsigned lado = h; lado < 2; lado += lados) {
-      const fs::path& dir = lado == 0 ? p->anterior : p->actual;
-      Carpeta& c = carpetas[lado];
-      for (size_t k = 0; k < 3 && fallas[lado].empty(); ++k) {
-        const datos::Formulario& f = *datos::formularios()[k];
-        const fs::path archivo = dir / presentacion::nombre_archivo(f);
-        try {
-          std::error_code ec;
-          if (!fs::is_regular_file(archivo, ec)) throw std::runtime_error("");
-          c.mapas[k] = std::make_unique<plataforma::Mapa>(archivo);
-        } catch (const std::exception&) {
-          fallas[lado] = "no se puede leer el archivo " + plataforma::texto_utf8(archivo);
-          break;
-        }
-        try {
-          const std::string_view texto(c.mapas[k]->datos(), c.mapas[k]->tamanio());
-          c.formularios[k] =
-              std::make_unique<presentacion::Presentados>(f.formula, texto,
-                                                          texto::latin1(plataforma::texto_utf8(archivo)));
-        } catch (const presentacion::LineasInvalidas& e) {
-          fallas[lado] = texto::utf8(e.what());
-        }
+      try {
+        carpetas[lado].emplace(lado == 0 ? p->anterior : p->actual);
+      } catch (const presentacion::ArchivoIlegible& e) {
+        fallas[lado] = "no se puede leer el archivo " + plataforma::texto_utf8(e.archivo);
+      } catch (const presentacion::LineasInvalidas& e) {
+        fallas[lado] = texto::utf8(e.what());
       }
     }
   });
@@ -169,20 +148,15 @@ int comparar(const std::vector<std::string>& args) {
       return 2;
     }
 
-  // The three forms compared at once, then printed in order.
-  std::array<presentacion::ComparacionFormulario, 3> comparaciones;
-  const unsigned hilos = paralelo::hilos(3);
-  paralelo::en_hilos(hilos, [&](unsigned h) {
-    for (size_t k = h; k < 3; k += hilos)
-      comparaciones[k] = presentacion::comparar(*carpetas[0].formularios[k], *carpetas[1].formularios[k]);
-  });
+  const std::array<presentacion::ComparacionFormulario, 3> comparaciones = presentacion::comparar(*carpetas[0],
+                                                                                                  *carpetas[1]);
   bool hay = false;
   std::string salida;
   for (size_t k = 0; k < 3; ++k) {
     const presentacion::ComparacionFormulario& c = comparaciones[k];
     hay = hay || !c.sin_diferencias();
     if (p->resumen) imprimir_resumen(c, salida);
-    else imprimir_diferencias(*carpetas[0].formularios[k], *carpetas[1].formularios[k], c, salida);
+    else imprimir_diferencias(carpetas[0]->formulario(k), carpetas[1]->formulario(k), c, salida);
   }
   escribir(salida);
   std::fflush(stdout);

@@ -6,6 +6,10 @@
 #include <utility>
 
 #include "core/comun/texto.h"
+#include "core/presentacion/escritura.h"
+#include "platform/paralelo.h"
+#include "platform/plataforma.h"
+#include "platform/rutas.h"
 
 namespace quelvara::presentacion {
 
@@ -254,6 +258,44 @@ const std::vector<std::string_view>& campos_de_detalle(Formula f) {
   static const std::vector<std::string_view> kPersonas = {"nroiden", "nombre", "importe"};
   static const std::vector<std::string_view> kBienes = {"importe", "desc"};
   return f == Formula::F9999 ? kBienes : kPersonas;
+}
+
+ArchivoIlegible::ArchivoIlegible(std::filesystem::path a)
+    : std::runtime_error("No se puede leer el archivo " + texto::latin1(plataforma::texto_utf8(a)) + "."),
+      archivo(std::move(a)) {}
+
+Presentacion::Presentacion(const std::filesystem::path& carpeta) {
+  for (size_t k = 0; k < 3; ++k) {
+    const datos::Formulario& f = *datos::formularios()[k];
+    const std::filesystem::path archivo = carpeta / nombre_archivo(f);
+    try {
+      std::error_code ec;
+      if (!std::filesystem::is_regular_file(archivo, ec)) throw ArchivoIlegible(archivo);
+      mapas_[k] = std::make_unique<plataforma::Mapa>(archivo);
+    } catch (const std::system_error&) {
+      throw ArchivoIlegible(archivo);
+    }
+    const std::string_view bytes(mapas_[k]->datos(), mapas_[k]->tamanio());
+    formularios_[k] = std::make_unique<Presentados>(f.formula, bytes, texto::latin1(plataforma::texto_utf8(archivo)));
+  }
+}
+
+Presentacion::Presentacion(std::array<std::string, 3> lineas) : lineas_(std::move(lineas)) {
+  for (size_t k = 0; k < 3; ++k) {
+    const datos::Formulario& f = *datos::formularios()[k];
+    formularios_[k] = std::make_unique<Presentados>(f.formula, lineas_[k], nombre_archivo(f));
+  }
+}
+
+Presentacion::~Presentacion() = default;
+
+std::array<ComparacionFormulario, 3> comparar(const Presentacion& anterior, const Presentacion& actual) {
+  std::array<ComparacionFormulario, 3> r;
+  const unsigned hilos = paralelo::hilos(3);
+  paralelo::en_hilos(hilos, [&](unsigned h) {
+    for (size_t k = h; k < 3; k += hilos) r[k] = comparar(anterior.formulario(k), actual.formulario(k));
+  });
+  return r;
 }
 
 std::string mostrar(std::string_view campo, std::string_view valor) {

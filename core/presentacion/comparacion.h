@@ -7,7 +7,10 @@
 // as a few words per record besides the lines themselves.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -15,6 +18,10 @@
 
 #include "core/comun/valores.h"
 #include "core/datos/esquemas.h"
+
+namespace quelvara::plataforma {
+class Mapa;
+}
 
 namespace quelvara::presentacion {
 
@@ -134,6 +141,43 @@ std::vector<CampoCambiado> campos_cambiados(const Presentados& anterior, const P
 // The fields that detail an added or withdrawn record besides its key: the
 // CUIT, the name and the amount (Form 9999: the amount and the description).
 const std::vector<std::string_view>& campos_de_detalle(datos::Formula f);
+
+// A presentation file that is missing or cannot be read. The message is for
+// the user (Spanish, ISO 8859-1) and names the file.
+class ArchivoIlegible : public std::runtime_error {
+ public:
+  explicit ArchivoIlegible(std::filesystem::path archivo);
+  std::filesystem::path archivo;
+};
+
+// The three forms of one presentation (2929, 3055, 9999), each indexed: the
+// files of a presentation folder, mapped, or the lines the writer formed in
+// memory. The index points into those bytes, so it is neither copied nor
+// moved.
+class Presentacion {
+ public:
+  // p2929.txt, p3055.txt and p9999.txt of the folder. Throws ArchivoIlegible
+  // or LineasInvalidas.
+  explicit Presentacion(const std::filesystem::path& carpeta);
+  // The lines of the three forms, in that order (presentacion::formar_lineas).
+  // Throws LineasInvalidas.
+  explicit Presentacion(std::array<std::string, 3> lineas);
+  ~Presentacion();
+  Presentacion(const Presentacion&) = delete;
+  Presentacion& operator=(const Presentacion&) = delete;
+
+  // Form k of the three (0: 2929).
+  const Presentados& formulario(size_t k) const { return *formularios_[k]; }
+
+ private:
+  std::array<std::unique_ptr<plataforma::Mapa>, 3> mapas_;
+  std::array<std::string, 3> lineas_;
+  std::array<std::unique_ptr<Presentados>, 3> formularios_;
+};
+
+// The three forms of two presentations compared, at once on several threads
+// where the process has them; in form order.
+std::array<ComparacionFormulario, 3> comparar(const Presentacion& anterior, const Presentacion& actual);
 
 // A field's value as the listings show it: amounts 1.234,56, dates
 // dd/mm/yyyy (when they are 8 digits), other texts without trailing blanks.
