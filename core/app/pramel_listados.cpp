@@ -56,7 +56,6 @@ std::vector<std::pair<char, char>> monedas_situaciones(bool situacion_primero) {
   return {{'P', '1'}, {'P', '2'}, {'D', '1'}, {'D', '2'}};
 }
 
-std::string nombre_moneda(char m) { return m == 'P' ? "Pesos" : latin1("Dólares"); }
 std::string nombre_situacion(char s) {
   return s == 0 ? latin1("Situaciones 1 y 2") : latin1("Situación ") + std::string(1, s);
 }
@@ -64,15 +63,6 @@ std::string nombre_situacion(char s) {
 char letra(std::string_view s) {
   std::string_view t = texto::recortar(s);
   return t.empty() ? 0 : static_cast<char>(std::toupper(static_cast<unsigned char>(t[0])));
-}
-
-// The instrument's description in the catalogue, trimmed.
-std::string descripcion(const tabla::Tabla* aforo, char instrumen) {
-  if (!aforo) return std::string(1, instrumen);
-  const int letra_c = aforo->estructura().posicion("cinstrumen"), desc = aforo->estructura().posicion("cdescri");
-  for (uint32_t r : aforo->recorrido())
-    if (letra(aforo->valor(r, letra_c)) == instrumen) return std::string(texto::recortar(aforo->valor(r, desc)));
-  return std::string(1, instrumen);
 }
 
 // The table's order as it was, put back however the listing ends.
@@ -259,15 +249,16 @@ class Listado {
 
   std::string titulo(const Corrida& c, bool domicilios) const {
     std::string t = latin1("Fórm. ") + formula_ + (domicilios ? " - Domicilios legales" : "") + " - " +
-                    descripcion(oapp_.aforo.get(), c.instrumen) + " - " + nombre_moneda(c.moneda);
+                    datos::descripcion_instrumento(oapp_.aforo.get(), c.instrumen) + " - " +
+                    datos::nombre_moneda(c.moneda);
     if (situacion_ >= 0) t += " - " + nombre_situacion(c.situacion);
     return t;
   }
 
   void mostrar(const listados::Diseno& d, const Corrida& c) {
     listados::Opciones o = opciones();
-    const std::string inst = descripcion(oapp_.aforo.get(), c.instrumen), mon = nombre_moneda(c.moneda),
-                      sit = nombre_situacion(c.situacion);
+    const std::string inst = datos::descripcion_instrumento(oapp_.aforo.get(), c.instrumen),
+                      mon = datos::nombre_moneda(c.moneda), sit = nombre_situacion(c.situacion);
     o.calculados["nominstr"] = [inst](const tabla::Tabla&, uint32_t) { return inst; };
     o.calculados["nommoneda"] = [mon](const tabla::Tabla&, uint32_t) { return mon; };
     o.calculados["nomsit"] = [sit](const tabla::Tabla&, uint32_t) { return sit; };
@@ -289,7 +280,8 @@ class Listado {
     for (const Corrida& c : corridas) {
       if (std::string_view(c.diseno).starts_with("rdomi")) continue;
       Cuenta n = cuenta(c, true);
-      std::string desc = descripcion(oapp_.aforo.get(), c.instrumen) + " - " + nombre_moneda(c.moneda);
+      std::string desc = datos::descripcion_instrumento(oapp_.aforo.get(), c.instrumen) + " - " +
+                         datos::nombre_moneda(c.moneda);
       if (situacion_ >= 0) desc += " - " + nombre_situacion(c.situacion);
       t->agregar({formula_, desc, c.diseno, std::to_string(n.registros), std::to_string(n.importe.centesimos()),
                   std::to_string(n.impafor.centesimos())});

@@ -94,6 +94,18 @@ std::optional<valores::Coeficiente> coeficiente_aforo(const tabla::Tabla& aforo,
   return std::nullopt;
 }
 
+std::string descripcion_instrumento(const tabla::Tabla* aforo, char instrumen) {
+  if (!aforo) return std::string(1, instrumen);
+  const int letra = aforo->estructura().posicion("cinstrumen"), desc = aforo->estructura().posicion("cdescri");
+  for (uint32_t r : aforo->recorrido()) {
+    const std::string_view c = texto::recortar(aforo->valor(r, letra));
+    if (!c.empty() && texto::mayuscula(c[0]) == instrumen) return std::string(texto::recortar(aforo->valor(r, desc)));
+  }
+  return std::string(1, instrumen);
+}
+
+std::string nombre_moneda(char m) { return m == 'P' ? "Pesos" : texto::latin1("Dólares"); }
+
 bool provincia_valida(const tabla::Tabla& provincias, std::string_view codprov) {
   // Exactly two characters: the tag's blank extension would otherwise let "1" match "1 ".
   if (codprov.size() != 2) return false;

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/comun/valores.h"
@@ -21,6 +22,14 @@ std::unique_ptr<tabla::Tabla> crear_aforo();
 // exact hundredths (0 for a text that is no coefficient); none when no row
 // matches.
 std::optional<valores::Coeficiente> coeficiente_aforo(const tabla::Tabla& aforo, std::string_view letra);
+
+// The description (cdescri, trimmed) of the first aforo row whose cinstrumen
+// begins, blanks aside and in any case, with the instrument letter; the
+// letter itself when there is no catalogue or no such row.
+std::string descripcion_instrumento(const tabla::Tabla* aforo, char instrumen);
+
+// A currency as the listings name it: "Pesos" for P, "Dólares" for any other.
+std::string nombre_moneda(char moneda);
 
 // True when a province row has exactly this 2-character code (tag codigo).
 bool provincia_valida(const tabla::Tabla& provincias, std::string_view codprov);
