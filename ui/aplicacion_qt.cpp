@@ -285,6 +285,27 @@ std::optional<std::filesystem::path> interaccion_qt::guardar_archivo(std::string
   return dialogo_guardar(padre(), q(titulo), q(nombre), q(extension));
 }
 
+std::optional<std::filesystem::path> interaccion_qt::elegir_carpeta(std::string_view titulo,
+                                                                    const std::filesystem::path& inicial) {
+  quitar_aviso();
+  QFileDialog d(padre(), q(titulo));
+  d.setObjectName(QStringLiteral("elegir_carpeta"));
+  d.setOption(QFileDialog::DontUseNativeDialog);
+  d.setOption(QFileDialog::ShowDirsOnly);
+  d.setAcceptMode(QFileDialog::AcceptOpen);
+  d.setFileMode(QFileDialog::Directory);
+  d.setLabelText(QFileDialog::LookIn, QStringLiteral("Buscar en:"));
+  d.setLabelText(QFileDialog::FileName, QStringLiteral("Carpeta:"));
+  d.setLabelText(QFileDialog::FileType, QStringLiteral("Tipo de archivo:"));
+  d.setLabelText(QFileDialog::Accept, QStringLiteral("Elegir"));
+  d.setLabelText(QFileDialog::Reject, QStringLiteral("Cancelar"));
+  d.resize(860, 500);
+  std::error_code ec;
+  d.setDirectory(std::filesystem::is_directory(inicial, ec) ? texto_ruta(inicial) : QDir::homePath());
+  if (ejecutar_dialogo(d) != QDialog::Accepted || d.selectedFiles().isEmpty()) return std::nullopt;
+  return ruta_qt(d.selectedFiles().constFirst());
+}
+
 void interaccion_qt::preparar_aviso() {
   if (aviso_) return;
   auto* w = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);

@@ -75,6 +75,8 @@ class interaccion_qt : public Interaccion {
                                                      std::string_view etiqueta) override;
   std::optional<std::filesystem::path> guardar_archivo(std::string_view titulo, std::string_view nombre,
                                                        std::string_view extension) override;
+  std::optional<std::filesystem::path> elegir_carpeta(std::string_view titulo,
+                                                      const std::filesystem::path& inicial) override;
   void aviso(std::string_view texto) override;
   bool progreso(uint64_t hecho, uint64_t total) override;
   void lista_errores(std::string_view formula) override;

@@ -168,6 +168,7 @@ std::vector<barra> definicion_menuppal() {
             {
                 {u("A Disco &Rígido"), nunca, [](contexto& c) { c.oapp.genera_presentacion('R'); }},
             }},
+           {u("&Comparar con la anterior"), nunca, [](contexto& c) { c.oapp.compara_presentacion(); }},
        }},
       {u("&Guía Operativa"), nunca, abrir_guia},
       {u("&Salir"), pantalla,

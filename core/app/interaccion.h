@@ -33,6 +33,9 @@ class Interaccion {
   // Save-file dialog: prompt, default file name, default extension.
   virtual std::optional<std::filesystem::path> guardar_archivo(std::string_view titulo, std::string_view nombre,
                                                                std::string_view extension) = 0;
+  // Folder dialog, opening in `inicial`: the folder chosen, none when cancelled.
+  virtual std::optional<std::filesystem::path> elegir_carpeta(std::string_view titulo,
+                                                              const std::filesystem::path& inicial) = 0;
   // The transient status text of long operations; an empty text removes it.
   virtual void aviso(std::string_view texto) = 0;
   // Progress of the operation under way; false when the user asked to cancel.

@@ -114,6 +114,14 @@ class pramel : public aplicacion {
 
   // Presentation.
   void genera_presentacion(char tcsalida);
+  // The base folder of the presentations, which holds present/YYYYMMDD: from
+  // the program's path, or the installation folder when that path holds no
+  // Quelvara_nordo folder.
+  std::filesystem::path base_presentacion() const;
+  // What the three tables would be presented as today compared with the
+  // latest presentation written under base/present, or with another one the
+  // user chooses, shown as a report: the totals first, then the detail.
+  void compara_presentacion();
   // Makes whole every swap of presentation files a kill left part-way in the
   // folders of base/present (presentacion::completar_cambio); at the start.
   void completar_presentaciones();

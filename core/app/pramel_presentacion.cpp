@@ -26,19 +26,17 @@ namespace {
 using datos::Formula;
 using texto::latin1;
 
-// The base folder of the presentation: from the program's path, or the
-// installation folder when that path holds no Quelvara_nordo folder.
-std::filesystem::path carpeta_base(const pramel& oapp) {
+}  // namespace
+
+std::filesystem::path pramel::base_presentacion() const {
   std::optional<std::string> base = presentacion::carpeta_base(plataforma::texto_utf8(plataforma::ruta_programa()));
   if (base) return plataforma::ruta_utf8(*base);
-  return std::filesystem::absolute(oapp.carpeta);
+  return std::filesystem::absolute(carpeta);
 }
-
-}  // namespace
 
 void pramel::completar_presentaciones() {
   namespace fs = std::filesystem;
-  const fs::path present = carpeta_base(*this) / "present";
+  const fs::path present = base_presentacion() / "present";
   std::error_code ec;
   if (!fs::is_directory(present, ec)) return;
   for (const fs::directory_entry& e : fs::directory_iterator(present, ec)) {
@@ -106,7 +104,7 @@ void pramel::genera_presentacion(char tcsalida) {
   const uint64_t necesario = presentacion::espacio_necesario(tabla_abierta(Formula::F2929).cantidad(),
                                                              tabla_abierta(Formula::F3055).cantidad(),
                                                              tabla_abierta(Formula::F9999).cantidad());
-  const std::filesystem::path base = carpeta_base(*this);
+  const std::filesystem::path base = base_presentacion();
   const uint64_t libre = espacio_libre ? espacio_libre(base) : plataforma::espacio_libre(base);
   // The message gives the estimate; the comparison is with what is really
   // written, so that the check never passes and the writing then fails.

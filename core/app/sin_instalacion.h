@@ -27,6 +27,9 @@ class SinUsuario : public Interaccion {
   std::optional<std::filesystem::path> guardar_archivo(std::string_view, std::string_view, std::string_view) override {
     return std::nullopt;
   }
+  std::optional<std::filesystem::path> elegir_carpeta(std::string_view, const std::filesystem::path&) override {
+    return std::nullopt;
+  }
   void aviso(std::string_view) override {}
   bool progreso(uint64_t, uint64_t) override { return true; }
   void lista_errores(std::string_view) override {}

@@ -4,10 +4,13 @@
 #include "platform/enlaces.h"
 #include "platform/plataforma.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
 #include "core/comun/texto.h"
+#include "core/datos/esquemas.h"
+#include "core/presentacion/escritura.h"
 #include "platform/hora.h"
 
 namespace quelvara::presentacion {
@@ -87,6 +90,26 @@ fs::path carpeta_del_dia(const fs::path& base, std::string_view fecha) {
   const fs::path dia = base / "present" / std::string(fecha);
   if (!fs::exists(fs::symlink_status(dia))) plataforma::crear_carpetas(dia);
   return dia;
+}
+
+std::optional<fs::path> ultima_presentacion(const fs::path& base) {
+  std::error_code ec;
+  std::optional<fs::path> r;
+  std::string ultima;
+  for (const fs::directory_entry& e : fs::directory_iterator(base / "present", ec)) {
+    const std::string nombre = plataforma::texto_utf8(e.path().filename());
+    if (nombre.size() != 8 || !std::all_of(nombre.begin(), nombre.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      continue;
+    if (nombre <= ultima || e.symlink_status(ec).type() != fs::file_type::directory) continue;
+    bool completa = true;
+    for (size_t i = 0; i < 3 && completa; ++i)
+      completa = fs::symlink_status(e.path() / nombre_archivo(*datos::formularios()[i]), ec).type() ==
+                 fs::file_type::regular;
+    if (!completa) continue;
+    ultima = nombre;
+    r = e.path();
+  }
+  return r;
 }
 
 }  // namespace quelvara::presentacion

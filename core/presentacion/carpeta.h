@@ -41,4 +41,10 @@ void limpiar_carpeta_del_dia(const std::filesystem::path& carpeta, const std::se
 // base/present/fecha, created (with base/present) when missing.
 std::filesystem::path carpeta_del_dia(const std::filesystem::path& base, std::string_view fecha);
 
+// The latest presentation written under base/present: of the folders named
+// by a date (YYYYMMDD), the latest that holds the three presentation files;
+// none when no folder does (or base/present is missing). Links are not
+// followed.
+std::optional<std::filesystem::path> ultima_presentacion(const std::filesystem::path& base);
+
 }  // namespace quelvara::presentacion

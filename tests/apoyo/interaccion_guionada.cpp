@@ -24,28 +24,36 @@ Respuesta InteraccionGuionada::pregunta(std::string_view t, std::string_view ti,
   return r;
 }
 
-std::optional<std::filesystem::path> InteraccionGuionada::abrir_archivo(std::string_view ti, std::string_view tipo,
-                                                                        std::string_view etiqueta) {
-  eventos.push_back({"abrir", utf8(tipo) + "|" + utf8(etiqueta), utf8(ti)});
-  if (rutas.empty()) {
-    ADD_FAILURE() << "dialogo de apertura sin respuesta preparada: " << utf8(ti);
+namespace {
+
+// The next path the test prepared for a dialog, which `evento` records.
+std::optional<std::filesystem::path> siguiente(InteraccionGuionada& ui, InteraccionGuionada::Evento evento,
+                                               const char* dialogo) {
+  ui.eventos.push_back(evento);
+  if (ui.rutas.empty()) {
+    ADD_FAILURE() << "dialogo de " << dialogo << " sin respuesta preparada: " << evento.titulo;
     return std::nullopt;
   }
-  auto r = rutas.front();
-  rutas.pop_front();
+  auto r = ui.rutas.front();
+  ui.rutas.pop_front();
   return r;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> InteraccionGuionada::abrir_archivo(std::string_view ti, std::string_view tipo,
+                                                                        std::string_view etiqueta) {
+  return siguiente(*this, {"abrir", utf8(tipo) + "|" + utf8(etiqueta), utf8(ti)}, "apertura");
 }
 
 std::optional<std::filesystem::path> InteraccionGuionada::guardar_archivo(std::string_view ti, std::string_view nombre,
                                                                           std::string_view ext) {
-  eventos.push_back({"guardar", utf8(nombre) + "." + utf8(ext), utf8(ti)});
-  if (rutas.empty()) {
-    ADD_FAILURE() << "dialogo de guardado sin respuesta preparada: " << utf8(ti);
-    return std::nullopt;
-  }
-  auto r = rutas.front();
-  rutas.pop_front();
-  return r;
+  return siguiente(*this, {"guardar", utf8(nombre) + "." + utf8(ext), utf8(ti)}, "guardado");
+}
+
+std::optional<std::filesystem::path> InteraccionGuionada::elegir_carpeta(std::string_view ti,
+                                                                         const std::filesystem::path& inicial) {
+  return siguiente(*this, {"carpeta", inicial.string(), utf8(ti)}, "carpeta");
 }
 
 void InteraccionGuionada::aviso(std::string_view t) { eventos.push_back({"aviso", utf8(t), ""}); }

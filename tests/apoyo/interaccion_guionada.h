@@ -16,7 +16,7 @@ namespace quelvara::prueba {
 class InteraccionGuionada : public Interaccion {
  public:
   struct Evento {
-    // "mensaje", "pregunta", "abrir", "guardar", "aviso", "errores", "periodo", "vista"
+    // "mensaje", "pregunta", "abrir", "guardar", "carpeta", "aviso", "errores", "periodo", "vista"
     std::string tipo;
     std::string texto;   // UTF-8, for readable assertions
     std::string titulo;  // UTF-8
@@ -29,7 +29,7 @@ class InteraccionGuionada : public Interaccion {
 
   std::vector<Evento> eventos;
   std::deque<Respuesta> respuestas;                        // for pregunta()
-  std::deque<std::optional<std::filesystem::path>> rutas;  // for abrir_archivo() / guardar_archivo()
+  std::deque<std::optional<std::filesystem::path>> rutas;  // for abrir_archivo(), guardar_archivo(), elegir_carpeta()
   std::deque<bool> periodos;                               // for periodo() when al_periodo is not set
   std::function<bool(bool blanquear)> al_periodo;
   std::function<void(std::string_view formula)> al_lista_errores;
@@ -45,6 +45,8 @@ class InteraccionGuionada : public Interaccion {
                                                      std::string_view etiqueta) override;
   std::optional<std::filesystem::path> guardar_archivo(std::string_view titulo, std::string_view nombre,
                                                        std::string_view extension) override;
+  std::optional<std::filesystem::path> elegir_carpeta(std::string_view titulo,
+                                                      const std::filesystem::path& inicial) override;
   void aviso(std::string_view texto) override;
   bool progreso(uint64_t hecho, uint64_t total) override;
   void lista_errores(std::string_view formula) override;

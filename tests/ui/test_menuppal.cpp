@@ -93,7 +93,7 @@ TEST_F(Menu, PadsPopupsYBarrasConSusTeclas) {
       {{"Fórm. 9999", "Carga"}, {"Por &Lote", "&Manual"}},
       {{"Fórm. 9999", "Listados"}, {"&Todos", "-", "&Otros Activos", "&Hipotecas de Inmueble"}},
       {{"Fórm. 9999", "Listados", "Hipotecas de Inmueble"}, {"&Todos", "-", "&Pesos", "&Dólares"}},
-      {{"Presentación"}, {"&Nueva", "&Generar"}},
+      {{"Presentación"}, {"&Nueva", "&Generar", "&Comparar con la anterior"}},
       {{"Presentación", "Generar"}, {"A Disco &Rígido"}},
   };
   for (const auto& [camino, esperado] : popups) {
