@@ -25,7 +25,6 @@ namespace quelvara::cli {
 namespace {
 
 namespace fs = std::filesystem;
-using presentacion::Novedad;
 
 struct Pedido {
   fs::path anterior, actual;
@@ -79,22 +78,12 @@ void linea(std::string& salida, std::string_view codigo, std::string_view clave,
 
 void imprimir_diferencias(const presentacion::Presentados& antes, const presentacion::Presentados& ahora,
                           const presentacion::ComparacionFormulario& c, std::string& salida) {
+  static constexpr std::string_view kNovedad[] = {"alta", "baja", "cambio"};
   const std::string_view codigo = datos::formulario(c.formula).codigo;
-  for (const presentacion::Diferencia& d : c.diferencias) {
-    if (d.novedad == Novedad::Cambio) {
-      for (const presentacion::CampoCambiado& k : presentacion::campos_cambiados(antes, ahora, d))
-        linea(salida, codigo, ahora.clave(d.actual), "cambio", k.nombre, k.antes, k.ahora);
-      continue;
-    }
-    const bool alta = d.novedad == Novedad::Alta;
-    const presentacion::Presentados& p = alta ? ahora : antes;
-    const uint32_t i = alta ? d.actual : d.anterior;
-    for (std::string_view campo : presentacion::campos_de_detalle(c.formula)) {
-      const std::string v = presentacion::mostrar(campo, p.valor(i, campo));
-      linea(salida, codigo, p.clave(i), alta ? "alta" : "baja", texto::mayusculas(campo), alta ? "" : v,
-            alta ? v : "");
-    }
-  }
+  presentacion::por_campo(antes, ahora, c, [&](presentacion::CampoDeDiferencia&& k) {
+    linea(salida, codigo, k.lado->clave(k.registro), kNovedad[static_cast<size_t>(k.novedad)], k.campo, k.antes,
+          k.ahora);
+  });
 }
 
 // The counts, then per instrument and currency the totals before, now and

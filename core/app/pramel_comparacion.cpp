@@ -27,7 +27,6 @@ namespace quelvara {
 namespace {
 
 namespace fs = std::filesystem;
-using presentacion::Novedad;
 using texto::latin1;
 
 // How the report names the earlier presentation: by its day when the folder
@@ -91,6 +90,7 @@ Detalle tabla_detalle(const presentacion::Presentacion& anterior, const presenta
                                        tabla::C("campo", 10)},
                                       {}});
   tabla::Tabla::Lote lote(*d.tabla);
+  static constexpr const char* kNovedad[] = {"Alta", "Baja", "Cambio"};
   // The CUIT as the listings print it; every other field as the comparison shows it.
   auto visible = [](std::string_view campo, std::string v) {
     return texto::iguales_sin_caso(campo, "nroiden") ? listados::formatear(v, listados::Formato::Cuit) : v;
@@ -102,30 +102,15 @@ Detalle tabla_detalle(const presentacion::Presentacion& anterior, const presenta
     const std::string codigo(datos::formulario(c.formula).codigo);
     // The key's fields: reference, currency, situation, and for Form 3055 the instrument.
     const bool con_instrumento = c.formula == datos::Formula::F3055;
-    auto fila = [&](const presentacion::Presentados& p, uint32_t i, const char* novedad, std::string_view campo,
-                    std::string antes, std::string ahora) {
-      const std::string moneda = p.valor(i, "moneda");
-      lote.agregar({codigo, p.valor(i, "refer"), moneda.empty() ? "" : datos::nombre_moneda(moneda[0]),
-                    p.valor(i, "situacion"), con_instrumento ? p.valor(i, "instrumen") : "", novedad,
-                    texto::mayusculas(campo)});
-      d.antes.push_back(visible(campo, std::move(antes)));
-      d.ahora.push_back(visible(campo, std::move(ahora)));
-    };
-    for (const presentacion::Diferencia& dif : c.diferencias) {
-      if (dif.novedad == Novedad::Cambio) {
-        for (presentacion::CampoCambiado& f : presentacion::campos_cambiados(a, b, dif))
-          fila(b, dif.actual, "Cambio", f.nombre, std::move(f.antes), std::move(f.ahora));
-        continue;
-      }
-      const bool alta = dif.novedad == Novedad::Alta;
-      const presentacion::Presentados& p = alta ? b : a;
-      const uint32_t i = alta ? dif.actual : dif.anterior;
-      for (std::string_view campo : presentacion::campos_de_detalle(c.formula)) {
-        std::string v = presentacion::mostrar(campo, p.valor(i, campo));
-        if (alta) fila(p, i, "Alta", campo, "", std::move(v));
-        else fila(p, i, "Baja", campo, std::move(v), "");
-      }
-    }
+    presentacion::por_campo(a, b, c, [&](presentacion::CampoDeDiferencia&& f) {
+      const presentacion::Presentados& p = *f.lado;
+      const std::string moneda = p.valor(f.registro, "moneda");
+      lote.agregar({codigo, p.valor(f.registro, "refer"), moneda.empty() ? "" : datos::nombre_moneda(moneda[0]),
+                    p.valor(f.registro, "situacion"), con_instrumento ? p.valor(f.registro, "instrumen") : "",
+                    kNovedad[static_cast<size_t>(f.novedad)], f.campo});
+      d.antes.push_back(visible(f.campo, std::move(f.antes)));
+      d.ahora.push_back(visible(f.campo, std::move(f.ahora)));
+    });
   }
   lote.confirmar();
   return d;

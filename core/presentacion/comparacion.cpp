@@ -260,6 +260,25 @@ const std::vector<std::string_view>& campos_de_detalle(Formula f) {
   return f == Formula::F9999 ? kBienes : kPersonas;
 }
 
+void por_campo(const Presentados& anterior, const Presentados& actual, const ComparacionFormulario& c,
+               const std::function<void(CampoDeDiferencia&&)>& hacer) {
+  for (const Diferencia& d : c.diferencias) {
+    if (d.novedad == Novedad::Cambio) {
+      for (CampoCambiado& k : campos_cambiados(anterior, actual, d))
+        hacer({d.novedad, &actual, d.actual, texto::mayusculas(k.nombre), std::move(k.antes), std::move(k.ahora)});
+      continue;
+    }
+    const bool alta = d.novedad == Novedad::Alta;
+    const Presentados& p = alta ? actual : anterior;
+    const uint32_t i = alta ? d.actual : d.anterior;
+    for (std::string_view campo : campos_de_detalle(c.formula)) {
+      std::string v = mostrar(campo, p.valor(i, campo));
+      hacer({d.novedad, &p, i, texto::mayusculas(campo), alta ? std::string() : v,
+             alta ? std::move(v) : std::string()});
+    }
+  }
+}
+
 ArchivoIlegible::ArchivoIlegible(std::filesystem::path a)
     : std::runtime_error("No se puede leer el archivo " + texto::latin1(plataforma::texto_utf8(a)) + "."),
       archivo(std::move(a)) {}

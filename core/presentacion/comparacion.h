@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -141,6 +142,23 @@ std::vector<CampoCambiado> campos_cambiados(const Presentados& anterior, const P
 // The fields that detail an added or withdrawn record besides its key: the
 // CUIT, the name and the amount (Form 9999: the amount and the description).
 const std::vector<std::string_view>& campos_de_detalle(datos::Formula f);
+
+// One field of a difference: the record (the lines of its side, the current
+// ones but for a withdrawn record, and its position there, which tell its
+// key), the field's name in the layout in upper case, and both values as
+// mostrar() shows them, empty on the side where the record is missing.
+struct CampoDeDiferencia {
+  Novedad novedad;
+  const Presentados* lado;
+  uint32_t registro;
+  std::string campo;
+  std::string antes, ahora;
+};
+// Every difference of a form's comparison field by field, in key order: a
+// changed record gives one per changed field, an added or withdrawn one one
+// per field of campos_de_detalle.
+void por_campo(const Presentados& anterior, const Presentados& actual, const ComparacionFormulario& c,
+               const std::function<void(CampoDeDiferencia&&)>& hacer);
 
 // A presentation file that is missing or cannot be read. The message is for
 // the user (Spanish, ISO 8859-1) and names the file.
