@@ -2,7 +2,6 @@
 // form today from the three tables, compared with the files of a
 // presentation folder, shown as one report: the totals of each form first
 // (rcompara), then every difference (rcompara_detalle).
-#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <optional>
@@ -33,8 +32,7 @@ using texto::latin1;
 // is named by one, otherwise by the folder.
 std::string nombre_presentacion(const fs::path& carpeta) {
   const std::string n = plataforma::texto_utf8(carpeta.filename());
-  if (n.size() == 8 && std::all_of(n.begin(), n.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    return "del " + valores::dia(n);
+  if (presentacion::es_carpeta_del_dia(n)) return "del " + valores::dia(n);
   return "de la carpeta " + latin1(plataforma::texto_utf8(carpeta));
 }
 

@@ -92,15 +92,18 @@ fs::path carpeta_del_dia(const fs::path& base, std::string_view fecha) {
   return dia;
 }
 
+bool es_carpeta_del_dia(std::string_view n) {
+  return n.size() == 8 && std::all_of(n.begin(), n.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 std::optional<fs::path> ultima_presentacion(const fs::path& base) {
   std::error_code ec;
   std::optional<fs::path> r;
   std::string ultima;
   for (const fs::directory_entry& e : fs::directory_iterator(base / "present", ec)) {
     const std::string nombre = plataforma::texto_utf8(e.path().filename());
-    if (nombre.size() != 8 || !std::all_of(nombre.begin(), nombre.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    if (!es_carpeta_del_dia(nombre) || nombre <= ultima || e.symlink_status(ec).type() != fs::file_type::directory)
       continue;
-    if (nombre <= ultima || e.symlink_status(ec).type() != fs::file_type::directory) continue;
     bool completa = true;
     for (size_t i = 0; i < 3 && completa; ++i)
       completa = fs::symlink_status(e.path() / nombre_archivo(*datos::formularios()[i]), ec).type() ==

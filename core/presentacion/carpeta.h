@@ -41,6 +41,9 @@ void limpiar_carpeta_del_dia(const std::filesystem::path& carpeta, const std::se
 // base/present/fecha, created (with base/present) when missing.
 std::filesystem::path carpeta_del_dia(const std::filesystem::path& base, std::string_view fecha);
 
+// True for the name of a folder of the day: eight digits (YYYYMMDD).
+bool es_carpeta_del_dia(std::string_view nombre);
+
 // The latest presentation written under base/present: of the folders named
 // by a date (YYYYMMDD), the latest that holds the three presentation files;
 // none when no folder does (or base/present is missing). Links are not
