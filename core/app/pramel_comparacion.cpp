@@ -152,12 +152,9 @@ void pramel::compara_presentacion() {
     const presentacion::Presentacion anterior(carpeta_anterior);
     // Today's lines as the one writer forms them, never written.
     const presentacion::Sello sello{codent, c_reddes, c_redhas, version_app};
-    std::array<std::string, 3> hoy;
-    for (size_t k = 0; k < 3; ++k) {
-      const datos::Formulario& f = *datos::formularios()[k];
-      hoy[k] = presentacion::formar_lineas(tabla_abierta(f.formula), f, sello);
-    }
-    const presentacion::Presentacion actual(std::move(hoy));
+    const presentacion::Presentacion actual([&](const datos::Formulario& f) {
+      return presentacion::formar_lineas(tabla_abierta(f.formula), f, sello);
+    });
     const std::array<presentacion::ComparacionFormulario, 3> cs = presentacion::comparar(anterior, actual);
 
     const std::unique_ptr<tabla::Tabla> totales = tabla_totales(*this, cs, nombre);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
+#include <functional>
 #include <map>
 #include <utility>
 
@@ -283,8 +285,30 @@ ArchivoIlegible::ArchivoIlegible(std::filesystem::path a)
     : std::runtime_error("No se puede leer el archivo " + texto::latin1(plataforma::texto_utf8(a)) + "."),
       archivo(std::move(a)) {}
 
+namespace {
+
+// Runs hacer(0), hacer(1), hacer(2) (one per form) on up to three threads;
+// the failure of the first form that failed is rethrown.
+void por_formulario(const std::function<void(size_t)>& hacer) {
+  std::array<std::exception_ptr, 3> fallas;
+  const unsigned hilos = paralelo::hilos(3);
+  paralelo::en_hilos(hilos, [&](unsigned h) {
+    for (size_t k = h; k < 3; k += hilos) {
+      try {
+        hacer(k);
+      } catch (...) {
+        fallas[k] = std::current_exception();
+      }
+    }
+  });
+  for (const std::exception_ptr& f : fallas)
+    if (f) std::rethrow_exception(f);
+}
+
+}  // namespace
+
 Presentacion::Presentacion(const std::filesystem::path& carpeta) {
-  for (size_t k = 0; k < 3; ++k) {
+  por_formulario([&](size_t k) {
     const datos::Formulario& f = *datos::formularios()[k];
     const std::filesystem::path archivo = carpeta / nombre_archivo(f);
     try {
@@ -296,14 +320,15 @@ Presentacion::Presentacion(const std::filesystem::path& carpeta) {
     }
     const std::string_view bytes(mapas_[k]->datos(), mapas_[k]->tamanio());
     formularios_[k] = std::make_unique<Presentados>(f.formula, bytes, texto::latin1(plataforma::texto_utf8(archivo)));
-  }
+  });
 }
 
-Presentacion::Presentacion(std::array<std::string, 3> lineas) : lineas_(std::move(lineas)) {
-  for (size_t k = 0; k < 3; ++k) {
+Presentacion::Presentacion(const std::function<std::string(const datos::Formulario&)>& formar) {
+  por_formulario([&](size_t k) {
     const datos::Formulario& f = *datos::formularios()[k];
+    lineas_[k] = formar(f);
     formularios_[k] = std::make_unique<Presentados>(f.formula, lineas_[k], nombre_archivo(f));
-  }
+  });
 }
 
 Presentacion::~Presentacion() = default;

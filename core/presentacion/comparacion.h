@@ -169,17 +169,19 @@ class ArchivoIlegible : public std::runtime_error {
 };
 
 // The three forms of one presentation (2929, 3055, 9999), each indexed: the
-// files of a presentation folder, mapped, or the lines the writer formed in
+// files of a presentation folder, mapped, or the lines the writer forms in
 // memory. The index points into those bytes, so it is neither copied nor
-// moved.
+// moved. The forms are read (or formed) and indexed at once, on up to three
+// threads; when several fail, the first form's failure is the one thrown.
 class Presentacion {
  public:
   // p2929.txt, p3055.txt and p9999.txt of the folder. Throws ArchivoIlegible
   // or LineasInvalidas.
   explicit Presentacion(const std::filesystem::path& carpeta);
-  // The lines of the three forms, in that order (presentacion::formar_lineas).
-  // Throws LineasInvalidas.
-  explicit Presentacion(std::array<std::string, 3> lineas);
+  // The lines of each form as `formar` gives them (presentacion::formar_lineas),
+  // called from several threads at once. Throws LineasInvalidas, or what
+  // `formar` throws.
+  explicit Presentacion(const std::function<std::string(const datos::Formulario&)>& formar);
   ~Presentacion();
   Presentacion(const Presentacion&) = delete;
   Presentacion& operator=(const Presentacion&) = delete;
