@@ -303,7 +303,8 @@ std::optional<std::filesystem::path> interaccion_qt::elegir_carpeta(std::string_
   std::error_code ec;
   d.setDirectory(std::filesystem::is_directory(inicial, ec) ? texto_ruta(inicial) : QDir::homePath());
   if (ejecutar_dialogo(d) != QDialog::Accepted || d.selectedFiles().isEmpty()) return std::nullopt;
-  return ruta_qt(d.selectedFiles().constFirst());
+  // With the system's separators, as the messages that name it show it.
+  return ruta_qt(QDir::toNativeSeparators(d.selectedFiles().constFirst()));
 }
 
 void interaccion_qt::preparar_aviso() {
