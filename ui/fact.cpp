@@ -533,10 +533,10 @@ void fact::eliminar() {
   if (oapp.ui.pregunta(texto::latin1("¿Confirma la eliminación?"), texto::latin1("Atención"), Botones::SiNo,
                        Respuesta::No) == Respuesta::Si &&
       recno_) {
-    observaciones->vaciar();
     unidad.eliminar(recno_);
     recno_ = 0;
   }
+  observaciones->vaciar();  // back to browsing, whatever the answer
   limpiar_pantalla();
   habilitar(false);
 }

@@ -25,7 +25,7 @@ lista_observaciones::lista_observaciones(QWidget* parent) : QWidget(parent) {
   marco->setFrameShape(QFrame::StyledPanel);
   grilla_ = new QGridLayout(marco);
   grilla_->setHorizontalSpacing(12);
-  grilla_->setColumnStretch(1, 1);
+  grilla_->setColumnStretch(3, 1);  // the columns keep to their texts
   auto* l = new QVBoxLayout(this);
   l->setContentsMargins(0, 6, 0, 0);
   l->addWidget(titulo);
@@ -39,8 +39,9 @@ void lista_observaciones::mostrar(const std::vector<validacion::Observacion>& o)
   filas.clear();
   for (const validacion::Observacion& x : o) {
     const int fila = static_cast<int>(filas.size());
-    std::array<QLabel*, 3> f{new QLabel(q(x.nombre) + QLatin1Char(':')), new QLabel(q(x.mensaje)),
-                             new QLabel(x.esperado.empty() ? QString() : QString::fromUtf8("Se espera: ") + q(x.esperado))};
+    std::array<QLabel*, 3> f{
+        new QLabel(q(x.nombre) + QLatin1Char(':')), new QLabel(q(x.mensaje)),
+        new QLabel(x.esperado.empty() ? QString() : QString::fromUtf8("Se espera: ") + q(x.esperado))};
     for (int c = 0; c < 3; ++c) grilla_->addWidget(f[static_cast<size_t>(c)], fila, c, Qt::AlignLeft | Qt::AlignTop);
     filas.push_back(f);
   }

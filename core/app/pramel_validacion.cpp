@@ -57,7 +57,7 @@ bool pramel::valida_f3055(validacion::Modo m, uint32_t n) { return valida(*this,
 bool pramel::valida_f9999(validacion::Modo m, uint32_t n) { return valida(*this, datos::Formula::F9999, m, n); }
 
 std::vector<validacion::Observacion> pramel::observaciones_presentacion(datos::Formula f,
-                                                                       std::span<const uint32_t> recnos) {
+                                                                        std::span<const uint32_t> recnos) {
   return validacion::observaciones(contexto_validacion(f), tabla_abierta(f), recnos);
 }
 

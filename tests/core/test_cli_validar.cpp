@@ -255,8 +255,9 @@ TEST_F(CliValidar, ComoLaPresentacion) {
     std::string salida;
   } casos[] = {
       {{}, "9999\t3\t6\tNro. de Secuencia no correlativo." + ref + "\n"},
-      {{"--presentacion"}, "9999\t3\t0\tRegistro duplicado." + ref + "\n9999\t3\t2\tNro.Referencia repetido." + ref +
-                               "\n9999\t3\t6\tNro. de Secuencia no correlativo." + ref + "\n"},
+      {{"--presentacion"},
+       "9999\t3\t0\tRegistro duplicado." + ref + "\n9999\t3\t2\tNro.Referencia repetido." + ref +
+           "\n9999\t3\t6\tNro. de Secuencia no correlativo." + ref + "\n"},
   };
   for (const auto& c : casos) {
     std::vector<std::string> args = c.opciones;

@@ -68,12 +68,11 @@ class UnRegistro : public testing::Test {
 TEST_F(UnRegistro, F3055ComoLaVerificacionDeLaTabla) {
   // Out of reference order, so that the previous record is the tag's, not the file's.
   tabla::Tabla& t = guardar(Formula::F3055, {
-                                                prueba::registro_3055(5),
-                                                prueba::registro_3055(3),
-                                                prueba::registro_3055(5),                     // repeated, duplicate
+                                                prueba::registro_3055(5), prueba::registro_3055(3),
+                                                prueba::registro_3055(5),                      // repeated, duplicate
                                                 prueba::registro_3055(7).con(20, "20261231"),  // not after the period
-                                                prueba::registro_3055(8),                     // haircut changed below
-                                                prueba::registro_3055(1),                     // first in order
+                                                prueba::registro_3055(8),                      // haircut changed below
+                                                prueba::registro_3055(1),                      // first in order
                                             });
   const int impafor = t.estructura().posicion("impafor");
   t.reemplazar(5, {{impafor, "00000000001"}});
@@ -92,7 +91,7 @@ TEST_F(UnRegistro, F3055ComoLaVerificacionDeLaTabla) {
 TEST_F(UnRegistro, F9999CadenasDeLaDescripcion) {
   tabla::Tabla& t = guardar(Formula::F9999, {
                                                 prueba::registro_9999(4, 1, "tractor"),
-                                                prueba::registro_9999(6, 2, "arado"),  // an item that starts at 02
+                                                prueba::registro_9999(6, 2, "arado"),    // an item that starts at 02
                                                 prueba::registro_9999(4, 2, "tractor"),  // repeats piece 01
                                                 prueba::registro_9999(4, 3, "usado"),
                                                 prueba::registro_9999(9, 1, "galpón"),

@@ -92,6 +92,14 @@ class Observaciones : public testing::Test {
     inst->ui.respuestas = {Respuesta::Si};
     clic(b);
   }
+  // A valid Form 2929 record typed and saved on a screen opened for it.
+  fact2929& alta_2929() {
+    auto& f = abrir<fact2929>();
+    clic(f.btn_agregar);
+    prueba::tipear_2929(f, cuit(), "12", "1.234,56");
+    grabar(f.btn_grabar);
+    return f;
+  }
   // The debtor's first record found and shown (the viewing state).
   void ver(fact& f) {
     teclear(f.txt_nroiden, QString::fromStdString(cuit()));
@@ -114,10 +122,10 @@ class Observaciones : public testing::Test {
       lineas.push_back(l);
     }
     const auto archivo = inst->lote("lote.txt", lineas);
-    const prueba::Corrida c =
-        prueba::correr_cli({"validar", "--presentacion", "--formula", std::string(datos::formulario(f).codigo),
-                            "--hasta", oapp().c_redhas, archivo.string()},
-                           inst->dir.ruta());
+    const prueba::Corrida c = prueba::correr_cli({"validar", "--presentacion", "--formula",
+                                                  std::string(datos::formulario(f).codigo), "--hasta", oapp().c_redhas,
+                                                  archivo.string()},
+                                                 inst->dir.ruta());
     EXPECT_NE(c.estado, 2) << c.errores;
     std::vector<Filas> r(lineas.size() + 1);
     std::istringstream in(c.salida);
@@ -130,8 +138,7 @@ class Observaciones : public testing::Test {
       std::getline(campos_linea, mensaje);
       const int n = std::stoi(campo);
       const std::string nombre = n == 0 ? "registro" : campos.at(static_cast<size_t>(n - 1)).nombre;
-      r.at(std::stoul(nroreg))
-          .emplace_back(nombre, texto::utf8(carga::texto_regla(texto::latin1(mensaje))));
+      r.at(std::stoul(nroreg)).emplace_back(nombre, texto::utf8(carga::texto_regla(texto::latin1(mensaje))));
     }
     return r;
   }
@@ -150,24 +157,11 @@ TEST_F(Observaciones, LoQueLaPresentacionRechazariaTrasGrabarYAlVer) {
     size_t registro;  // its physical position among the stored records, for the batch (0: not compared)
   };
   const Caso casos[] = {
-      {"2929 que pasa",
-       Formula::F2929,
-       [](Observaciones& o) {
-         auto& f = o.abrir<fact2929>();
-         clic(f.btn_agregar);
-         prueba::tipear_2929(f, o.cuit(), "12", "1.234,56");
-         o.grabar(f.btn_grabar);
-         return f.observaciones;
-       },
-       {},
-       1},
+      {"2929 que pasa", Formula::F2929, [](Observaciones& o) { return o.alta_2929().observaciones; }, {}, 1},
       {"2929 visto cuando el periodo ya pasa su vencimiento",
        Formula::F2929,
        [](Observaciones& o) {
-         auto& f = o.abrir<fact2929>();
-         clic(f.btn_agregar);
-         prueba::tipear_2929(f, o.cuit(), "12", "1.234,56");
-         o.grabar(f.btn_grabar);
+         fact2929& f = o.alta_2929();
          o.oapp().c_redhas = "20270131";
          o.ver(f);
          return f.observaciones;
@@ -248,9 +242,12 @@ TEST_F(Observaciones, LoQueLaPresentacionRechazariaTrasGrabarYAlVer) {
     EXPECT_EQ(inst->ui.mensajes(), std::vector<std::string>{}) << "las pantallas no lo detienen";
     EXPECT_EQ(filas(*l), c.esperado);
     EXPECT_EQ(l->isVisibleTo(pantalla.get()), !c.esperado.empty()) << "sin lista no ocupa lugar";
-    if (!c.esperado.empty())
+    if (!c.esperado.empty()) {
       EXPECT_EQ(l->titulo->text(), QString::fromUtf8("Al generar la presentación este registro sería rechazado:"));
-    if (c.registro) EXPECT_EQ(por_lote(c.formula).at(c.registro), c.esperado);
+    }
+    if (c.registro) {
+      EXPECT_EQ(por_lote(c.formula).at(c.registro), c.esperado);
+    }
     pantalla.reset();
   }
 }
