@@ -1,5 +1,7 @@
 // quelvara-cli validar: the error rows that the batch import of a file gives,
-// by the same reading and scan as the application's import.
+// by the same reading and scan as the application's import; with
+// --presentacion, those that the presentation check gives the records the
+// import forms of it.
 #include <algorithm>
 #include <cstdio>
 #include <exception>
@@ -36,6 +38,7 @@ struct Pedido {
   std::string hasta;
   fs::path archivo;
   Salida salida = Salida::Filas;
+  bool presentacion = false;  // the records as stored, checked as the presentation checks them
 };
 
 // The call, or the reason it is wrong.
@@ -60,6 +63,9 @@ std::optional<Pedido> leer_pedido(const std::vector<std::string>& args, std::str
       if (p.salida == s) return error = "la opción " + a + " está repetida", std::nullopt;
       if (p.salida != Salida::Filas) return error = "las opciones --detalle y --resumen no van juntas", std::nullopt;
       p.salida = s;
+    } else if (a == "--presentacion") {
+      if (p.presentacion) return error = "la opción " + a + " está repetida", std::nullopt;
+      p.presentacion = true;
     } else if (a.size() > 1 && a[0] == '-') {
       return error = "opción desconocida: " + a, std::nullopt;
     } else {
@@ -84,12 +90,12 @@ std::optional<Pedido> leer_pedido(const std::vector<std::string>& args, std::str
 // The same row followed by the field's name, its first and last column, the
 // text found and the expected shape (see carga::Detalle), all tab-separated.
 void formar_fila_detalle(const tabla::Tabla& berror, uint32_t n, const carga::Descriptor& descriptor,
-                         const tabla::Tabla& trabajo, std::string& linea, carga::Detalle& d, std::string& salida) {
+                         const tabla::Tabla& registros, std::string& linea, carga::Detalle& d, std::string& salida) {
   formar_fila(berror, n, linea, salida);
   salida.pop_back();
   const int campo = static_cast<int>(berror.numero(n, 2));
   const uint32_t reg = static_cast<uint32_t>(std::max(0LL, berror.numero(n, 1)));
-  descriptor.describir(campo, berror.valor(n, 3), carga::Descriptor::texto_de(trabajo, reg, campo), d);
+  descriptor.describir(campo, berror.valor(n, 3), carga::Descriptor::texto_de(registros, reg, campo), d);
   linea.clear();
   linea += '\t';
   linea += d.nombre;
@@ -110,9 +116,10 @@ void escribir(std::string& salida) {
   salida.clear();
 }
 
-// The same with the explanation of each row. The rows are formed on several
-// threads, a stretch of the order each, and written in order.
-void imprimir_detalle(tabla::Tabla& berror, const carga::Descriptor& descriptor, const tabla::Tabla& trabajo) {
+// The same with the explanation of each row, the found texts taken from
+// `registros` (the work table, or the stored records checked). The rows are
+// formed on several threads, a stretch of the order each, and written in order.
+void imprimir_detalle(tabla::Tabla& berror, const carga::Descriptor& descriptor, const tabla::Tabla& registros) {
   berror.fijar_orden("arc");
   const std::vector<uint32_t> orden = berror.recorrido();
   const unsigned hilos = paralelo::hilos(16);
@@ -125,7 +132,7 @@ void imprimir_detalle(tabla::Tabla& berror, const carga::Descriptor& descriptor,
       std::string& salida = partes[h];
       const size_t i0 = std::min(orden.size(), desde + kPorHilo * h);
       const size_t i1 = std::min(orden.size(), i0 + kPorHilo);
-      for (size_t i = i0; i < i1; ++i) formar_fila_detalle(berror, orden[i], descriptor, trabajo, linea, d, salida);
+      for (size_t i = i0; i < i1; ++i) formar_fila_detalle(berror, orden[i], descriptor, registros, linea, d, salida);
     });
     for (std::string& p : partes) escribir(p);
   }
@@ -159,9 +166,21 @@ int validar(const std::vector<std::string>& args) {
     std::cerr << "quelvara-cli validar: no se puede leer el archivo " << plataforma::texto_utf8(p->archivo) << "\n";
     return 2;
   }
-  // Into an empty form table: nothing is written, the stored records are only formed.
-  validacion::Contexto c = oapp.contexto_validacion(p->formula);
-  carga::importar(c, *trabajo, nullptr);
+  // Into an empty form table: nothing is written, the stored records are only
+  // formed. For the presentation's check every line is formed as the import
+  // stores a record, into an in-memory form table whose record numbers are
+  // the lines' (the non-blank ones, in file order), and checked there.
+  const tabla::Tabla* registros = trabajo.get();
+  if (p->presentacion) {
+    std::unique_ptr<tabla::Tabla>& almacen = oapp.tabla_formulario(p->formula);
+    almacen = tabla::Tabla::en_memoria(datos::formulario(p->formula).esquema());
+    carga::formar_registros(p->formula, oapp.busquedas(), *trabajo, *almacen);
+    oapp.verifica_presentacion(p->formula);
+    registros = almacen.get();
+  } else {
+    validacion::Contexto c = oapp.contexto_validacion(p->formula);
+    carga::importar(c, *trabajo, nullptr);
+  }
   const bool con_errores = !oapp.berror->vacia();
   switch (p->salida) {
     case Salida::Filas:
@@ -175,7 +194,7 @@ int validar(const std::vector<std::string>& args) {
           std::cerr << texto::utf8(a) << "\n";
         std::cerr.flush();
         const carga::Descriptor descriptor(p->formula, p->hasta);
-        imprimir_detalle(*oapp.berror, descriptor, *trabajo);
+        imprimir_detalle(*oapp.berror, descriptor, *registros);
       }
       break;
     case Salida::Resumen: {

@@ -257,6 +257,8 @@ fact::fact(pramel& o, const char* formula, tabla::Tabla& t, bool depurar_al_modi
   todo->addWidget(zona);
   todo->addStretch();
   todo->addLayout(fila_botones);
+  observaciones = new lista_observaciones(this);
+  todo->addWidget(observaciones);
   todo->setSizeConstraint(QLayout::SetFixedSize);  // the window follows what is shown
 
   buscador = new fbuscar(t, std::move(columnas), this);
@@ -461,7 +463,17 @@ void fact::vaciar_identificacion() {
   cbo_prov->setCurrentIndex(-1);
 }
 
+void fact::observar(uint32_t recno) {
+  if (recno == 0) {
+    observaciones->vaciar();
+    return;
+  }
+  const datos::Formula f = formula_[0] == '2' ? datos::Formula::F2929 : datos::Formula::F3055;
+  observaciones->mostrar(oapp.observaciones_presentacion(f, std::span<const uint32_t>(&recno, 1)));
+}
+
 void fact::agregar() {
+  observaciones->vaciar();
   ctipograbacion = 'A';
   recno_ = 0;
   limpiar_pantalla();
@@ -501,6 +513,7 @@ void fact::volver_de_busqueda() {
 void fact::elegir(uint32_t recno) {
   recno_ = recno;
   mostrar_registro(recno);
+  observar(recno);
   botones(false, true, false);
   buscador->hide();
   show();
@@ -510,6 +523,7 @@ void fact::elegir(uint32_t recno) {
 }
 
 void fact::modificar() {
+  observaciones->vaciar();
   ctipograbacion = 'M';
   habilitar(true);
   al_editar();
@@ -522,6 +536,7 @@ void fact::eliminar() {
     unidad.eliminar(recno_);
     recno_ = 0;
   }
+  observaciones->vaciar();  // back to browsing, whatever the answer
   limpiar_pantalla();
   habilitar(false);
 }
@@ -546,18 +561,23 @@ void fact::grabar() {
   }
   const bool alta = ctipograbacion == 'A';
   const std::string pregunta = texto::latin1("¿Confirma ") + (alta ? "el alta?" : texto::latin1("la modificación?"));
+  uint32_t grabado = 0;
   if (oapp.ui.pregunta(pregunta, "", Botones::SiNo, Respuesta::No) == Respuesta::Si) {
     const std::vector<std::string> r = registro();
-    if (alta) unidad.agregar(r);
-    else if (recno_) unidad.modificar(recno_, r);
+    if (alta) grabado = unidad.agregar(r);
+    else if (recno_) grabado = unidad.modificar(recno_, r);
   }
   ctipograbacion = ' ';
   recno_ = 0;
   limpiar_pantalla();
   habilitar(false);
+  // The record stays written; what the presentation would say of it stays
+  // in view until another record is worked on.
+  observar(grabado);
 }
 
 void fact::cancelar() {
+  observaciones->vaciar();
   ctipograbacion = ' ';
   recno_ = 0;
   limpiar_pantalla();

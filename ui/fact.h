@@ -20,6 +20,7 @@
 #include "ui/controles.h"
 #include "ui/encabezado.h"
 #include "ui/modelo_tabla.h"
+#include "ui/observaciones.h"
 #include "ui/txt_fecha8.h"
 #include "ui/varios.h"
 
@@ -91,6 +92,9 @@ class fact : public QDialog {
   QPushButton* btn_buscar;
   btn_salir* btn_salir_;
   fbuscar* buscador;
+  // Below the buttons: what the presentation would reject of the record
+  // just saved or shown.
+  lista_observaciones* observaciones;
 
   bool lerror_cuit = false;
   char ctipograbacion = ' ';  // 'A' adding, 'M' modifying, ' ' otherwise
@@ -162,6 +166,8 @@ class fact : public QDialog {
   void salir();
   void vaciar_identificacion();
   void recalcular_aforado();
+  // The list for this stored record (0: none).
+  void observar(uint32_t recno);
 
   const char* formula_;
   uint32_t recno_ = 0;

@@ -122,6 +122,8 @@ fact9999::fact9999(pramel& oapp, QWidget* parent) : QDialog(parent, kVentanaFija
   todo->addLayout(campos);
   todo->addSpacing(10);
   todo->addLayout(acciones);
+  observaciones = new lista_observaciones(this);
+  todo->addWidget(observaciones);
 
   setTabOrder(txt_refer_, opg_moneda_->opt_pesos);
   setTabOrder(opg_moneda_->opt_pesos, opg_moneda_->opcion2);
@@ -176,6 +178,7 @@ void fact9999::cargar_pant() {
   opg_moneda_->fijar_codigo(t.valor(r, kMoneda)[0] == 'P' ? 'P' : 'D');
   cbo_instrumento->setCurrentIndex(cbo_instrumento->findData(q(texto::recortar(t.valor(r, kInstrumen)))));
   edit1->fijar(a9999_->descripcion(*nregareg));
+  observaciones->mostrar(oapp_.observaciones_presentacion(datos::Formula::F9999, recs));
   setUpdatesEnabled(true);
 }
 
@@ -201,9 +204,11 @@ void fact9999::limpiar() {
   opg_moneda_->fijar_codigo('P');
   cbo_instrumento->setCurrentIndex(-1);
   edit1->clear();
+  observaciones->vaciar();
 }
 
 void fact9999::editar(char tipo) {
+  observaciones->vaciar();
   ctipograbacion = tipo;
   txt_refer_->setReadOnly(tipo != 'A');
   txt_importe_->setReadOnly(false);

@@ -16,6 +16,7 @@
 #include "ui/controles.h"
 #include "ui/edt_descripcion.h"
 #include "ui/encabezado.h"
+#include "ui/observaciones.h"
 #include "ui/varios.h"
 
 namespace quelvara {
@@ -46,6 +47,8 @@ class fact9999 : public QDialog {
   QPushButton *btn_agregar, *btn_modificar, *btn_eliminar, *btn_grabar, *btn_cancelar;
   QPushButton *btn_primero, *btn_previo, *btn_sigte, *btn_ultimo;
   btn_salir* cb_salir;
+  // Below the buttons: what the presentation would reject of the item shown.
+  lista_observaciones* observaciones;
 
   const a9999& lista() const { return *a9999_; }
   std::optional<size_t> nregareg;  // the row shown; while editing, the row shown before

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "core/datos/esquemas.h"
 #include "core/tabla/tabla.h"
 #include "core/validacion/contexto.h"
+#include "core/validacion/registro.h"
 
 namespace quelvara {
 
@@ -129,6 +131,10 @@ class pramel : public aplicacion {
   // validated in presentation mode in the order of the form's tag (refer, or
   // refsec for Form 9999), which the table keeps. True when no rule failed.
   bool verifica_presentacion(datos::Formula f);
+  // What that check would reject of some records of the open stored form
+  // (a Form 9999 item: all its records), each against the record before it
+  // in the check's order; berror is not touched.
+  std::vector<validacion::Observacion> observaciones_presentacion(datos::Formula f, std::span<const uint32_t> recnos);
   // Listings: one preview per combination of instrument, currency and
   // situation that has records. Empty arguments are arguments not given;
   // Form 2929 takes the currency first when it gets two.

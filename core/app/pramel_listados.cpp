@@ -65,21 +65,6 @@ char letra(std::string_view s) {
   return t.empty() ? 0 : static_cast<char>(std::toupper(static_cast<unsigned char>(t[0])));
 }
 
-// The table's order as it was, put back however the listing ends.
-class OrdenGuardado {
- public:
-  OrdenGuardado(tabla::Tabla& t, std::string_view orden) : t_(t), antes_(t.orden()) { t.fijar_orden(orden); }
-  ~OrdenGuardado() {
-    try {
-      t_.fijar_orden(antes_);
-    } catch (...) {
-    }
-  }
-
- private:
-  tabla::Tabla& t_;
-  std::string antes_;
-};
 
 // A run of listings over one table: sorts the records into their
 // combinations in one pass, then shows one preview per report asked for that
@@ -314,7 +299,7 @@ struct CorridaConDomicilios {
       : orden(t, "vtoref"), aviso(oapp.ui), listado((aviso.mostrar("Imprimiendo"), oapp), t, formula) {
     listado.calculados()["nomprov"] = provincia(oapp, t);
   }
-  OrdenGuardado orden;
+  tabla::OrdenGuardado orden;
   AvisoTemporal aviso;
   Listado listado;
 };
@@ -381,7 +366,7 @@ void pramel::listados_9999(std::string_view tcinst, std::string_view tcmoneda) {
   auto temp_9999 = tabla::Tabla::en_memoria(e);
   std::vector<std::string> descripciones;  // by recno - 1
   {
-    OrdenGuardado orden(*f9999, "refsec");
+    tabla::OrdenGuardado orden(*f9999, "refsec");
     const auto& ef = f9999->estructura();
     const int formula = ef.posicion("formula"), refer = ef.posicion("refer"), instrumen = ef.posicion("instrumen"),
               moneda = ef.posicion("moneda"), importe = ef.posicion("importe"), desc = ef.posicion("desc");

@@ -3,6 +3,7 @@
 #include "core/app/pramel.h"
 #include "core/validacion/campos.h"
 #include "core/validacion/formularios.h"
+#include "core/validacion/registro.h"
 
 namespace quelvara {
 
@@ -54,5 +55,10 @@ bool valida(pramel& oapp, datos::Formula f, validacion::Modo modo, uint32_t nror
 bool pramel::valida_f2929(validacion::Modo m, uint32_t n) { return valida(*this, datos::Formula::F2929, m, n); }
 bool pramel::valida_f3055(validacion::Modo m, uint32_t n) { return valida(*this, datos::Formula::F3055, m, n); }
 bool pramel::valida_f9999(validacion::Modo m, uint32_t n) { return valida(*this, datos::Formula::F9999, m, n); }
+
+std::vector<validacion::Observacion> pramel::observaciones_presentacion(datos::Formula f,
+                                                                        std::span<const uint32_t> recnos) {
+  return validacion::observaciones(contexto_validacion(f), tabla_abierta(f), recnos);
+}
 
 }  // namespace quelvara

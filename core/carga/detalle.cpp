@@ -14,6 +14,7 @@
 #include "core/comun/texto.h"
 #include "core/comun/valores.h"
 #include "core/validacion/reglas.h"
+#include "core/validacion/registro.h"
 #include "platform/plataforma.h"
 
 namespace quelvara::carga {
@@ -82,7 +83,6 @@ Descriptor::Descriptor(Formula f, std::string_view c_redhas, bool con_columnas) 
   const datos::Formulario& form = datos::formulario(f);
   const tabla::Estructura& almacen = form.esquema();
   const tabla::Estructura& lote = form.esquema_trabajo();
-  const std::string hasta = valores::dia(c_redhas);
 
   d_->campos.resize(almacen.campos.size() + 1);
   Datos::Campo& registro = d_->campos[0];
@@ -102,9 +102,7 @@ Descriptor::Descriptor(Formula f, std::string_view c_redhas, bool con_columnas) 
     std::vector<Datos::Fila>& formas = d_->campos[static_cast<size_t>(r.campo)].formas;
     for (const Datos::Fila& x : formas)
       if (x.mensaje == r.mensaje) return;
-    std::string esperado = latin1(r.esperado);
-    if (const size_t p = esperado.find("{hasta}"); p != std::string::npos) esperado.replace(p, 7, hasta);
-    formas.push_back({r.mensaje, std::move(esperado)});
+    formas.push_back({r.mensaje, validacion::esperado(r, c_redhas)});
   };
   tomar(validacion::regla_duplicado());
   for (const validacion::Regla& r : validacion::reglamento(f).reglas) tomar(r);

@@ -125,4 +125,17 @@ Resultado importar(validacion::Contexto& c, const tabla::Tabla& trabajo, tabla::
   return Resultado::Valido;
 }
 
+void formar_registros(datos::Formula f, const validacion::Busquedas& busquedas, const tabla::Tabla& trabajo,
+                      tabla::Tabla& destino) {
+  const interna::Formador formador(f, trabajo.estructura(), destino.estructura(), busquedas);
+  std::vector<char> r(formador.ancho());
+  tabla::Tabla::Lote altas(destino);
+  for (uint32_t n = 1; n <= trabajo.total(); ++n) {
+    if (trabajo.borrado(n)) continue;
+    formador.formar(trabajo.valor(n, 0).data(), r.data());
+    altas.agregar_crudo(std::string_view(r.data() + 1, r.size() - 1));
+  }
+  altas.confirmar();
+}
+
 }  // namespace quelvara::carga

@@ -45,4 +45,12 @@ Resultado importar(validacion::Contexto& c, const tabla::Tabla& trabajo, tabla::
                    const std::function<bool(uint64_t, uint64_t)>& progreso = nullptr,
                    const AlGuardar& al_guardar = nullptr);
 
+// Every record of the work table, in its stored order (the batch file's),
+// formed as the import stores a record that passed (upper-cased fields,
+// cleaned description, impafor) and appended to `destino`, a table of the
+// form's stored layout, whatever the rules say of it: the records as the
+// presentation would find them, had the import let all of them through.
+void formar_registros(datos::Formula f, const validacion::Busquedas& busquedas, const tabla::Tabla& trabajo,
+                      tabla::Tabla& destino);
+
 }  // namespace quelvara::carga

@@ -198,4 +198,23 @@ class Tabla {
   friend class Lote;
 };
 
+// A table's order set for a while and put back as it was however the
+// holder's work ends.
+class OrdenGuardado {
+ public:
+  OrdenGuardado(Tabla& t, std::string_view orden) : t_(t), antes_(t.orden()) { t.fijar_orden(orden); }
+  ~OrdenGuardado() {
+    try {
+      t_.fijar_orden(antes_);
+    } catch (...) {
+    }
+  }
+  OrdenGuardado(const OrdenGuardado&) = delete;
+  OrdenGuardado& operator=(const OrdenGuardado&) = delete;
+
+ private:
+  Tabla& t_;
+  std::string antes_;
+};
+
 }  // namespace quelvara::tabla

@@ -128,6 +128,7 @@ TEST_F(CliValidar, LlamadasErroneasYAyuda) {
       {"validar", "--formula", "2929", "--hasta", "20261231", (dir / "carpeta").string()},
       {"validar", "--formula", "2929", "--formula", "3055", "--hasta", "20261231", ok},
       {"validar", "--formula", "2929", ok, "--hasta"},
+      {"validar", "--presentacion", "--formula", "2929", "--presentacion", "--hasta", "20261231", ok},
       {},
       {"comprobar"},
   };
@@ -239,6 +240,41 @@ TEST_F(CliValidar, AvisoDeArchivoDeOtraFormula) {
             std::string::npos)
       << lr.salida;
   EXPECT_EQ(lr.salida.find("\xC3\x83"), std::string::npos) << lr.salida;  // "Ã": a UTF-8 text taken for ISO 8859-1
+}
+
+// With --presentacion the records are checked as stored, in the
+// presentation's order: two identical lines whose description holds an
+// accent are stored alike (cleaned), so the second is a duplicate there,
+// while the import compares it with the cleaned first only.
+TEST_F(CliValidar, ComoLaPresentacion) {
+  const std::string ref = "   Nro. Ref. 000004";
+  const Registro a = prueba::registro_9999(4, 1, texto::latin1("campo en Córdoba"));
+  const std::string archivo = lote({prueba::registro_9999(9, 1).linea(), a.linea(), a.linea()});
+  const struct {
+    std::vector<std::string> opciones;
+    std::string salida;
+  } casos[] = {
+      {{}, "9999\t3\t6\tNro. de Secuencia no correlativo." + ref + "\n"},
+      {{"--presentacion"},
+       "9999\t3\t0\tRegistro duplicado." + ref + "\n9999\t3\t2\tNro.Referencia repetido." + ref +
+           "\n9999\t3\t6\tNro. de Secuencia no correlativo." + ref + "\n"},
+  };
+  for (const auto& c : casos) {
+    std::vector<std::string> args = c.opciones;
+    args.insert(args.begin(), {"validar", "--formula", "9999", "--hasta", std::string(prueba::periodo_hasta)});
+    args.push_back(archivo);
+    const Corrida r = correr(args, dir.ruta());
+    EXPECT_EQ(r.estado, 1) << r.errores;
+    EXPECT_EQ(r.salida, c.salida);
+  }
+  // A valid file passes in both ways; the haircut of every stored record is
+  // the one the import computes.
+  const std::string bueno = lote({prueba::registro_3055(2).linea(), prueba::registro_3055(1, 'P').linea()});
+  const Corrida r = correr({"validar", "--presentacion", "--formula", "3055", "--hasta",
+                            std::string(prueba::periodo_hasta), bueno},
+                           dir.ruta());
+  EXPECT_EQ(r.estado, 0) << r.salida << r.errores;
+  EXPECT_EQ(r.salida, "");
 }
 
 }  // namespace
