@@ -14,6 +14,7 @@
 #include <QTextBlock>
 #include <QTextList>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -121,6 +122,13 @@ QString sin_blancos(const QString& s) {
       .remove(QRegularExpression(QStringLiteral("[\\s\\x{00a0}\\x{2028}\\x{2029}\\x{fffc}]")));
 }
 
+// The number a numbered list's item is drawn with; bullets are drawn, not
+// written.
+QString numero_de_item(const QTextBlock& b) {
+  const QTextList* l = b.textList();
+  return l && l->format().style() <= QTextListFormat::ListDecimal ? l->itemText(b) : QString();
+}
+
 // The text a paginated document draws on each page, page by page: the lines
 // of its paragraphs in order (an item of a numbered list with its number),
 // each on the page it falls on.
@@ -129,17 +137,22 @@ std::vector<QString> texto_por_pagina(QTextDocument& doc) {
   for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
     const double arriba = doc.documentLayout()->blockBoundingRect(b).top();
     const QTextLayout* capa = b.layout();
-    const QTextList* lista = b.textList();
     for (int i = 0; capa && i < capa->lineCount(); ++i) {
       const QTextLine l = capa->lineAt(i);
       const auto pagina = static_cast<size_t>((arriba + l.y() + l.height() / 2) / doc.pageSize().height());
       if (pagina >= r.size()) r.resize(pagina + 1);
-      // Bullets are drawn, not written.
-      if (i == 0 && lista && lista->format().style() <= QTextListFormat::ListDecimal) r[pagina] += lista->itemText(b);
+      if (i == 0) r[pagina] += numero_de_item(b);
       r[pagina] += b.text().mid(l.textStart(), l.textLength());
     }
   }
   return r;
+}
+
+// The letters of a text in order of their codes: what two texts share when
+// they hold the same lines in any order.
+QString letras(QString s) {
+  std::sort(s.begin(), s.end());
+  return s;
 }
 
 class Guia : public testing::Test {
@@ -281,6 +294,7 @@ QStringList palabras_ocultas(const std::filesystem::path& pdf, size_t& vistas) {
 std::string diferencia_con_el_documento(const std::filesystem::path& pdf, QTextDocument& doc) {
   const std::vector<QString> esperado = texto_por_pagina(doc);
   const std::vector<hoja> hojas = palabras_del_pdf(pdf);
+  QString todo_leido;
   if (hojas.size() != esperado.size())
     return std::to_string(hojas.size()) + " páginas en lugar de " + std::to_string(esperado.size());
   for (size_t i = 0; i < hojas.size(); ++i) {
@@ -295,12 +309,19 @@ std::string diferencia_con_el_documento(const std::filesystem::path& pdf, QTextD
     }
     const QString leido = sin_blancos(ps.join(QString()));
     const QString debido = sin_blancos(esperado[i]);
+    todo_leido += leido;
     qsizetype c = 0;
     while (c < debido.size() && c < leido.size() && debido[c] == leido[c]) ++c;
     if (c < debido.size() || c < leido.size())
       return "página " + std::to_string(i + 1) + ", carácter " + std::to_string(c) + ":\n  documento: «" +
              debido.mid(c - 40, 120).toStdString() + "»\n  PDF:       «" + leido.mid(c - 40, 120).toStdString() + "»";
   }
+  // Whatever the layout says of where the lines are, the PDF holds all the
+  // text of the document's paragraphs, once.
+  QString parrafos;
+  for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) parrafos += numero_de_item(b) + b.text();
+  if (letras(sin_blancos(parrafos)) != letras(todo_leido))
+    return "el PDF no tiene las letras de los párrafos del documento, cada una tantas veces como ellos";
   return {};
 }
 
