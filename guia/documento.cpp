@@ -9,10 +9,14 @@
 #include <QPdfWriter>
 #include <QRegularExpression>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextLayout>
+#include <QTextList>
 #include <QTextDocument>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <set>
 #include <stdexcept>
 
@@ -137,6 +141,18 @@ constexpr int kResolucion = 300;
 constexpr double kEscalaPdf = kResolucion / 96.0;
 // A screen picture is printed a little smaller than the screen shows it.
 constexpr double kEscalaFoto = 0.8;
+constexpr int kPie = 30;  // 8 mm at the foot of the page for its number
+
+QPageLayout disposicion_de_pagina() {
+  return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 18, 20, 14),
+                     QPageLayout::Millimeter);
+}
+
+// The page's printable area in the document's pixels.
+QSize area_de_pagina() {
+  const QRect en_pdf = disposicion_de_pagina().paintRectPixels(kResolucion);
+  return {static_cast<int>(en_pdf.width() / kEscalaPdf), static_cast<int>(en_pdf.height() / kEscalaPdf)};
+}
 
 }  // namespace
 
@@ -299,6 +315,66 @@ QString titulo_huerfano(QTextDocument& doc) {
   return {};
 }
 
+// The page (from 0) of a line of a block.
+int pagina_de_linea(QTextDocument& doc, const QTextBlock& b, const QTextLine& l) {
+  const double y = doc.documentLayout()->blockBoundingRect(b).top() + l.y() + l.height() / 2;
+  return static_cast<int>(std::floor(y / doc.pageSize().height()));
+}
+
+struct corte {
+  int posicion;  // in the document, where the line on the next page begins
+  QTextBlockFormat primero, segundo;
+};
+
+// Where the paragraphs that run over the end of a page are to be cut, from
+// the end of the document back. The second piece follows the first with no
+// room between them, so that every line stays where it was.
+std::vector<corte> cortes(QTextDocument& doc) {
+  doc.pageCount();  // the whole document laid out
+  std::vector<corte> r;
+  for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+    const QTextLayout* capa = b.layout();
+    for (int i = 1; capa && i < capa->lineCount(); ++i) {
+      if (pagina_de_linea(doc, b, capa->lineAt(i)) == pagina_de_linea(doc, b, capa->lineAt(i - 1))) continue;
+      corte c{b.position() + capa->lineAt(i).textStart(), b.blockFormat(), b.blockFormat()};
+      c.primero.setBottomMargin(0);
+      c.primero.setPageBreakPolicy(c.primero.pageBreakPolicy() & ~QTextFormat::PageBreak_AlwaysAfter);
+      c.segundo.setTopMargin(0);
+      c.segundo.setTextIndent(0);
+      c.segundo.setHeadingLevel(0);  // the heading is listed once, by its first piece
+      c.segundo.setPageBreakPolicy(c.segundo.pageBreakPolicy() & ~QTextFormat::PageBreak_AlwaysBefore);
+      r.insert(r.begin(), c);
+      break;  // the rest of the paragraph, once cut, is looked at again
+    }
+  }
+  return r;
+}
+
+// Qt's layout moves a line that does not fit to the next page but keeps its
+// paragraph whole, and draws a paragraph whole on every page it touches (the
+// clip hides the lines of the other page, but the PDF keeps them as text
+// outside the page). Every paragraph is therefore cut where a page ends.
+void partir_en_las_paginas(QTextDocument& doc) {
+  for (int vuelta = 0;; ++vuelta) {
+    const std::vector<corte> cs = cortes(doc);
+    if (cs.empty()) return;
+    if (vuelta == 20) throw std::runtime_error("La guía no se deja partir en páginas");
+    for (const corte& k : cs) {
+      QTextCursor c(&doc);
+      c.setPosition(k.posicion);
+      c.setBlockFormat(k.primero);
+      // A line break that ends the first piece would give it an empty line more.
+      if (doc.characterAt(k.posicion - 1) == QChar::LineSeparator)
+        c.setPosition(k.posicion - 1, QTextCursor::KeepAnchor);
+      c.insertBlock(k.segundo);
+      // The second piece of an item of a list is no item of its own: no
+      // bullet or number, the text as far in as the item's.
+      if (QTextList* lista = c.block().textList()) lista->remove(c.block());
+    }
+    doc.markContentsDirty(0, doc.characterCount());
+  }
+}
+
 QString indice(const std::vector<titulo>& ts) {
   QString h = QStringLiteral("<table class=\"indice\" width=\"100%\" cellspacing=\"0\" cellpadding=\"2\">");
   for (const titulo& t : ts)
@@ -312,24 +388,15 @@ QString indice(const std::vector<titulo>& ts) {
 
 }  // namespace
 
-void escribir_pdf(const QString& fuente, const std::map<std::string, QImage>& fotos, const QString& destino) {
-  QPdfWriter pdf(destino);
-  pdf.setResolution(kResolucion);
-  pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 18, 20, 14),
-                                QPageLayout::Millimeter));
-  pdf.setTitle(u("Guía Operativa de Quelvara"));
-  pdf.setCreator(QStringLiteral("Quelvara"));
-  const QRect en_pdf = pdf.pageLayout().paintRectPixels(kResolucion);
-  const QSize area(static_cast<int>(en_pdf.width() / kEscalaPdf), static_cast<int>(en_pdf.height() / kEscalaPdf));
-  const int pie = 30;  // 8 mm for the page number
-
-  QTextDocument doc;
-  doc.setPageSize(QSizeF(area.width(), area.height() - pie));
-  doc.setDocumentMargin(0);
+std::unique_ptr<QTextDocument> componer(const QString& fuente, const std::map<std::string, QImage>& fotos) {
+  const QSize area = area_de_pagina();
+  auto doc = std::make_unique<QTextDocument>();
+  doc->setPageSize(QSizeF(area.width(), area.height() - kPie));
+  doc->setDocumentMargin(0);
   QFont letra(QStringLiteral("DejaVu Sans"));
   letra.setPointSizeF(9.5);
-  doc.setDefaultFont(letra);
-  doc.setDefaultStyleSheet(
+  doc->setDefaultFont(letra);
+  doc->setDefaultStyleSheet(
       QStringLiteral("h1 { font-size: 17pt; color: #1f3b63; margin-bottom: 8px; }"
                      "h2 { font-size: 12.5pt; color: #1f3b63; margin-top: 14px; margin-bottom: 4px; }"
                      "h3 { font-size: 10.5pt; margin-top: 10px; margin-bottom: 2px; }"
@@ -341,10 +408,10 @@ void escribir_pdf(const QString& fuente, const std::map<std::string, QImage>& fo
                      "code { font-family: 'DejaVu Sans Mono'; }"
                      "pre { font-family: 'DejaVu Sans Mono'; font-size: 8pt; background-color: #f2f2f2; }"));
   for (const auto& [id, img] : fotos)
-    doc.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("pantalla:%1").arg(QString::fromStdString(id))),
-                    QVariant(img));
+    doc->addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("pantalla:%1").arg(QString::fromStdString(id))),
+                     QVariant(img));
 
-  const QString html = completar(fuente, fotos, QSize(area.width(), area.height() - pie));
+  const QString html = completar(fuente, fotos, QSize(area.width(), area.height() - kPie));
   const QString marca_indice = QStringLiteral("<p>{{indice}}</p>");
   if (!html.contains(marca_indice)) throw std::runtime_error("La guía no tiene la marca del índice");
 
@@ -365,10 +432,11 @@ void escribir_pdf(const QString& fuente, const std::map<std::string, QImage>& fo
       for (const char* n : {"h2", "h3"})
         h.replace(QStringLiteral("<%1>%2").arg(QLatin1String(n), t),
                   QStringLiteral("<%1 style=\"page-break-before: always\">%2").arg(QLatin1String(n), t));
-    doc.setHtml(h);
-    if (const int n = figura_cortada(doc); n && saltos.insert(n).second) continue;
-    if (const QString t = titulo_huerfano(doc); !t.isEmpty() && arriba.insert(t).second) continue;
-    std::vector<titulo> nuevos = titulos(doc);
+    doc->setHtml(h);
+    partir_en_las_paginas(*doc);
+    if (const int n = figura_cortada(*doc); n && saltos.insert(n).second) continue;
+    if (const QString t = titulo_huerfano(*doc); !t.isEmpty() && arriba.insert(t).second) continue;
+    std::vector<titulo> nuevos = titulos(*doc);
     const bool iguales = nuevos.size() == ts.size() &&
                          std::equal(nuevos.begin(), nuevos.end(), ts.begin(), [](const titulo& x, const titulo& y) {
                            return x.texto == y.texto && x.pagina == y.pagina;
@@ -376,26 +444,41 @@ void escribir_pdf(const QString& fuente, const std::map<std::string, QImage>& fo
     if (iguales && vuelta > 0) break;
     ts = std::move(nuevos);
   }
+  return doc;
+}
+
+void escribir_pdf(const QString& fuente, const std::map<std::string, QImage>& fotos, const QString& destino) {
+  QPdfWriter pdf(destino);
+  pdf.setResolution(kResolucion);
+  pdf.setPageLayout(disposicion_de_pagina());
+  pdf.setTitle(u("Guía Operativa de Quelvara"));
+  pdf.setCreator(QStringLiteral("Quelvara"));
+  const QSize area = area_de_pagina();
+  const std::unique_ptr<QTextDocument> doc = componer(fuente, fotos);
 
   QPainter p(&pdf);
   p.scale(kEscalaPdf, kEscalaPdf);
-  const int paginas = doc.pageCount();
-  const double alto = doc.pageSize().height();
-  QFont chica = letra;
+  const int paginas = doc->pageCount();
+  const double alto = doc->pageSize().height();
+  QFont chica = doc->defaultFont();
   chica.setPixelSize(11);  // 8 points at 96 dpi, like the text
   for (int i = 0; i < paginas; ++i) {
     if (i > 0) pdf.newPage();
     p.save();
     p.translate(0, -i * alto);
+    const QRectF pagina(0, i * alto, area.width(), alto);
+    p.setClipRect(pagina);
+    // The layout draws the lines that touch its clip, and a line that begins
+    // just where the page ends (the first of the next page) would go into the
+    // PDF as text under the page: it is asked for what lies a little inside.
     QAbstractTextDocumentLayout::PaintContext ctx;
-    ctx.clip = QRectF(0, i * alto, area.width(), alto);
-    p.setClipRect(ctx.clip);
-    doc.documentLayout()->draw(&p, ctx);
+    ctx.clip = pagina.adjusted(0, 0.5, 0, -0.5);
+    doc->documentLayout()->draw(&p, ctx);
     p.restore();
     if (i == 0) continue;  // the cover has no number
     p.setFont(chica);
     p.setPen(QColor(0x55, 0x55, 0x55));
-    const QRectF franja(0, area.height() - pie * 0.6, area.width(), pie * 0.6);
+    const QRectF franja(0, area.height() - kPie * 0.6, area.width(), kPie * 0.6);
     p.drawLine(QPointF(0, franja.top()), QPointF(area.width(), franja.top()));
     p.drawText(franja, Qt::AlignLeft | Qt::AlignBottom, u("Quelvara — Guía Operativa"));
     p.drawText(franja, Qt::AlignRight | Qt::AlignBottom, u("Página %1 de %2").arg(i + 1).arg(paginas));

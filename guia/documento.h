@@ -15,8 +15,10 @@
 
 #include <QImage>
 #include <QString>
+#include <QTextDocument>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,11 @@ std::map<std::string, QImage> capturar(const std::filesystem::path& ejemplos, co
 // area in device pixels). Throws std::runtime_error on an unknown mark,
 // a picture missing or a picture left out of the text.
 QString completar(const QString& fuente, const std::map<std::string, QImage>& fotos, QSize util);
+
+// The guide laid out in pages as the PDF prints them, its contents filled in:
+// what escribir_pdf draws, page by page. No paragraph runs over the end of a
+// page; one that would is cut into pieces where the page ends.
+std::unique_ptr<QTextDocument> componer(const QString& fuente, const std::map<std::string, QImage>& fotos);
 
 // Writes the PDF from the guide's source text.
 void escribir_pdf(const QString& fuente, const std::map<std::string, QImage>& fotos, const QString& destino);
