@@ -163,6 +163,7 @@ uint32_t Tabla::agregar_desde_texto(const fs::path& origen, const std::function<
               regular[k] = 0;
               return;
             }
+            PaginasPorDelante paginas(base + inicio[k] / *paso * lr, base + inicio[k + 1] / *paso * lr);
             for (size_t p = inicio[k]; p < inicio[k + 1]; p += *paso) {
               const char* l = datos + p;
               if (!linea_fija(l, ancho, *paso) || (admitir && !admitir(std::string_view(l, ancho)))) {
@@ -170,6 +171,7 @@ uint32_t Tabla::agregar_desde_texto(const fs::path& origen, const std::function<
                 return;
               }
               char* r = base + p / *paso * lr;
+              paginas.antes_de(r + lr);
               r[0] = ' ';
               std::memcpy(r + 1, l, ancho);
             }
@@ -196,8 +198,10 @@ uint32_t Tabla::agregar_desde_texto(const fs::path& origen, const std::function<
         char* base = d_->memoria.data() + d.memoria.size() - static_cast<size_t>(total) * lr;
         por_hilo([&](size_t k) {
           char* r = base + primero[k] * lr;
+          PaginasPorDelante paginas(r, base + primero[k + 1] * lr);
           lineas_de(datos, n, inicio[k], inicio[k + 1], ancho, [&](std::string_view l) {
             if (admitir && !admitir(l)) return;
+            paginas.antes_de(r + lr);
             r[0] = ' ';
             std::memcpy(r + 1, l.data(), l.size());
             std::memset(r + 1 + l.size(), ' ', ancho - l.size());

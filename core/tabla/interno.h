@@ -9,6 +9,7 @@
 // tables emptied as one step).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -37,6 +38,29 @@ constexpr size_t kBloque = 4u << 20;  // bytes per write of an append, a rewrite
 // are no part of the table whoever flushes them, so what a reader or a crash
 // finds is unchanged; a failed flush is kept for the final step.
 constexpr uint64_t kCadaVolcado = 4 * kBloque;
+// Bytes of a work table's new room asked of the system at a time, and
+// written while they are still in the cache from the system's clearing them.
+constexpr size_t kTramoPaginas = size_t{256} << 10;
+
+// The pages of room taken without them (Lote::reservar(n, false)), asked of
+// the system a stretch ahead of a writer that fills [desde, fin) in order,
+// rather than all first and written later.
+class PaginasPorDelante {
+ public:
+  PaginasPorDelante(char* desde, char* fin) : pedido_(desde), fin_(fin) {}
+  // Before bytes up to `hasta` are written.
+  void antes_de(const char* hasta) {
+    while (pedido_ < hasta && pedido_ < fin_) {
+      const size_t k = std::min(kTramoPaginas, static_cast<size_t>(fin_ - pedido_));
+      plataforma::anticipar_memoria(pedido_, k);
+      pedido_ += k;
+    }
+  }
+
+ private:
+  char* pedido_;
+  char* const fin_;
+};
 
 std::string nombre_de(const std::filesystem::path& archivo);
 // Turns a failed file operation into an ErrorTabla (sin_espacio when the disk is full).

@@ -63,20 +63,23 @@ void Tabla::Impl::sellar(uint32_t nuevos, uint64_t fin) {
 namespace {
 
 constexpr size_t kBlanqueoEnHilos = size_t{8} << 20;  // bytes of new room from which it is blanked on several threads
-constexpr size_t kTramoBlanqueo = size_t{256} << 10;  // bytes asked of the system and blanked at a time
 
 // Grows a work table's buffer by `bytes`, blanks when `blanquear`. Large
-// room is taken on several threads, each asking the system for its pages a
-// stretch at a time (and blanking them while they are still in the cache).
+// room to blank is taken on several threads, each asking the system for its
+// pages a stretch at a time (and blanking them while they are still in the
+// cache). Room not blanked is only taken: its writer asks for the pages as
+// it goes (PaginasPorDelante), so that each page is written while it is
+// still in the cache from the system's clearing it.
 void agrandar_en_hilos(Bufer& memoria, size_t bytes, bool blanquear) {
   const size_t antes = memoria.size();
   memoria.agrandar_sin_escribir(antes + bytes);
+  if (!blanquear) return;
   char* nuevo = memoria.data() + antes;
   const unsigned hilos = bytes >= kBlanqueoEnHilos ? paralelo::hilos(16) : 1;
   paralelo::en_hilos(hilos, [&](unsigned h) {
     const size_t hasta = paralelo::corte(bytes, h + 1, hilos);
-    for (size_t a = paralelo::corte(bytes, h, hilos); a < hasta; a += kTramoBlanqueo) {
-      const size_t k = std::min(kTramoBlanqueo, hasta - a);
+    for (size_t a = paralelo::corte(bytes, h, hilos); a < hasta; a += kTramoPaginas) {
+      const size_t k = std::min(kTramoPaginas, hasta - a);
       plataforma::anticipar_memoria(nuevo + a, k);
       if (blanquear) std::memset(nuevo + a, ' ', k);
     }

@@ -125,7 +125,8 @@ class Tabla {
    private:
     friend class Tabla;
     // reservar() for the table's own reading, which writes every byte of the
-    // room itself: in a work table the room is not blanked first.
+    // room itself: in a work table the room is not blanked first, nor are
+    // its pages asked of the system (the reading asks for them as it goes).
     uint32_t reservar(uint32_t cantidad, bool blanquear);
     void volcar();
     Tabla& t_;
