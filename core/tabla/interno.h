@@ -42,9 +42,9 @@ constexpr uint64_t kCadaVolcado = 4 * kBloque;
 // written while they are still in the cache from the system's clearing them.
 constexpr size_t kTramoPaginas = size_t{256} << 10;
 
-// The pages of room taken without them (Lote::reservar(n, false)), asked of
-// the system a stretch ahead of a writer that fills [desde, fin) in order,
-// rather than all first and written later.
+// The pages of a work table's room taken without them (Lote::reservar),
+// asked of the system a stretch ahead of a writer that fills [desde, fin) in
+// order, rather than all first and written later.
 class PaginasPorDelante {
  public:
   PaginasPorDelante(char* desde, char* fin) : pedido_(desde), fin_(fin) {}

@@ -3,6 +3,7 @@
 // the table by one header update.
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <utility>
 
 #include "core/tabla/dbf.h"
@@ -62,26 +63,19 @@ void Tabla::Impl::sellar(uint32_t nuevos, uint64_t fin) {
 
 namespace {
 
-constexpr size_t kBlanqueoEnHilos = size_t{8} << 20;  // bytes of new room from which it is blanked on several threads
+constexpr size_t kBlanqueoEnHilos = size_t{8} << 20;  // bytes of room from which it is blanked on several threads
 
-// Grows a work table's buffer by `bytes`, blanks when `blanquear`. Large
-// room to blank is taken on several threads, each asking the system for its
-// pages a stretch at a time (and blanking them while they are still in the
-// cache). Room not blanked is only taken: its writer asks for the pages as
-// it goes (PaginasPorDelante), so that each page is written while it is
-// still in the cache from the system's clearing it.
-void agrandar_en_hilos(Bufer& memoria, size_t bytes, bool blanquear) {
-  const size_t antes = memoria.size();
-  memoria.agrandar_sin_escribir(antes + bytes);
-  if (!blanquear) return;
-  char* nuevo = memoria.data() + antes;
+// Blanks `bytes` of a work table's room not yet written at `p`. Large room
+// is blanked on several threads, each asking the system for its pages a
+// stretch at a time and blanking them while they are still in the cache.
+void blanquear_en_hilos(char* p, size_t bytes) {
   const unsigned hilos = bytes >= kBlanqueoEnHilos ? paralelo::hilos(16) : 1;
   paralelo::en_hilos(hilos, [&](unsigned h) {
     const size_t hasta = paralelo::corte(bytes, h + 1, hilos);
     for (size_t a = paralelo::corte(bytes, h, hilos); a < hasta; a += kTramoPaginas) {
       const size_t k = std::min(kTramoPaginas, hasta - a);
-      plataforma::anticipar_memoria(nuevo + a, k);
-      if (blanquear) std::memset(nuevo + a, ' ', k);
+      plataforma::anticipar_memoria(p + a, k);
+      std::memset(p + a, ' ', k);
     }
   });
 }
@@ -96,6 +90,11 @@ struct Tabla::Lote::Estado {
   uint32_t cantidad = 0;
   bool abierto = true;
   std::vector<std::pair<uint32_t, uint32_t>> reservas;  // batch positions [desde, hasta) of reserved room
+  // A work table's reserved room is taken without its pages, which come as
+  // escribir_reservados() writes them; what it never wrote of the room that
+  // is to read blank is blanked at confirmar().
+  std::vector<std::pair<uint32_t, uint32_t>> por_blanquear, escritos;
+  std::mutex m;  // escritos, from several threads
 };
 
 Tabla::Lote::Lote(Tabla& t) : t_(t), e_(std::make_unique<Estado>()) {
@@ -181,7 +180,8 @@ uint32_t Tabla::Lote::reservar(uint32_t cantidad, bool blanquear) {
     }
     e_->escrito += bytes;
   } else {
-    agrandar_en_hilos(d.memoria, bytes, blanquear);
+    d.memoria.agrandar_sin_escribir(d.memoria.size() + bytes);
+    if (blanquear) e_->por_blanquear.emplace_back(primera, primera + cantidad);
   }
   e_->cantidad += cantidad;
   e_->reservas.emplace_back(primera, primera + cantidad);
@@ -207,7 +207,17 @@ void Tabla::Lote::escribir_reservados(uint32_t desde, std::string_view registros
       fallo_disco(x, "agregar a la tabla " + nombre_de(d.archivo));
     }
   } else {
-    std::memcpy(d.memoria.data() + e_->largo_memoria + desplazamiento, registros.data(), registros.size());
+    char* destino = d.memoria.data() + e_->largo_memoria + desplazamiento;
+    PaginasPorDelante paginas(destino, destino + registros.size());
+    for (size_t a = 0; a < registros.size(); a += kTramoPaginas) {
+      const size_t k = std::min(kTramoPaginas, registros.size() - a);
+      paginas.antes_de(destino + a + k);
+      std::memcpy(destino + a, registros.data() + a, k);
+    }
+    if (!e_->por_blanquear.empty()) {
+      std::lock_guard<std::mutex> l(e_->m);
+      e_->escritos.emplace_back(desde, static_cast<uint32_t>(hasta));
+    }
   }
 }
 
@@ -241,6 +251,25 @@ void Tabla::Lote::confirmar() {
         for (auto& i : d.indices) i.invalidar();
       }
       fallo_disco(x, "agregar a la tabla " + nombre_de(d.archivo));
+    }
+  }
+  if (!d.persistente() && !e_->por_blanquear.empty()) {
+    // The reserved room that no record was written to reads blank.
+    std::sort(e_->escritos.begin(), e_->escritos.end());
+    char* base = d.memoria.data() + e_->largo_memoria;
+    const size_t lr = d.largo_registro;
+    for (const auto& [desde, hasta] : e_->por_blanquear) {
+      uint32_t libre = desde;  // the first position not yet written nor blanked
+      auto blanquear_hasta = [&](uint32_t fin) {
+        if (fin > libre) blanquear_en_hilos(base + size_t{libre} * lr, size_t{fin - libre} * lr);
+        libre = std::max(libre, fin);
+      };
+      for (const auto& [a, b] : e_->escritos) {
+        if (b <= desde || a >= hasta) continue;
+        blanquear_hasta(std::min(a, hasta));
+        libre = std::max(libre, std::min(b, hasta));
+      }
+      blanquear_hasta(hasta);
     }
   }
   e_->abierto = false;

@@ -467,9 +467,10 @@ TEST(TablaCambios, OrdenDeRegistrosYaOrdenados) {
   prueba::quitar_variable("QUELVARA_HILOS");
 }
 
-// Room for a large batch in a work table is blanked on several threads: the
-// records that no one writes read blank, those written read as written, the
-// records before the batch are kept, and a discarded batch leaves nothing.
+// Room for a large batch in a work table: the records that no one writes
+// read blank (blanked on several threads), those written read as written,
+// whether alone, in blocks, or written over, the records before the batch
+// are kept, and a discarded batch leaves nothing.
 TEST(TablaCambios, LugarReservadoGrandeEnMemoriaQuedaEnBlanco) {
   prueba::fijar_variable("QUELVARA_HILOS", "3");
   Estructura e{{C("refer", 6), C("texto", 250)}, {}};
@@ -485,14 +486,20 @@ TEST(TablaCambios, LugarReservadoGrandeEnMemoriaQuedaEnBlanco) {
     Tabla::Lote lote(*t);
     const uint32_t base = lote.reservar(cuantos);
     const std::string escrito = " 000777" + std::string(250, 'x');
-    for (uint32_t i : {0u, 12345u, cuantos - 1}) lote.escribir_reservados(base + i, escrito);
+    // Batch positions written: a block of two and one over its second, a
+    // block of three, single records, the first and the last.
+    lote.escribir_reservados(base + 500, escrito + escrito);
+    for (uint32_t i : {0u, 501u, 12345u, cuantos - 1}) lote.escribir_reservados(base + i, escrito);
+    lote.escribir_reservados(base + 20000, escrito + escrito + escrito);
     lote.confirmar();
   }
   prueba::quitar_variable("QUELVARA_HILOS");
   ASSERT_EQ(t->total(), cuantos + 1);
   EXPECT_EQ(t->valor(1, 1), texto::ajustar("antes", 250));
   for (uint32_t n = 2; n <= t->total(); ++n) {
-    const bool escrito = n == 2 || n == 12347 || n == cuantos + 1;
+    const uint32_t i = n - 2;  // batch position
+    const bool escrito = i == 0 || i == 500 || i == 501 || i == 12345 || (i >= 20000 && i <= 20002) ||
+                         i == cuantos - 1;
     ASSERT_FALSE(t->borrado(n)) << n;
     ASSERT_EQ(t->valor(n, 0), escrito ? "000777" : "      ") << n;
     ASSERT_EQ(t->valor(n, 1), std::string(250, escrito ? 'x' : ' ')) << n;
