@@ -120,6 +120,7 @@ void Tabla::Impl::sin_registros() {
   borrados = 0;
   for (auto& x : indices) {
     x.orden.clear();
+    x.altas.clear();
     x.pendiente = false;
   }
 }
