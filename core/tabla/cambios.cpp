@@ -108,7 +108,7 @@ void Tabla::Impl::cambiar_en_el_lugar(const std::vector<diario::Bytes>& nuevos, 
     fallo_disco(x, que);
   }
   soltar_escritura();
-  if (tamanio > viejo) remapear();
+  if (tamanio > viejo) ampliar_mapa(tamanio);
 }
 
 std::vector<uint32_t> Tabla::Impl::conservados(const std::vector<uint32_t>& ademas, uint32_t& k) const {

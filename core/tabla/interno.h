@@ -134,6 +134,10 @@ struct Tabla::Impl {
   // ---- The file (tabla.cpp)
   // Maps the file again, e.g. after it grew, was replaced or was cut.
   void remapear();
+  // After the file grew at its end to `tamanio` bytes: the mapping grows
+  // with it where the system can, keeping the pages it has (mapped anew, a
+  // large table's next reading would bring every page in again).
+  void ampliar_mapa(uint64_t tamanio);
   // Lets go of the mapping and the write handle before the file is renamed
   // over or cut (which some systems refuse while they are open).
   void soltar_archivo();

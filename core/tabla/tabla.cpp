@@ -166,6 +166,12 @@ void Tabla::Impl::remapear() {
   if (mapa->tamanio() < fin_datos()) throw TablaDaniada("La tabla " + nombre_de(archivo) + " fue truncada.");
 }
 
+void Tabla::Impl::ampliar_mapa(uint64_t tamanio) {
+  esperar_recorte();
+  if (mapa && mapa->datos() && mapa->ampliar(tamanio)) return;
+  remapear();
+}
+
 void Tabla::Impl::soltar_archivo() {
   esperar_recorte();
   esc.reset();
@@ -403,7 +409,7 @@ uint32_t Tabla::agregar(const std::vector<std::string>& valores) {
     }
     d.alta_terminada();
     ++d.n;
-    d.remapear();
+    d.ampliar_mapa(d.fin_datos() + 1);
   } else {
     d.memoria += reg;
     ++d.n;
