@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <stdexcept>
 
 #include "core/comun/memoria.h"
@@ -198,12 +199,21 @@ temp_9999::temp_9999(tabla::Tabla& f9999)
     std::ptrdiff_t desde;
     size_t ancho;
   };
-  auto lugar = [&](int c) {
-    return Lugar{f9999.valor(recnos_[0], c).data() - inicio(recnos_[0]),
-                 static_cast<size_t>(e.campos[static_cast<size_t>(c)].ancho)};
+  // The places of some fields, in their order; fields next to each other in
+  // the record make one place.
+  auto lugares = [&](std::initializer_list<int> campos) {
+    std::vector<Lugar> r;
+    for (int c : campos) {
+      const Lugar l{f9999.valor(recnos_[0], c).data() - inicio(recnos_[0]),
+                    static_cast<size_t>(e.campos[static_cast<size_t>(c)].ancho)};
+      if (!r.empty() && r.back().desde + static_cast<std::ptrdiff_t>(r.back().ancho) == l.desde)
+        r.back().ancho += l.ancho;
+      else r.push_back(l);
+    }
+    return r;
   };
-  const Lugar clave[] = {lugar(refer), lugar(instrumen), lugar(moneda)};
-  const Lugar fila[] = {lugar(formula), lugar(refer), lugar(instrumen), lugar(moneda), lugar(importe)};
+  const std::vector<Lugar> clave = lugares({refer, instrumen, moneda});
+  const std::vector<Lugar> fila = lugares({formula, refer, instrumen, moneda, importe});
   constexpr size_t kAdelanto = 16;
   // Where each item begins: a record whose reference, instrument or
   // currency is not its predecessor's. Over many records, in parts on
