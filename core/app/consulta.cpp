@@ -1,6 +1,5 @@
 #include "core/app/consulta.h"
 
-#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <stdexcept>
@@ -225,52 +224,47 @@ temp_9999::temp_9999(tabla::Tabla& f9999)
         if (r[l.desde + static_cast<std::ptrdiff_t>(i)] != p[l.desde + static_cast<std::ptrdiff_t>(i)]) return true;
     return false;
   };
+  // A row for each item, from its last record: formed in the same pass, by
+  // the part where the item ends, when the next one begins (the record is
+  // still in the cache), so the rows of each part follow those of the one
+  // before.
+  size_t largo = 1;  // the deletion mark
+  for (const Lugar& l : fila) largo += l.ancho;
   const unsigned h = n >= 100000 ? paralelo::hilos(16) : 1;
   std::vector<std::vector<uint32_t>> inicios(h);
+  std::vector<std::string> filas(h);
   paralelo::en_hilos(h, [&](unsigned p) {
     std::vector<uint32_t> propios;
+    std::string suyas;
     const size_t desde = paralelo::corte(n, p, h), hasta = paralelo::corte(n, p + 1, h);
+    suyas.reserve((hasta - desde) / 2 * largo + largo);
+    auto fila_de = [&](const char* r) {
+      suyas.push_back(' ');
+      for (const Lugar& l : fila) suyas.append(r + l.desde, l.ancho);
+    };
     const char* antes = desde > 0 ? inicio(recnos_[desde - 1]) : nullptr;
     for (size_t k = desde; k < hasta; ++k) {
       if (k + kAdelanto < hasta) memoria::anticipar(inicio(recnos_[k + kAdelanto]));
       const char* este = inicio(recnos_[k]);
-      if (!antes || distinto(este, antes)) propios.push_back(static_cast<uint32_t>(k));
+      if (!antes || distinto(este, antes)) {
+        propios.push_back(static_cast<uint32_t>(k));
+        if (antes) fila_de(antes);
+      }
       antes = este;
     }
+    if (p + 1 == h) fila_de(antes);  // the last item ends with the last record
     inicios[p] = std::move(propios);
+    filas[p] = std::move(suyas);
   });
   desde_.reserve(n / 2 + 2);
   for (const auto& v : inicios) desde_.insert(desde_.end(), v.begin(), v.end());
   desde_.push_back(static_cast<uint32_t>(n));
-  // A row for each item, from the last record of its group: formed in parts
-  // on the same threads, each part into its own reserved place.
-  const size_t filas = desde_.size() - 1;
-  size_t largo = 1;  // the deletion mark
-  for (const Lugar& l : fila) largo += l.ancho;
-  auto ultimo = [&](size_t g) { return inicio(recnos_[desde_[g + 1] - 1]); };
   tabla::Tabla::Lote lote(*t_);
-  const uint32_t primera = lote.reservar(static_cast<uint32_t>(filas));
-  paralelo::en_hilos(h, [&](unsigned p) {
-    // A few thousand rows at a time, through a buffer that stays in the cache.
-    constexpr size_t kTanda = 2048;
-    std::string bloque(kTanda * largo, ' ');
-    const size_t hasta = paralelo::corte(filas, p + 1, h);
-    for (size_t desde = paralelo::corte(filas, p, h); desde < hasta; desde += kTanda) {
-      const size_t fin = std::min(hasta, desde + kTanda);
-      char* d = bloque.data();
-      for (size_t g = desde; g < fin; ++g) {
-        if (g + kAdelanto < hasta) memoria::anticipar(ultimo(g + kAdelanto));
-        const char* r = ultimo(g);
-        ++d;  // the blank deletion mark
-        for (const Lugar& l : fila) {
-          std::memcpy(d, r + l.desde, l.ancho);
-          d += l.ancho;
-        }
-      }
-      lote.escribir_reservados(primera + static_cast<uint32_t>(desde),
-                               std::string_view(bloque.data(), (fin - desde) * largo));
-    }
-  });
+  uint32_t lugar = lote.reservar(static_cast<uint32_t>(desde_.size() - 1));
+  for (const std::string& f : filas) {
+    if (!f.empty()) lote.escribir_reservados(lugar, f);
+    lugar += static_cast<uint32_t>(f.size() / largo);
+  }
   lote.confirmar();
   t_->fijar_orden("ref");
 }
