@@ -106,7 +106,11 @@ int main(int argc, char** argv) {
   std::printf("entrada_bytes_f3055: %llu\n",
               static_cast<unsigned long long>(std::filesystem::file_size(t3.archivo())));
 
-  // ---- Form 2929 (the purge's write-back finished first, as above)
+  // ---- Form 2929 (the purge's write-back finished first, as above, and the
+  // file it replaced freed: that runs on a thread of its own, closing waits
+  // for it, and any flush meanwhile would wait for the file system to free
+  // 300 MB)
+  t3.cerrar();
   ::sync();
   tabla::Tabla& t2 = *oapp->f2929;
   std::printf("entrada_abrir_f2929: %.2f ms\n", ms([&] { abrir(*oapp, t2, "2929"); }));

@@ -59,6 +59,10 @@ class Mapa {
   // largo), already read: they stay readable (read from the file again when
   // touched), so a large file read part by part does not stay resident.
   void soltar(uint64_t desde, uint64_t largo) const noexcept;
+  // The file grew at its end to at least `tamanio` bytes: the mapping grows
+  // to that many keeping the pages it has (the data may move; views into it
+  // do not hold). False where the system cannot, the mapping left as it was.
+  bool ampliar(uint64_t tamanio) noexcept;
 
  private:
   const char* datos_ = nullptr;

@@ -124,6 +124,21 @@ Mapa::~Mapa() {
   if (datos_) ::munmap(const_cast<char*>(datos_), tamanio_);
 }
 
+bool Mapa::ampliar(uint64_t tamanio) noexcept {
+#if defined(__linux__)
+  if (!datos_ || tamanio < tamanio_) return false;
+  if (tamanio == tamanio_) return true;
+  void* p = ::mremap(const_cast<char*>(datos_), tamanio_, tamanio, MREMAP_MAYMOVE);
+  if (p == MAP_FAILED) return false;
+  datos_ = static_cast<const char*>(p);
+  tamanio_ = tamanio;
+  return true;
+#else
+  (void)tamanio;
+  return false;
+#endif
+}
+
 void Mapa::soltar(uint64_t desde, uint64_t largo) const noexcept {
   const uint64_t pagina = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
   const uint64_t a = (desde + pagina - 1) / pagina * pagina;  // the mapping starts on a page

@@ -143,6 +143,9 @@ Mapa::~Mapa() {
   if (datos_) UnmapViewOfFile(datos_);
 }
 
+// A view does not grow: the caller maps the file anew.
+bool Mapa::ampliar(uint64_t) noexcept { return false; }
+
 // Unlocking pages that were never locked takes them out of the working set.
 void Mapa::soltar(uint64_t desde, uint64_t largo) const noexcept {
   const uint64_t a = (desde + 4095) / 4096 * 4096;

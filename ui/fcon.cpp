@@ -84,7 +84,6 @@ void fcon::armar(tabla::Tabla& t, const QString& nombre_grilla, const QString& a
 
   grilla = new QTableView(this);
   grilla->setObjectName(nombre_grilla);
-  grilla->setModel(modelo_);
   grilla->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grilla->setSelectionBehavior(QAbstractItemView::SelectRows);
   grilla->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -92,8 +91,11 @@ void fcon::armar(tabla::Tabla& t, const QString& nombre_grilla, const QString& a
   grilla->setToolTip(tooltip);
   QHeaderView* filas = grilla->verticalHeader();
   filas->hide();  // no deletion mark
+  // Row heights set before the rows are there: set after, the header would
+  // walk each of a million sections.
   filas->setSectionResizeMode(QHeaderView::Fixed);
   filas->setDefaultSectionSize(fm.height() + 6);
+  grilla->setModel(modelo_);
   QHeaderView* cab = grilla->horizontalHeader();
   cab->setSectionsMovable(false);
   cab->setSectionsClickable(true);

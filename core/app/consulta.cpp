@@ -1,7 +1,10 @@
 #include "core/app/consulta.h"
 
+#include <cstring>
+#include <initializer_list>
 #include <stdexcept>
 
+#include "core/comun/memoria.h"
 #include "core/comun/texto.h"
 #include "core/comun/valores.h"
 #include "core/datos/catalogos.h"
@@ -180,34 +183,87 @@ temp_9999::temp_9999(tabla::Tabla& f9999)
             moneda = e.posicion("moneda"), importe = e.posicion("importe");
   f9999.fijar_orden("refsec");
   recnos_ = f9999.recorrido();
-  desde_.reserve(recnos_.size() / 2 + 2);
+  const size_t n = recnos_.size();
+  if (n == 0) {
+    desde_.push_back(0);
+    t_->fijar_orden("ref");
+    return;
+  }
+  // The fields are read at their places from the start of the record (the
+  // table's own bytes): one lookup per record visited. The records lie far
+  // apart in memory and out of the cache: the one some places ahead is asked
+  // for while the current one is read, so that the waits overlap.
+  auto inicio = [&](uint32_t r) { return f9999.valor(r, formula).data(); };
+  struct Lugar {
+    std::ptrdiff_t desde;
+    size_t ancho;
+  };
+  // The places of some fields, in their order; fields next to each other in
+  // the record make one place.
+  auto lugares = [&](std::initializer_list<int> campos) {
+    std::vector<Lugar> r;
+    for (int c : campos) {
+      const Lugar l{f9999.valor(recnos_[0], c).data() - inicio(recnos_[0]),
+                    static_cast<size_t>(e.campos[static_cast<size_t>(c)].ancho)};
+      if (!r.empty() && r.back().desde + static_cast<std::ptrdiff_t>(r.back().ancho) == l.desde)
+        r.back().ancho += l.ancho;
+      else r.push_back(l);
+    }
+    return r;
+  };
+  const std::vector<Lugar> clave = lugares({refer, instrumen, moneda});
+  const std::vector<Lugar> fila = lugares({formula, refer, instrumen, moneda, importe});
+  constexpr size_t kAdelanto = 16;
   // Where each item begins: a record whose reference, instrument or
   // currency is not its predecessor's. Over many records, in parts on
-  // several threads (the first reading of a large table is its pages
-  // brought in).
-  const size_t n = recnos_.size();
-  auto empieza = [&](size_t k) {
-    if (k == 0) return true;
-    const uint32_t r = recnos_[k], p = recnos_[k - 1];
-    return f9999.valor(r, refer) != f9999.valor(p, refer) || f9999.valor(r, instrumen) != f9999.valor(p, instrumen) ||
-           f9999.valor(r, moneda) != f9999.valor(p, moneda);
+  // several threads, each gathering its own (vectors side by side growing
+  // on several threads would share their cache lines).
+  auto distinto = [&](const char* r, const char* p) {
+    for (const Lugar& l : clave)
+      for (size_t i = 0; i < l.ancho; ++i)
+        if (r[l.desde + static_cast<std::ptrdiff_t>(i)] != p[l.desde + static_cast<std::ptrdiff_t>(i)]) return true;
+    return false;
   };
+  // A row for each item, from its last record: formed in the same pass, by
+  // the part where the item ends, when the next one begins (the record is
+  // still in the cache), so the rows of each part follow those of the one
+  // before.
+  size_t largo = 1;  // the deletion mark
+  for (const Lugar& l : fila) largo += l.ancho;
   const unsigned h = n >= 100000 ? paralelo::hilos(16) : 1;
   std::vector<std::vector<uint32_t>> inicios(h);
+  std::vector<std::string> filas(h);
   paralelo::en_hilos(h, [&](unsigned p) {
-    for (size_t k = paralelo::corte(n, p, h); k < paralelo::corte(n, p + 1, h); ++k)
-      if (empieza(k)) inicios[p].push_back(static_cast<uint32_t>(k));
+    std::vector<uint32_t> propios;
+    std::string suyas;
+    const size_t desde = paralelo::corte(n, p, h), hasta = paralelo::corte(n, p + 1, h);
+    suyas.reserve((hasta - desde) / 2 * largo + largo);
+    auto fila_de = [&](const char* r) {
+      suyas.push_back(' ');
+      for (const Lugar& l : fila) suyas.append(r + l.desde, l.ancho);
+    };
+    const char* antes = desde > 0 ? inicio(recnos_[desde - 1]) : nullptr;
+    for (size_t k = desde; k < hasta; ++k) {
+      if (k + kAdelanto < hasta) memoria::anticipar(inicio(recnos_[k + kAdelanto]));
+      const char* este = inicio(recnos_[k]);
+      if (!antes || distinto(este, antes)) {
+        propios.push_back(static_cast<uint32_t>(k));
+        if (antes) fila_de(antes);
+      }
+      antes = este;
+    }
+    if (p + 1 == h) fila_de(antes);  // the last item ends with the last record
+    inicios[p] = std::move(propios);
+    filas[p] = std::move(suyas);
   });
+  desde_.reserve(n / 2 + 2);
   for (const auto& v : inicios) desde_.insert(desde_.end(), v.begin(), v.end());
   desde_.push_back(static_cast<uint32_t>(n));
-  // A row for each item, from the last record of its group.
   tabla::Tabla::Lote lote(*t_);
-  std::string fila;
-  for (size_t g = 0; g + 1 < desde_.size(); ++g) {
-    const uint32_t ultimo = recnos_[desde_[g + 1] - 1];
-    fila.clear();
-    for (int c : {formula, refer, instrumen, moneda, importe}) fila.append(f9999.valor(ultimo, c));
-    lote.agregar_crudo(fila);
+  uint32_t lugar = lote.reservar(static_cast<uint32_t>(desde_.size() - 1));
+  for (const std::string& f : filas) {
+    if (!f.empty()) lote.escribir_reservados(lugar, f);
+    lugar += static_cast<uint32_t>(f.size() / largo);
   }
   lote.confirmar();
   t_->fijar_orden("ref");

@@ -124,6 +124,10 @@ std::vector<uint32_t> registros_de(const tabla::Tabla& t, std::string_view nroid
 }
 
 bool referencia_existente(const tabla::Tabla& t, long long refer, char moneda, char situacion) {
+  const std::string clave = texto::ceros(refer, 6) + moneda + situacion;
+  // Through the tag, whose order every change keeps up to date: a lookup
+  // instead of a pass over a million records at each save.
+  if (t.tiene_etiqueta("refmonsit")) return t.buscar("refmonsit", clave) != 0;
   return !con_valor(t, "refer", texto::ceros(refer, 6), moneda, situacion).empty();
 }
 

@@ -108,7 +108,7 @@ void Tabla::Impl::cambiar_en_el_lugar(const std::vector<diario::Bytes>& nuevos, 
     fallo_disco(x, que);
   }
   soltar_escritura();
-  if (tamanio > viejo) remapear();
+  if (tamanio > viejo) ampliar_mapa(tamanio);
 }
 
 std::vector<uint32_t> Tabla::Impl::conservados(const std::vector<uint32_t>& ademas, uint32_t& k) const {
@@ -176,7 +176,8 @@ void Tabla::Impl::cambiar_registro(uint32_t r, const std::string& nuevo) {
     std::string k_despues(x.expresion.ancho(), ' ');
     x.expresion.clave(nuevo.data(), k_despues.data());
     if (k_antes != k_despues) {
-      x.orden.erase(x.orden.begin() + static_cast<std::ptrdiff_t>(posicion(x, k_antes, r)));
+      fundir(x);
+      x.orden.erase(x.orden.begin() + static_cast<std::ptrdiff_t>(posicion(x, x.orden, k_antes, r)));
       afectados.push_back(&x);
     }
   }
@@ -197,7 +198,7 @@ void Tabla::Impl::cambiar_registro(uint32_t r, const std::string& nuevo) {
   }
   for (auto* x : afectados) {
     std::string k = clave_de(*x, r);
-    x->orden.insert(x->orden.begin() + static_cast<std::ptrdiff_t>(posicion(*x, k, r)), r);
+    x->orden.insert(x->orden.begin() + static_cast<std::ptrdiff_t>(posicion(*x, x->orden, k, r)), r);
   }
   if (mark_antes != mark_despues) borrados += mark_despues ? 1 : static_cast<uint32_t>(-1);
 }
@@ -250,6 +251,7 @@ std::vector<uint32_t> Tabla::sustituir(const std::vector<uint32_t>& quitar,
 
   uint32_t primera = 0;  // recno of the first new record
   if (purgar) {
+    d.antes_de_depurar();
     uint32_t k = 0;
     const std::vector<uint32_t> nuevo = d.conservados(marcar, k);
     if (d.persistente() && (k < d.n || m > 0)) {
@@ -300,6 +302,7 @@ void Tabla::depurar() {
   Impl& d = *d_;
   d.exigir_sin_lote();
   if (d.borrados == 0) return;
+  d.antes_de_depurar();
   uint32_t k = 0;
   const std::vector<uint32_t> nuevo = d.conservados({}, k);
   if (d.persistente()) {

@@ -313,10 +313,42 @@ std::vector<uint32_t> ordenar_items(const char* base, size_t largo_registro, con
 
 }  // namespace
 
+namespace {
+
+// Whether the records desde..hasta are already in key order (appended in that
+// order): one pass over the key's runs of neighbouring records, which stops
+// at the first one out of order. Only for keys of plain fields.
+bool ya_ordenados(const char* base, size_t largo_registro, const Expresion& x, uint32_t desde, uint32_t hasta) {
+  const std::vector<Expresion::Tramo>& tramos = x.tramos();
+  if (tramos.empty()) return false;
+  const char* a = base + static_cast<size_t>(desde - 1) * largo_registro;
+  for (uint32_t r = desde; r < hasta; ++r, a += largo_registro) {
+    const char* b = a + largo_registro;
+    int c = 0;
+    for (const Expresion::Tramo& t : tramos) {
+      // Bytes compared as unsigned, as the sort compares keys.
+      const auto* p = reinterpret_cast<const unsigned char*>(a + t.desplazamiento);
+      const auto* q = reinterpret_cast<const unsigned char*>(b + t.desplazamiento);
+      for (int i = 0; i < t.ancho && c == 0; ++i) c = static_cast<int>(p[i]) - static_cast<int>(q[i]);
+      if (c != 0) break;
+    }
+    if (c > 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::vector<uint32_t> ordenar(const char* base, size_t largo_registro, const Expresion& x, uint32_t desde,
                               uint32_t hasta) {
   if (hasta < desde) return {};
   const size_t m = hasta - desde + 1;
+  if (ya_ordenados(base, largo_registro, x, desde, hasta)) {
+    std::vector<uint32_t> r;
+    r.reserve(con_holgura(m));
+    for (uint32_t rec = desde; rec <= hasta; ++rec) r.push_back(rec);
+    return r;
+  }
   if (x.ancho() <= 12) return ordenar_items<Item12>(base, largo_registro, x, desde, m);
   return ordenar_items<Item16>(base, largo_registro, x, desde, m);
 }

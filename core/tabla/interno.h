@@ -77,15 +77,24 @@ void exigir_comun(const std::filesystem::path& archivo);
 struct Indice {
   Etiqueta etiqueta;
   Expresion expresion;
-  std::vector<uint32_t> orden;  // every recno, deleted ones included
-  bool pendiente = true;        // orden must be rebuilt before use
+  // Every recno, deleted ones included, in key order: those of `orden` and
+  // those of `altas` taken together.
+  std::vector<uint32_t> orden;
+  // Records appended one at a time since `orden` was sorted, in key order,
+  // kept apart so that an append does not move a million entries; merged
+  // into `orden` when they grow many or a change needs one sequence.
+  std::vector<uint32_t> altas;
+  bool pendiente = true;  // orden must be rebuilt before use
   std::unique_ptr<std::once_flag> una = std::make_unique<std::once_flag>();
   // From now on orden is stale: the next use sorts it again.
   void invalidar() {
     pendiente = true;
+    altas.clear();
     una = std::make_unique<std::once_flag>();
   }
 };
+// Records kept in `altas` before they are merged into the order.
+constexpr size_t kAltasAparte = 1024;
 
 struct Tabla::Impl {
   Estructura e;
@@ -149,6 +158,10 @@ struct Tabla::Impl {
   // ---- The file (tabla.cpp)
   // Maps the file again, e.g. after it grew, was replaced or was cut.
   void remapear();
+  // After the file grew at its end to `tamanio` bytes: the mapping grows
+  // with it where the system can, keeping the pages it has (mapped anew, a
+  // large table's next reading would bring every page in again).
+  void ampliar_mapa(uint64_t tamanio);
   // Lets go of the mapping and the write handle before the file is renamed
   // over or cut (which some systems refuse while they are open).
   void soltar_archivo();
@@ -197,11 +210,19 @@ struct Tabla::Impl {
   // The order, built if it is not; safe from several threads at once.
   const Indice& listo(int i) const;
   std::string clave_de(const Indice& x, uint32_t r) const;
-  size_t posicion(const Indice& x, const std::string& k, uint32_t r) const;
+  // Where recno r with key k goes in `en` (orden or altas of x): by key, then recno.
+  size_t posicion(const Indice& x, const std::vector<uint32_t>& en, const std::string& k, uint32_t r) const;
+  // The whole order: orden and altas merged.
+  std::vector<uint32_t> fundidas(const Indice& x) const;
+  // Moves the altas into orden (a change, which runs alone).
+  void fundir(Indice& x) const;
   void insertar_en_indices(uint32_t r);
   // Records desde..hasta-1 are new: each goes into the orders built, or, for
   // many, the orders are sorted again when next used.
   void agregados_a_indices(uint32_t desde, uint32_t hasta);
+  // Before a purge, while the records are still where the orders have them:
+  // every order in one sequence.
+  void antes_de_depurar();
   // Orders after a purge: kept records keep their relative order.
   void tras_depurar(const std::vector<uint32_t>& nuevo, uint32_t k);
 

@@ -18,7 +18,7 @@ void Tabla::Impl::crear_indices(const std::vector<Etiqueta>& etiquetas, bool omi
   indices.clear();
   for (const auto& t : etiquetas) {
     try {
-      indices.push_back(Indice{t, Expresion(t.expresion, e), {}});
+      indices.push_back(Indice{t, Expresion(t.expresion, e), {}, {}});
     } catch (const ErrorTabla&) {
       if (!omitir_malas) throw;
     }
@@ -53,22 +53,45 @@ std::string Tabla::Impl::clave_de(const Indice& x, uint32_t r) const {
   return k;
 }
 
-// Position of recno r with key k in the order (by key, then recno).
-size_t Tabla::Impl::posicion(const Indice& x, const std::string& k, uint32_t r) const {
+size_t Tabla::Impl::posicion(const Indice& x, const std::vector<uint32_t>& en, const std::string& k,
+                             uint32_t r) const {
   std::string otra(k.size(), ' ');
-  auto it = std::lower_bound(x.orden.begin(), x.orden.end(), r, [&](uint32_t a, uint32_t) {
+  auto it = std::lower_bound(en.begin(), en.end(), r, [&](uint32_t a, uint32_t) {
     x.expresion.clave(registro(a), otra.data());
     int c = std::memcmp(otra.data(), k.data(), k.size());
     return c != 0 ? c < 0 : a < r;
   });
-  return static_cast<size_t>(it - x.orden.begin());
+  return static_cast<size_t>(it - en.begin());
+}
+
+std::vector<uint32_t> Tabla::Impl::fundidas(const Indice& x) const {
+  std::vector<uint32_t> r;
+  r.reserve(con_holgura(x.orden.size() + x.altas.size()));
+  // The altas are in the same order, so their places in orden only grow.
+  size_t desde = 0;
+  for (uint32_t a : x.altas) {
+    const size_t p = posicion(x, x.orden, clave_de(x, a), a);
+    r.insert(r.end(), x.orden.begin() + static_cast<std::ptrdiff_t>(desde),
+             x.orden.begin() + static_cast<std::ptrdiff_t>(p));
+    r.push_back(a);
+    desde = p;
+  }
+  r.insert(r.end(), x.orden.begin() + static_cast<std::ptrdiff_t>(desde), x.orden.end());
+  return r;
+}
+
+void Tabla::Impl::fundir(Indice& x) const {
+  if (x.altas.empty()) return;
+  x.orden = fundidas(x);
+  x.altas.clear();
 }
 
 void Tabla::Impl::insertar_en_indices(uint32_t r) {
   for (auto& x : indices) {
     if (x.pendiente) continue;
     std::string k = clave_de(x, r);
-    x.orden.insert(x.orden.begin() + static_cast<std::ptrdiff_t>(posicion(x, k, r)), r);
+    x.altas.insert(x.altas.begin() + static_cast<std::ptrdiff_t>(posicion(x, x.altas, k, r)), r);
+    if (x.altas.size() >= kAltasAparte) fundir(x);
   }
 }
 
@@ -78,6 +101,11 @@ void Tabla::Impl::agregados_a_indices(uint32_t desde, uint32_t hasta) {
     return;
   }
   for (uint32_t r = desde; r < hasta; ++r) insertar_en_indices(r);
+}
+
+void Tabla::Impl::antes_de_depurar() {
+  for (auto& x : indices)
+    if (!x.pendiente) fundir(x);
 }
 
 void Tabla::Impl::tras_depurar(const std::vector<uint32_t>& nuevo, uint32_t k) {
@@ -127,16 +155,19 @@ std::vector<uint32_t> Tabla::recorrido(const Filtro& filtro) const {
     if (d.actual < 0) {
       r.resize(d.n);
       for (uint32_t rec = 1; rec <= d.n; ++rec) r[rec - 1] = rec;
+    } else if (const Indice& x = d.listo(d.actual); x.altas.empty()) {
+      r.assign(x.orden.begin(), x.orden.end());
     } else {
-      const std::vector<uint32_t>& o = d.listo(d.actual).orden;
-      r.assign(o.begin(), o.end());
+      r = d.fundidas(x);
     }
     return r;
   }
   if (d.actual < 0) {
     for (uint32_t rec = 1; rec <= d.n; ++rec) tomar(rec);
+  } else if (const Indice& x = d.listo(d.actual); x.altas.empty()) {
+    for (uint32_t rec : x.orden) tomar(rec);
   } else {
-    for (uint32_t rec : d.listo(d.actual).orden) tomar(rec);
+    for (uint32_t rec : d.fundidas(x)) tomar(rec);
   }
   return r;
 }
@@ -161,16 +192,22 @@ uint32_t Tabla::buscar(std::string_view etiqueta, std::string_view clave) const 
   std::string k(kw, ' ');
   std::memcpy(k.data(), clave.data(), clave.size());
   std::string otra(kw, ' ');
-  auto it = std::lower_bound(x.orden.begin(), x.orden.end(), 0u, [&](uint32_t a, uint32_t) {
-    x.expresion.clave(d.registro(a), otra.data());
-    return std::memcmp(otra.data(), k.data(), kw) < 0;
-  });
-  for (; it != x.orden.end(); ++it) {
-    x.expresion.clave(d.registro(*it), otra.data());
-    if (otra != k) return 0;
-    if (d.registro(*it)[0] != '*') return *it;
-  }
-  return 0;
+  // The first record not deleted with the key in each part of the order;
+  // equal keys go in recno order, so the lower recno is the first of both.
+  auto primero = [&](const std::vector<uint32_t>& en) -> uint32_t {
+    auto it = std::lower_bound(en.begin(), en.end(), 0u, [&](uint32_t a, uint32_t) {
+      x.expresion.clave(d.registro(a), otra.data());
+      return std::memcmp(otra.data(), k.data(), kw) < 0;
+    });
+    for (; it != en.end(); ++it) {
+      x.expresion.clave(d.registro(*it), otra.data());
+      if (otra != k) return 0;
+      if (d.registro(*it)[0] != '*') return *it;
+    }
+    return 0;
+  };
+  const uint32_t a = primero(x.orden), b = primero(x.altas);
+  return a && b ? std::min(a, b) : std::max(a, b);
 }
 
 }  // namespace quelvara::tabla

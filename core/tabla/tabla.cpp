@@ -120,6 +120,7 @@ void Tabla::Impl::sin_registros() {
   borrados = 0;
   for (auto& x : indices) {
     x.orden.clear();
+    x.altas.clear();
     x.pendiente = false;
   }
 }
@@ -163,6 +164,12 @@ void Tabla::Impl::remapear() {
     fallo_disco(x, "leer la tabla " + nombre_de(archivo));
   }
   if (mapa->tamanio() < fin_datos()) throw TablaDaniada("La tabla " + nombre_de(archivo) + " fue truncada.");
+}
+
+void Tabla::Impl::ampliar_mapa(uint64_t tamanio) {
+  esperar_recorte();
+  if (mapa && mapa->datos() && mapa->ampliar(tamanio)) return;
+  remapear();
 }
 
 void Tabla::Impl::soltar_archivo() {
@@ -402,7 +409,7 @@ uint32_t Tabla::agregar(const std::vector<std::string>& valores) {
     }
     d.alta_terminada();
     ++d.n;
-    d.remapear();
+    d.ampliar_mapa(d.fin_datos() + 1);
   } else {
     d.memoria += reg;
     ++d.n;

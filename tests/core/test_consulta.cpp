@@ -3,6 +3,7 @@
 // one row per item.
 #include <gtest/gtest.h>
 
+#include "apoyo/entorno.h"
 #include "apoyo/registros.h"
 #include "core/app/consulta.h"
 #include "core/comun/texto.h"
@@ -186,6 +187,39 @@ TEST(ConsultaTemp9999, NoVeLosRegistrosBorrados) {
   consulta::temp_9999 t(*f);
   EXPECT_EQ(filas(t), (std::vector<std::string>{"000001 P A x1", "000002 P A x1"}));
   EXPECT_EQ(texto::recortar(t.descri(t.tabla().recorrido().at(0))), "uno");
+}
+
+// Over enough records to be read in parts on several threads: items of one to
+// seven pieces, the instrument changing inside some references, so that items
+// straddle the borders of the parts; each row against the pieces as built.
+TEST(ConsultaTemp9999, MuchosRegistrosEnPartes) {
+  for (const char* hilos : {"1", "3", "8"}) {
+    prueba::fijar_variable("QUELVARA_HILOS", hilos);
+    auto f = tabla::Tabla::en_memoria(datos::esquema_f9999());
+    std::vector<std::string> esperadas;
+    std::vector<uint32_t> piezas;
+    for (int item = 0; f->total() < 120000; ++item) {
+      const int refer = item / 3 + 1;
+      const char moneda = item % 3 == 2 ? 'P' : 'D';
+      const char instrumen = item % 3 == 1 ? 'I' : 'A';  // two items of one reference in dollars
+      const int cuantas = item % 7 + 1;
+      for (int s = 1; s <= cuantas; ++s) {
+        auto r = prueba::registro_9999(refer, (item % 3 == 1 ? 10 : 0) + s, "p" + std::to_string(item));
+        r.con(3, std::string(1, instrumen)).con(4, std::string(1, moneda)).con(5, texto::ceros(item, 11));
+        f->agregar(r.campos);
+      }
+      esperadas.push_back(texto::ceros(refer, 6) + " " + moneda + " " + instrumen + " x" + std::to_string(cuantas));
+      piezas.push_back(static_cast<uint32_t>(cuantas));
+    }
+    consulta::temp_9999 t(*f);
+    ASSERT_EQ(filas(t), esperadas) << hilos;
+    const auto orden = t.tabla().recorrido();
+    for (size_t i = 0; i < orden.size(); i += 997) {
+      EXPECT_EQ(t.tabla().valor(orden[i], 4), texto::ceros(static_cast<long long>(i), 11)) << hilos << " " << i;
+      EXPECT_EQ(texto::recortar(t.descri(orden[i]).substr(0, 250)), "p" + std::to_string(i)) << hilos;
+    }
+  }
+  prueba::quitar_variable("QUELVARA_HILOS");
 }
 
 }  // namespace

@@ -162,6 +162,9 @@ TEST_F(Entrada, ChequeosDeGrabar2929EnSuOrden) {
       {"F con referencia existente", [](auto& d) { d.instrumen = 'F'; }, true, ""},
   };
   comprobar(casos, valido_2929, verificar_2929);
+  // A deleted record's reference is free again.
+  inst.oapp->f2929->marcar_borrado(1);
+  EXPECT_FALSE(verificar_2929(oapp, guardado, true));
 }
 
 TEST_F(Entrada, ChequeosDeGrabar3055EnSuOrden) {

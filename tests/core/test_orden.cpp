@@ -25,7 +25,7 @@ Estructura disposicion() {
 const std::vector<const char*> kExpresiones = {
     "a", "b", "d", "e", "d+c", "e+b", "e+c", "e+b+c", "e+d", "f+c", "ALLTRIM(c)+b", "STR(n,4)+a", "b+ALLTRIM(e)"};
 
-enum class Contenido { PocosValores, TodosIguales, Ordenado, Invertido, CasiOrdenado, BytesAltos };
+enum class Contenido { PocosValores, TodosIguales, Ordenado, Invertido, CasiOrdenado, BytesAltos, OrdenadoBytesAltos };
 
 struct Registros {
   size_t largo;
@@ -55,12 +55,14 @@ Registros generar(const Estructura& e, size_t m, Contenido contenido, const Expr
       }
       for (int j = 0; j < ancho; ++j) {
         if (contenido == Contenido::TodosIguales) v[j] = 'Q';
-        else if (contenido == Contenido::BytesAltos) v[j] = altos[azar() % altos.size()];
+        else if (contenido == Contenido::BytesAltos || contenido == Contenido::OrdenadoBytesAltos)
+          v[j] = altos[azar() % altos.size()];
         else v[j] = pocos[azar() % pocos.size()];
       }
     }
   }
-  if (contenido == Contenido::Ordenado || contenido == Contenido::Invertido || contenido == Contenido::CasiOrdenado) {
+  if (contenido == Contenido::Ordenado || contenido == Contenido::Invertido || contenido == Contenido::CasiOrdenado ||
+      contenido == Contenido::OrdenadoBytesAltos) {
     const size_t kw = orden.ancho();
     std::vector<std::string> claves(m, std::string(kw, ' '));
     for (size_t i = 0; i < m; ++i) orden.clave(&r.bytes[i * lr], claves[i].data());
@@ -99,6 +101,7 @@ const char* nombre(Contenido c) {
     case Contenido::Invertido: return "invertido";
     case Contenido::CasiOrdenado: return "casi ordenado";
     case Contenido::BytesAltos: return "bytes altos y blancos";
+    case Contenido::OrdenadoBytesAltos: return "ordenado, bytes altos y blancos";
   }
   return "";
 }
@@ -128,8 +131,9 @@ void comparar(const std::vector<const char*>& expresiones, const std::vector<siz
   prueba::quitar_variable("QUELVARA_HILOS");
 }
 
-const std::vector<Contenido> kTodos = {Contenido::PocosValores, Contenido::TodosIguales, Contenido::Ordenado,
-                                       Contenido::Invertido,    Contenido::CasiOrdenado, Contenido::BytesAltos};
+const std::vector<Contenido> kTodos = {Contenido::PocosValores,      Contenido::TodosIguales, Contenido::Ordenado,
+                                       Contenido::Invertido,         Contenido::CasiOrdenado, Contenido::BytesAltos,
+                                       Contenido::OrdenadoBytesAltos};
 
 }  // namespace
 

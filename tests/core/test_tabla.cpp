@@ -356,6 +356,68 @@ TEST(TablaCambios, OrdenesDeUnLoteGrande) {
   }
 }
 
+// Records appended one at a time after the orders are built, past the
+// number that they gather apart before joining the order, some deleted and
+// some given another key on the way: the orders and searches stay those of a
+// stable sort of the records as they are.
+TEST(TablaCambios, OrdenesTrasMuchasAltasDeAUna) {
+  auto t = Tabla::en_memoria(chica());
+  std::vector<std::string> refer;  // per recno
+  std::vector<bool> borrado;
+  std::mt19937 azar(5);
+  auto nueva = [&] { return std::to_string(azar() % 500); };
+  for (int i = 0; i < 3000; ++i) {
+    refer.push_back(nueva());
+    borrado.push_back(false);
+  }
+  {
+    Tabla::Lote lote(*t);
+    for (const auto& r : refer) lote.agregar({r, "01"});
+    lote.confirmar();
+  }
+  t->fijar_orden("refer");
+  (void)t->recorrido();
+  auto verificar = [&](int paso) {
+    std::vector<uint32_t> esperado;
+    for (uint32_t r = 1; r <= refer.size(); ++r)
+      if (!borrado[r - 1]) esperado.push_back(r);
+    auto clave = [&](uint32_t r) { return texto::ajustar(refer[r - 1], 6); };
+    std::stable_sort(esperado.begin(), esperado.end(), [&](uint32_t a, uint32_t b) { return clave(a) < clave(b); });
+    ASSERT_EQ(t->recorrido(), esperado) << paso;
+    for (int k = 0; k < 20; ++k) {
+      const std::string buscada = std::to_string(k * 25);
+      uint32_t primero = 0;
+      for (uint32_t r : esperado)
+        if (!primero && refer[r - 1] == buscada) primero = r;
+      ASSERT_EQ(t->buscar("refer", buscada), primero) << paso << " " << buscada;
+    }
+  };
+  for (int paso = 1; paso <= 2600; ++paso) {
+    refer.push_back(paso % 3 ? nueva() : "0");  // many equal keys among old and new records
+    borrado.push_back(false);
+    t->agregar({refer.back(), "01"});
+    if (paso % 7 == 0) {
+      const uint32_t r = 1 + azar() % static_cast<uint32_t>(refer.size());
+      borrado[r - 1] = !borrado[r - 1];
+      t->marcar_borrado(r, borrado[r - 1]);
+    }
+    if (paso == 300) {  // a new key for a recent record
+      refer[refer.size() - 2] = nueva();
+      t->reemplazar(static_cast<uint32_t>(refer.size() - 1), {{0, refer[refer.size() - 2]}});
+    }
+    // From the 300th, the 1024 records appended since join the order at the 1324th.
+    if (paso % 97 == 0 || (paso >= 1322 && paso <= 1326) || paso == 2600) verificar(paso);
+    if (HasFatalFailure()) return;
+  }
+  t->depurar();
+  std::vector<std::string> quedan;
+  for (size_t i = 0; i < refer.size(); ++i)
+    if (!borrado[i]) quedan.push_back(refer[i]);
+  refer = quedan;
+  borrado.assign(refer.size(), false);
+  verificar(0);
+}
+
 // Orders not built yet, first used by several threads at once: each is
 // built once and every thread finds what one thread alone finds.
 TEST(TablaCambios, OrdenesPedidasDesdeVariosHilosALaVez) {

@@ -108,6 +108,29 @@ TEST(Plataforma, EscrituraMapaYReemplazo) {
   EXPECT_FALSE(std::filesystem::exists(tmp / "nuevo.bin"));
 }
 
+// A mapping grown with its file, past the page it ended in, reads the old
+// bytes and the new ones; where the system cannot grow one it is left whole.
+TEST(Plataforma, MapaAmpliadoConSuArchivo) {
+  CarpetaTemporal tmp;
+  plataforma::escribir_archivo(tmp / "a.bin", "inicio");
+  plataforma::Mapa m(tmp / "a.bin");
+  (void)m.datos()[0];  // a page in use before the growth
+  const std::string mas(3 * 4096 + 17, 'x');
+  {
+    plataforma::Escritura w(tmp / "a.bin", false);
+    w.escribir(mas);
+    w.cerrar();
+  }
+  if (m.ampliar(6 + mas.size())) {
+    ASSERT_EQ(m.tamanio(), 6 + mas.size());
+    EXPECT_EQ(std::string(m.datos(), m.tamanio()), "inicio" + mas);
+  } else {
+    EXPECT_EQ(std::string(m.datos(), m.tamanio()), "inicio");
+  }
+  EXPECT_FALSE(m.ampliar(3)) << "a mapping does not shrink";
+  EXPECT_EQ(std::string(m.datos(), 6), "inicio");
+}
+
 // The atomic-file helper: the new content in place whole, or, on any
 // failure (of the body, of a full disk), the old file as it was and no
 // temporary file left.
