@@ -4,16 +4,26 @@
 // work table of Form 9999 with one row per item.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "core/tabla/tabla.h"
+#include "core/validacion/contexto.h"
+#include "core/validacion/observaciones.h"
 
 namespace quelvara::datos {
 enum class Formula;
+}
+
+namespace quelvara {
+class pramel;
 }
 
 namespace quelvara::consulta {
@@ -83,6 +93,8 @@ class temp_9999 {
   std::string descri(uint32_t recno) const;
   // How many records of f9999 the row joins.
   uint32_t piezas(uint32_t recno) const;
+  // The records of f9999 that the row joins, in sequence order.
+  std::span<const uint32_t> registros(uint32_t recno) const;
 
  private:
   const tabla::Tabla& f9999_;
@@ -90,6 +102,42 @@ class temp_9999 {
   std::unique_ptr<tabla::Tabla> t_;
   std::vector<uint32_t> recnos_;  // f9999 in the order refsec
   std::vector<uint32_t> desde_;   // row r (from 1) joins recnos_[desde_[r-1] .. desde_[r])
+};
+
+// The presentation check of a form's stored table (what the presentation
+// would reject, validacion::observar_presentacion) run on a thread of its
+// own for a consultation screen, which asks from time to time whether it has
+// ended. Destroying it stops the check and waits for its thread (a moment).
+// The table must stay open and unchanged while the check runs; the screen
+// that starts it is the only one open.
+class Revision {
+ public:
+  // Starts the check of the open table of form `f` with the application's
+  // catalogues and period as they are now.
+  Revision(pramel& oapp, datos::Formula f);
+  ~Revision();
+  Revision(const Revision&) = delete;
+  Revision& operator=(const Revision&) = delete;
+
+  bool terminada() const { return terminada_.load(std::memory_order_acquire); }
+  // Once ended: the rows found; nothing when the check failed.
+  const std::optional<validacion::Observaciones>& resultado() const { return resultado_; }
+  // Once ended without rows: why the check could not be made (ISO 8859-1).
+  const std::string& falla() const { return falla_; }
+  // The table's count of changes when the check began (tabla::Tabla::cambios).
+  uint64_t cambios() const { return cambios_; }
+
+ private:
+  const tabla::Tabla& t_;
+  const uint64_t cambios_;
+  validacion::Busquedas busquedas_;  // a copy: the application may take its own again meanwhile
+  const std::string hasta_;
+  std::vector<std::string> registro_, anterior_;
+  validacion::Contexto c_;
+  std::optional<validacion::Observaciones> resultado_;
+  std::string falla_;
+  std::atomic<bool> cancelar_{false}, terminada_{false};
+  std::thread hilo_;  // last: started once everything above is ready
 };
 
 }  // namespace quelvara::consulta

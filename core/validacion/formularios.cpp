@@ -2,6 +2,7 @@
 // the shared frame, one error row per failure.
 #include "core/validacion/formularios.h"
 
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -46,6 +47,11 @@ void Disposicion::vistas(const char* bytes, std::vector<std::string_view>& campo
 void Disposicion::copiar(const char* bytes, std::vector<std::string>& campos) const {
   campos.resize(campos_.size());
   for (size_t i = 0; i < campos_.size(); ++i) campos[i].assign(bytes + campos_[i].first, campos_[i].second);
+}
+
+void en_blanco(const tabla::Estructura& e, std::vector<std::string>& r) {
+  r.resize(e.campos.size());
+  for (size_t i = 0; i < e.campos.size(); ++i) r[i].assign(static_cast<size_t>(e.campos[i].ancho), ' ');
 }
 
 void vistas(const std::vector<std::string>& a, std::vector<std::string_view>& campos) {
@@ -95,6 +101,7 @@ namespace {
 constexpr size_t kParaHilos = 32768;  // records from which the check runs on several threads
 constexpr size_t kRegistrosAnticipados =
     8;  // records asked of the memory ahead of the check, which visits them in tag order
+constexpr size_t kCadaCuantosMirar = 1024;  // records between two looks at a cancellation
 
 // A part of the order, checked by whichever thread takes it, and what it found.
 struct Parte {
@@ -107,7 +114,7 @@ struct Parte {
 // before it as read (`inicial` before the first of the table): the records
 // are read where they lie, without copies.
 void verificar_parte(const Contexto& c, const tabla::Tabla& t, const std::vector<uint32_t>& orden,
-                     const std::vector<std::string_view>& inicial, Parte& x) {
+                     const std::vector<std::string_view>& inicial, const std::atomic<bool>* cancelar, Parte& x) {
   const Disposicion d(t.estructura());
   // Each record is copied into one of two buffers whose field views are
   // built once; the buffers trade places as the records go by.
@@ -123,6 +130,7 @@ void verificar_parte(const Contexto& c, const tabla::Tabla& t, const std::vector
     d.vistas(previo.data(), ant);
   }
   for (size_t i = x.desde; i < x.hasta; ++i) {
+    if (cancelar && (i - x.desde) % kCadaCuantosMirar == 0 && cancelar->load(std::memory_order_relaxed)) return;
     if (i + kRegistrosAnticipados < x.hasta) memoria::anticipar(bytes(i + kRegistrosAnticipados), d.ancho());
     std::memcpy(leido.data(), bytes(i), leido.size());
     fallas.clear();
@@ -138,16 +146,20 @@ void verificar_parte(const Contexto& c, const tabla::Tabla& t, const std::vector
 
 }  // namespace
 
-void verificar_presentacion(Contexto& c, const tabla::Tabla& t) {
-  const std::vector<uint32_t> orden = t.recorrido();
+void verificar_presentacion(Contexto& c, const tabla::Tabla& t) { verificar_presentacion(c, t, t.recorrido(), nullptr); }
+
+bool verificar_presentacion(Contexto& c, const tabla::Tabla& t, const std::vector<uint32_t>& orden,
+                            const std::atomic<bool>* cancelar) {
   const size_t n = orden.size();
-  if (n == 0) return;
+  if (n == 0) return true;
   const unsigned hilos = n < kParaHilos ? 1 : paralelo::hilos(16);
   // Several parts for each thread, taken as they go.
   std::vector<Parte> partes = paralelo::partes_de<Parte>(n, hilos);
   std::vector<std::string_view> inicial;
   vistas(c.anterior, inicial);
-  paralelo::en_partes(hilos, partes.size(), [&](size_t k) { verificar_parte(c, t, orden, inicial, partes[k]); });
+  paralelo::en_partes(hilos, partes.size(),
+                      [&](size_t k) { verificar_parte(c, t, orden, inicial, cancelar, partes[k]); });
+  if (cancelar && cancelar->load()) return false;
 
   // The rows in order, each with its record's number.
   std::vector<Falla> fallas;
@@ -170,6 +182,7 @@ void verificar_presentacion(Contexto& c, const tabla::Tabla& t) {
   if (n >= 2) t.leer(orden[n - 2], c.registro);
   else c.registro.swap(c.anterior);
   t.leer(orden[n - 1], c.anterior);
+  return true;
 }
 
 }  // namespace quelvara::validacion

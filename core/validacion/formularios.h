@@ -5,6 +5,7 @@
 // record array.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,10 @@ class Disposicion {
   size_t ancho_ = 0;
 };
 
+// Every field of a record of layout `e`, blank at its full width: the
+// previous record of the presentation check before the first.
+void en_blanco(const tabla::Estructura& e, std::vector<std::string>& r);
+
 // Views of the elements of an array.
 void vistas(const std::vector<std::string>& a, std::vector<std::string_view>& campos);
 
@@ -61,5 +66,11 @@ void vistas(const std::vector<std::string>& a, std::vector<std::string_view>& ca
 // loop leaves them. Many records are checked on several threads: in this
 // mode no record's outcome depends on another's.
 void verificar_presentacion(Contexto& c, const tabla::Tabla& t);
+// The same over the records `orden` (record numbers of `t`, not deleted) in
+// that order. When `cancelar` is set meanwhile the check stops soon after,
+// adds no row, leaves the context as it was and returns false; it returns
+// true when it ran to its end.
+bool verificar_presentacion(Contexto& c, const tabla::Tabla& t, const std::vector<uint32_t>& orden,
+                            const std::atomic<bool>* cancelar);
 
 }  // namespace quelvara::validacion
