@@ -174,6 +174,25 @@ std::vector<Dato> ficha(const temp_9999& t, uint32_t recno) {
   return r;
 }
 
+std::string observacion(datos::Formula f, const tabla::Tabla& t, const validacion::Observaciones::Fila& fila) {
+  const auto& campos = t.estructura().campos;
+  const long long n = fila.size() > 2 && valores::es_entero(fila[2]) ? std::stoll(fila[2]) : 0;
+  std::string etiqueta = "Campo " + (fila.size() > 2 ? fila[2] : std::string());
+  if (n >= 1 && static_cast<size_t>(n) <= campos.size()) {
+    const std::string& nombre = campos[static_cast<size_t>(n - 1)].nombre;
+    const char* e = etiqueta_de(f, nombre);
+    etiqueta = e ? texto::latin1(e) : nombre;
+  }
+  return etiqueta + ": " + (fila.size() > 3 ? fila[3] : std::string());
+}
+
+std::string rechazados(size_t registros) {
+  const std::string n = texto::con_miles(static_cast<long long>(registros));
+  return texto::latin1(registros == 1 ? " registro sería rechazado al presentar"
+                                      : " registros serían rechazados al presentar")
+      .insert(0, n);
+}
+
 temp_9999::temp_9999(tabla::Tabla& f9999)
     : f9999_(f9999), desc_(f9999.estructura().posicion("desc")), t_(tabla::Tabla::en_memoria(esquema_temp_9999())) {
   const tabla::Estructura& e = f9999.estructura();

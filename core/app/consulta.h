@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/tabla/tabla.h"
@@ -72,6 +73,14 @@ std::vector<Dato> ficha(datos::Formula f, const tabla::Tabla& t, uint32_t recno,
 // Every field of a row of temp_9999, the whole description last.
 std::vector<Dato> ficha(const temp_9999& t, uint32_t recno);
 
+// One row of the presentation check as the record sheet lists it: the
+// field's label (its name for a field without one), a colon and the row's
+// message (ISO 8859-1).
+std::string observacion(datos::Formula f, const tabla::Tabla& t, const validacion::Observaciones::Fila& fila);
+// The count of records the presentation would reject, as the hint label
+// gives it: "1.234 registros serían rechazados al presentar" (ISO 8859-1).
+std::string rechazados(size_t registros);
+
 // The work table of the Form 9999 consultation: one row per item (the
 // consecutive records of f9999 in the order refsec that share reference,
 // instrument and currency), with formula, refer, instrumen, moneda and
@@ -120,8 +129,8 @@ class Revision {
   Revision& operator=(const Revision&) = delete;
 
   bool terminada() const { return terminada_.load(std::memory_order_acquire); }
-  // Once ended: the rows found; nothing when the check failed.
-  const std::optional<validacion::Observaciones>& resultado() const { return resultado_; }
+  // Once ended: the rows found, taken out; nothing when the check failed.
+  std::optional<validacion::Observaciones> tomar() { return std::move(resultado_); }
   // Once ended without rows: why the check could not be made (ISO 8859-1).
   const std::string& falla() const { return falla_; }
   // The table's count of changes when the check began (tabla::Tabla::cambios).

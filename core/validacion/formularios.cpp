@@ -146,7 +146,9 @@ void verificar_parte(const Contexto& c, const tabla::Tabla& t, const std::vector
 
 }  // namespace
 
-void verificar_presentacion(Contexto& c, const tabla::Tabla& t) { verificar_presentacion(c, t, t.recorrido(), nullptr); }
+void verificar_presentacion(Contexto& c, const tabla::Tabla& t) {
+  verificar_presentacion(c, t, t.recorrido(), nullptr);
+}
 
 bool verificar_presentacion(Contexto& c, const tabla::Tabla& t, const std::vector<uint32_t>& orden,
                             const std::atomic<bool>* cancelar) {

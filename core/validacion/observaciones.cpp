@@ -18,8 +18,8 @@ std::optional<Observaciones> observar_presentacion(const Contexto& c, const tabl
   Observaciones o;
   std::vector<std::string> registro, anterior;
   en_blanco(t.estructura(), anterior);
-  Contexto k{c.formula, c.catalogos, c.busquedas, c.c_redhas, {nullptr, nullptr, &o.filas_}, registro, anterior,
-             0,         c.ncoef_aforo};
+  Contexto k{c.formula, c.catalogos, c.busquedas, c.c_redhas,   {nullptr, nullptr, &o.filas_},
+             registro,  anterior,    0,           c.ncoef_aforo};
   const std::vector<uint32_t> orden = t.recorrido_por(datos::formulario(c.formula).etiqueta_presentacion);
   if (!verificar_presentacion(k, t, orden, cancelar)) return std::nullopt;
 

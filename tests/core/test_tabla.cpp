@@ -850,20 +850,31 @@ TEST_P(TablaModelo, CadaCambioSeCuentaYUnaEtiquetaSeRecorreSinFijarla) {
   CarpetaTemporal tmp;
   std::unique_ptr<Tabla> t = GetParam() ? Tabla::crear(tmp / "c.dbf", chica()) : Tabla::en_memoria(chica());
   const std::pair<const char*, std::function<void()>> pasos[] = {
-      {"agregar", [&] { t->agregar({"003", "1", ""}); }},
-      {"lote", [&] {
+      {"agregar",
+       [&] {
+         t->agregar({"003", "1", ""});
+       }},
+      {"lote",
+       [&] {
          Tabla::Lote l(*t);
          l.agregar({"001", "3", ""});
          l.agregar({"002", "2", ""});
          l.confirmar();
        }},
-      {"lote descartado", [&] {
+      {"lote descartado",
+       [&] {
          Tabla::Lote l(*t);
          l.agregar({"009", "", ""});
        }},
-      {"reemplazar", [&] { t->reemplazar(1, {{2, "x"}}); }},
+      {"reemplazar",
+       [&] {
+         t->reemplazar(1, {{2, "x"}});
+       }},
       {"marcar_borrado", [&] { t->marcar_borrado(2); }},
-      {"sustituir", [&] { t->sustituir({}, {{"004", "4", ""}}); }},
+      {"sustituir",
+       [&] {
+         t->sustituir({}, {{"004", "4", ""}});
+       }},
       {"depurar", [&] { t->depurar(); }},
       {"vaciar", [&] { t->vaciar(); }},
   };
