@@ -209,9 +209,9 @@ void fcon::ver_fila(int fila) {
   if (columna_observacion_ >= 0) {
     // The record's rows of the presentation check, one a line.
     std::string lineas;
-    for (const auto* x : observaciones_de(r)) {
+    for (const auto& x : observaciones_de(r)) {
       if (!lineas.empty()) lineas += '\n';
-      lineas += consulta::observacion(formula_, guardada(), *x);
+      lineas += consulta::observacion(formula_, guardada(), x);
     }
     if (!lineas.empty()) datos.push_back({texto::latin1("Observaciones de la presentación"), std::move(lineas), true});
   }
@@ -300,11 +300,11 @@ void fcon::tomar_revision() {
   if (chk_observaciones->isChecked()) mostrar_hallazgo();
 }
 
-std::vector<const validacion::Observaciones::Fila*> fcon::observaciones_de(uint32_t recno) const {
-  std::vector<const validacion::Observaciones::Fila*> r;
+std::vector<validacion::Observaciones::Fila> fcon::observaciones_de(uint32_t recno) const {
+  std::vector<validacion::Observaciones::Fila> r;
   if (!hallazgo_) return r;
   for (uint32_t g : guardados(recno))
-    for (const auto& x : hallazgo_->de(g)) r.push_back(&x);
+    for (auto& x : hallazgo_->de(g)) r.push_back(std::move(x));
   return r;
 }
 
@@ -316,7 +316,7 @@ void fcon::mostrar_hallazgo() {
     modelo_->insertar_columna(columna_observacion_,
                               modelo_tabla::calculada(QString::fromUtf8("Primera observación"), [this](uint32_t r) {
                                 const auto filas = observaciones_de(r);
-                                return filas.empty() ? QString() : q((*filas.front())[3]);
+                                return filas.empty() ? QString() : q(filas.front()[3]);
                               }));
     const QFontMetrics fm = fontMetrics();
     grilla->horizontalHeader()->resizeSection(columna_observacion_, fm.horizontalAdvance(QLatin1Char('n')) * 60);

@@ -109,7 +109,7 @@ class fcon : public QWidget {
   void mostrar_hallazgo();
   tabla::Tabla& guardada() const { return oapp_.tabla_abierta(formula_); }
   // The rows of the presentation check of the stored records a row shows, record after record.
-  std::vector<const validacion::Observaciones::Fila*> observaciones_de(uint32_t recno) const;
+  std::vector<validacion::Observaciones::Fila> observaciones_de(uint32_t recno) const;
   modelo_tabla* modelo_ = nullptr;
   QLabel* lbl_observaciones_ = nullptr;
   QString ayuda_;

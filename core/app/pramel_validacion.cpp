@@ -36,15 +36,8 @@ validacion::Contexto pramel::contexto_validacion(datos::Formula f) {
     case datos::Formula::F3055: break;
     case datos::Formula::F9999: r = &r9999, ant = &r9999ant; break;
   }
-  return validacion::Contexto{f,
-                              {provincias.get(), aforo.get()},
-                              busquedas(),
-                              c_redhas,
-                              {berror.get(), nullptr, nullptr},
-                              *r,
-                              *ant,
-                              0,
-                              ncoef_aforo};
+  return validacion::Contexto{
+      f, {provincias.get(), aforo.get()}, busquedas(), c_redhas, {berror.get(), nullptr}, *r, *ant, 0, ncoef_aforo};
 }
 
 namespace {

@@ -53,17 +53,14 @@ class Busquedas {
 };
 
 // Where the error rows go: straight into berror, or, while a scan holds one,
-// through one all-or-nothing append on it that the scan confirms at its end;
-// or, for a check that only looks (the consultations), into memory.
+// through one all-or-nothing append on it that the scan confirms at its end.
 struct DestinoErrores {
   tabla::Tabla* berror = nullptr;
   tabla::Tabla::Lote* lote = nullptr;
-  std::vector<std::vector<std::string>>* memoria = nullptr;  // when set, the rows go only here
 
   // One row: archivo, nroreg, nrocampo, mensaje.
   void agregar(const std::vector<std::string>& fila) const {
-    if (memoria) memoria->push_back(fila);
-    else if (lote) lote->agregar(fila);
+    if (lote) lote->agregar(fila);
     else if (berror) berror->agregar(fila);
   }
 };

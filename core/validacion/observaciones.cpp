@@ -7,35 +7,52 @@
 
 namespace quelvara::validacion {
 
-std::span<const Observaciones::Fila> Observaciones::de(uint32_t recno) const {
-  if (!tiene(recno)) return {};
+std::pair<size_t, size_t> Observaciones::lugar(uint32_t recno) const {
+  if (!tiene(recno)) return {0, 0};
   const size_t k = grupo_[recno] - 1;
-  return std::span<const Fila>(filas_).subspan(desde_[k], desde_[k + 1] - desde_[k]);
+  return {desde_[k], desde_[k + 1]};
+}
+
+Observaciones::Fila Observaciones::fila(size_t i) const {
+  const auto& [recno, falla] = fallas_.at(i);
+  const size_t k = grupo_[recno] - 1;
+  Fila f;
+  formar_fila(formula_, recno, std::string_view(referencias_).substr(k * ancho_, ancho_), falla, f);
+  return f;
+}
+
+std::vector<Observaciones::Fila> Observaciones::de(uint32_t recno) const {
+  std::vector<Fila> r;
+  const auto [desde, hasta] = lugar(recno);
+  for (size_t i = desde; i < hasta; ++i) r.push_back(fila(i));
+  return r;
 }
 
 std::optional<Observaciones> observar_presentacion(const Contexto& c, const tabla::Tabla& t,
                                                    const std::atomic<bool>* cancelar) {
-  Observaciones o;
   std::vector<std::string> registro, anterior;
   en_blanco(t.estructura(), anterior);
-  Contexto k{c.formula, c.catalogos, c.busquedas, c.c_redhas,   {nullptr, nullptr, &o.filas_},
-             registro,  anterior,    0,           c.ncoef_aforo};
+  const Contexto k{c.formula, c.catalogos, c.busquedas, c.c_redhas, {}, registro, anterior, 0, c.ncoef_aforo};
   const std::vector<uint32_t> orden = t.recorrido_por(datos::formulario(c.formula).etiqueta_presentacion);
-  if (!verificar_presentacion(k, t, orden, cancelar)) return std::nullopt;
+  std::optional<Hallazgos> h = hallar_presentacion(k, t, orden, cancelar);
+  if (!h) return std::nullopt;
 
-  // The rows of a record follow one another: one group per record.
+  // The failures of a record follow one another: one group per record, with
+  // the reference its rows carry.
+  Observaciones o;
+  o.formula_ = c.formula;
+  o.fallas_ = std::move(h->fallas);
   o.grupo_.assign(static_cast<size_t>(t.total()) + 1, 0);
-  std::string_view previo;
-  for (size_t i = 0; i < o.filas_.size(); ++i) {
-    const std::string& nroreg = o.filas_[i][1];
-    if (i > 0 && nroreg == previo) continue;
-    previo = nroreg;
-    const auto recno = static_cast<uint32_t>(std::stoul(nroreg));
+  o.ancho_ = static_cast<size_t>(t.estructura().campos.at(1).ancho);
+  for (size_t i = 0; i < o.fallas_.size(); ++i) {
+    const uint32_t recno = o.fallas_[i].first;
+    if (i > 0 && recno == o.fallas_[i - 1].first) continue;
     o.registros_.push_back(recno);
     o.desde_.push_back(static_cast<uint32_t>(i));
-    if (recno < o.grupo_.size()) o.grupo_[recno] = static_cast<uint32_t>(o.registros_.size());
+    o.grupo_[recno] = static_cast<uint32_t>(o.registros_.size());
+    o.referencias_.append(t.valor(recno, 1));
   }
-  o.desde_.push_back(static_cast<uint32_t>(o.filas_.size()));
+  o.desde_.push_back(static_cast<uint32_t>(o.fallas_.size()));
   return o;
 }
 

@@ -6,12 +6,13 @@
 #include <atomic>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/tabla/tabla.h"
 #include "core/validacion/contexto.h"
+#include "core/validacion/reglas.h"
 
 namespace quelvara::validacion {
 
@@ -19,21 +20,28 @@ class Observaciones {
  public:
   using Fila = std::vector<std::string>;  // archivo, nroreg, nrocampo, mensaje
 
-  // Every row, as the presentation check writes them to berror and in its order.
-  const std::vector<Fila>& filas() const { return filas_; }
+  // How many rows, and row `i` (from 0) as the presentation check writes it to
+  // berror, in its order.
+  size_t cuantas() const { return fallas_.size(); }
+  Fila fila(size_t i) const;
   // The records with rows, in the check's order.
   const std::vector<uint32_t>& registros() const { return registros_; }
-  // The rows of one record, in the check's order; none for a record that passes.
-  std::span<const Fila> de(uint32_t recno) const;
   bool tiene(uint32_t recno) const { return recno < grupo_.size() && grupo_[recno] != 0; }
+  // The rows of one record, in the check's order: none for a record that passes.
+  std::vector<Fila> de(uint32_t recno) const;
+  // The places (from 0) of those rows: [first, last + 1).
+  std::pair<size_t, size_t> lugar(uint32_t recno) const;
 
  private:
   friend std::optional<Observaciones> observar_presentacion(const Contexto&, const tabla::Tabla&,
                                                             const std::atomic<bool>*);
-  std::vector<Fila> filas_;
+  datos::Formula formula_ = datos::Formula::F3055;
+  std::vector<std::pair<uint32_t, Falla>> fallas_;  // record number, failure
   std::vector<uint32_t> registros_;
-  std::vector<uint32_t> desde_;  // registros_[k] has filas_[desde_[k] .. desde_[k+1])
+  std::vector<uint32_t> desde_;  // registros_[k] has fallas_[desde_[k] .. desde_[k+1])
   std::vector<uint32_t> grupo_;  // by record number: 1 + its place in registros_, 0 for none
+  std::string referencias_;      // the reference of registros_[k] at k * ancho_, as the check read it
+  size_t ancho_ = 0;
 };
 
 // The presentation check of the stored table `t` of form c.formula as the

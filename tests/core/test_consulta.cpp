@@ -233,14 +233,15 @@ TEST(ConsultaObservaciones, RevisionEnSuHiloYDetenidaAlDestruirse) {
   }
   const validacion::Contexto c = oapp.contexto_validacion(Formula::F3055);
   const auto esperado = validacion::observar_presentacion(c, *oapp.f3055);
-  ASSERT_TRUE(esperado && !esperado->filas().empty());
+  ASSERT_TRUE(esperado && esperado->cuantas() > 0);
 
   consulta::Revision r(oapp, Formula::F3055);
   while (!r.terminada()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_EQ(r.cambios(), oapp.f3055->cambios());
   const auto obtenido = r.tomar();
   ASSERT_TRUE(obtenido) << r.falla();
-  EXPECT_EQ(obtenido->filas(), esperado->filas());
+  ASSERT_EQ(obtenido->cuantas(), esperado->cuantas());
+  for (size_t i = 0; i < obtenido->cuantas(); ++i) ASSERT_EQ(obtenido->fila(i), esperado->fila(i)) << i;
 
   for (int vez = 0; vez < 3; ++vez) consulta::Revision detenida(oapp, Formula::F3055);
 }

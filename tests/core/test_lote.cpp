@@ -548,19 +548,22 @@ class VerificacionGrande : public LoteGrande {
     ASSERT_TRUE(o);
     EXPECT_EQ(oapp.berror->cantidad(), en_berror);
     const size_t ancho = static_cast<size_t>(oapp.berror->estructura().campos[3].ancho);
-    ASSERT_EQ(o->filas().size(), esperado.filas.size());
-    for (size_t i = 0; i < o->filas().size(); ++i) {
-      const auto& x = o->filas()[i];
+    ASSERT_EQ(o->cuantas(), esperado.filas.size());
+    for (size_t i = 0; i < o->cuantas(); ++i) {
+      const auto x = o->fila(i);
       ASSERT_EQ((Fila{std::stoll(x[1]), std::stoll(x[2]), texto::ajustar(x[3], ancho)}), esperado.filas[i])
           << "fila " << i;
     }
     size_t i = 0, con_filas = 0;
-    for (uint32_t r : o->registros())
-      for (const auto& x : o->de(r)) {
-        ASSERT_EQ(&x, &o->filas()[i++]);
-        EXPECT_EQ(x[1], std::to_string(r));
-      }
-    EXPECT_EQ(i, o->filas().size());
+    for (uint32_t r : o->registros()) {
+      const auto [desde, hasta] = o->lugar(r);
+      ASSERT_EQ(desde, i);
+      ASSERT_GT(hasta, desde);
+      const auto filas = o->de(r);
+      ASSERT_EQ(filas.size(), hasta - desde);
+      for (const auto& x : filas) ASSERT_EQ(x, o->fila(i++));
+    }
+    EXPECT_EQ(i, o->cuantas());
     for (uint32_t r = 0; r <= t.total() + 1; ++r) con_filas += o->tiene(r);
     EXPECT_EQ(con_filas, o->registros().size());
     const std::atomic<bool> cancelar{true};
