@@ -233,7 +233,13 @@ QLabel* fcon::lbl_cuenta() const { return lbl_ayuda ? lbl_ayuda : lbl_observacio
 
 bool fcon::revisando() const { return revision_ && !revision_->terminada(); }
 
-int fcon::lugar_observacion() const { return modelo_ ? modelo_->columnCount() : 0; }
+// Beside the reference, where the clerk reads first.
+int fcon::lugar_observacion() const {
+  const auto& columnas = consulta::columnas(formula_);
+  for (size_t i = 0; i < columnas.size(); ++i)
+    if (std::string_view(columnas[i].campo) == "refer") return static_cast<int>(i) + 1;
+  return 0;
+}
 
 void fcon::al_marcar(bool marcada) {
   if (!modelo_) return;

@@ -82,8 +82,8 @@ class fcon : public QWidget {
   // shows: the row itself, or on Form 9999 the pieces of its item. The span
   // may point at `recno`.
   virtual std::span<const uint32_t> guardados(const uint32_t& recno) const { return {&recno, 1}; }
-  // The place of the message column when it is put in (after the last).
-  virtual int lugar_observacion() const;
+  // The place of the message column when it is put in: after the reference.
+  int lugar_observacion() const;
   // After a column was put in or taken out of the grid.
   virtual void columnas_cambiadas() {}
   // What the screen undoes when it closes, after the grid has let go of its model.

@@ -69,9 +69,7 @@ std::span<const uint32_t> fcon9999::guardados(const uint32_t& recno) const {
   return temp_ ? temp_->registros(recno) : std::span<const uint32_t>();
 }
 
-// The message column goes before the description, which stays last and fills the rest.
-int fcon9999::lugar_observacion() const { return modelo() ? modelo()->columnCount() - 1 : 0; }
-
+// The description stays last, wherever a column is put in.
 void fcon9999::columnas_cambiadas() {
   const int ultima = modelo()->columnCount() - 1;
   for (int c = 0; c < ultima; ++c) grilla->setItemDelegateForColumn(c, nullptr);

@@ -23,7 +23,6 @@ class fcon9999 : public fcon {
   std::function<QString(uint32_t)> calculada(const consulta::Columna& c) override;
   std::vector<consulta::Dato> ficha(uint32_t recno) const override;
   std::span<const uint32_t> guardados(const uint32_t& recno) const override;
-  int lugar_observacion() const override;
   void columnas_cambiadas() override;
   void al_cerrar() override;
 

@@ -5,6 +5,7 @@
 // screen closed meanwhile stops it.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemDelegate>
 #include <QCheckBox>
 #include <QLabel>
 #include <QMainWindow>
@@ -154,7 +155,14 @@ TEST_F(ConsultaObservaciones, ElFiltroEsLoQueLaPresentacionRechazaraYLaFichaLoDe
     marcar_y_esperar(p);
     EXPECT_EQ(cuenta_lbl->text(), q(cuenta(esperado.size())));
     EXPECT_TRUE(cuenta_lbl->isVisible());
-    ASSERT_GE(columna(p, "Primera observación"), 0);
+    ASSERT_EQ(columna(p, "Primera observación"), columna(p, f == Formula::F2929 ? "Nro.Ref." : "Nro. Ref.") + 1);
+    // Form 9999's description stays last, drawn cut to what fits.
+    const int ultima = p->modelo()->columnCount() - 1;
+    if (f == Formula::F9999) {
+      EXPECT_EQ(encabezados(p).back(), "Descripción");
+      EXPECT_NE(p->grilla->itemDelegateForColumn(ultima), nullptr);
+      EXPECT_EQ(p->grilla->itemDelegateForColumn(columna(p, "Primera observación")), nullptr);
+    }
 
     // Each row shows a record (Form 9999: an item) the presentation rejects,
     // with the first message of the first of its records; none is left out.
@@ -200,6 +208,9 @@ TEST_F(ConsultaObservaciones, ElFiltroEsLoQueLaPresentacionRechazaraYLaFichaLoDe
     // Unticked, the screen is as it was.
     p->chk_observaciones->click();
     EXPECT_EQ(encabezados(p), columnas);
+    if (f == Formula::F9999) {
+      EXPECT_NE(p->grilla->itemDelegateForColumn(ultima - 1), nullptr);
+    }
     EXPECT_EQ(p->modelo()->rowCount(), filas);
     EXPECT_EQ(cuenta_lbl->text(), ayuda);
     if (!p->lbl_ayuda) {
