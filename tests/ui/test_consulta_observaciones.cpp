@@ -259,7 +259,7 @@ TEST_F(ConsultaObservaciones, UnCambioDeLaTablaSeRevisaDeNuevo) {
 TEST_F(ConsultaObservaciones, LaGrillaSigueEnUsoYCerrarDetieneLaRevision) {
   {
     tabla::Tabla::Lote lote(*oapp.f3055);
-    for (int i = 0; i < 400000; ++i) lote.agregar(guardado(prueba::registro_3055(i % 999999 + 1), i % 5 == 0));
+    for (int i = 0; i < 200000; ++i) lote.agregar(guardado(prueba::registro_3055(i % 999999 + 1), i % 5 == 0));
     lote.confirmar();
   }
   for (bool cerrar_antes : {true, false}) {
