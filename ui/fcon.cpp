@@ -1,16 +1,19 @@
 #include "ui/fcon.h"
 #include "ui/ventana_fija.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -114,6 +117,41 @@ void fcon::armar(tabla::Tabla& t, const QString& nombre_grilla, const QString& a
     lbl_ayuda->setObjectName(QStringLiteral("lbl_ayuda"));
     todo->addWidget(lbl_ayuda);
   }
+  // Above the grid: the box, the bar of the check while it runs and, on a
+  // screen without a hint label, the count; the bar and the count keep their
+  // room while hidden, so that nothing moves when they show.
+  chk_observaciones = new QCheckBox(QStringLiteral("Solo registros con observaciones"), this);
+  chk_observaciones->setObjectName(QStringLiteral("chk_observaciones"));
+  barra_revision = new QProgressBar(this);
+  barra_revision->setObjectName(QStringLiteral("barra_revision"));
+  barra_revision->setRange(0, 0);  // moves without a figure: the check's end is not foreseen
+  barra_revision->setTextVisible(false);
+  barra_revision->setMaximumWidth(fm.horizontalAdvance(QLatin1Char('0')) * 20);
+  auto reservar = [](QWidget* w) {
+    QSizePolicy p = w->sizePolicy();
+    p.setRetainSizeWhenHidden(true);
+    w->setSizePolicy(p);
+    w->hide();
+  };
+  reservar(barra_revision);
+  auto* observar = new QHBoxLayout;
+  observar->addWidget(chk_observaciones);
+  observar->addWidget(barra_revision);
+  if (!lbl_ayuda) {
+    lbl_observaciones_ = new QLabel(this);
+    lbl_observaciones_->setObjectName(QStringLiteral("lbl_observaciones"));
+    reservar(lbl_observaciones_);
+    observar->addWidget(lbl_observaciones_, 1);
+  } else {
+    ayuda_ = lbl_ayuda->text();
+    observar->addStretch();
+  }
+  todo->addLayout(observar);
+  connect(chk_observaciones, &QCheckBox::toggled, this, &fcon::al_marcar);
+  vigia_ = new QTimer(this);
+  vigia_->setInterval(25);
+  connect(vigia_, &QTimer::timeout, this, &fcon::vigilar);
+
   todo->addWidget(grilla, 1);
   auto* botones = new QHBoxLayout;
   botones->addStretch();
@@ -169,7 +207,17 @@ void fcon::ver_fila(int fila) {
   if (!modelo_) return;
   const uint32_t r = modelo_->recno(fila);
   if (!r) return;
-  ficha_registro f(titulo_ficha(), ficha(r), this);
+  std::vector<consulta::Dato> datos = ficha(r);
+  if (columna_observacion_ >= 0) {
+    // The record's rows of the presentation check, one a line.
+    std::string lineas;
+    for (const auto& x : observaciones_de(r)) {
+      if (!lineas.empty()) lineas += '\n';
+      lineas += consulta::observacion(formula_, guardada(), x);
+    }
+    if (!lineas.empty()) datos.push_back({texto::latin1("Observaciones de la presentación"), std::move(lineas), true});
+  }
+  ficha_registro f(titulo_ficha(), datos, this);
   ejecutar_dialogo(f);
   grilla->setFocus();
 }
@@ -181,6 +229,133 @@ std::vector<consulta::Dato> fcon::ficha(uint32_t recno) const {
 QString fcon::titulo_ficha() const {
   const std::string_view codigo = datos::formulario(formula_).codigo;
   return QString::fromUtf8("Registro de la Fórmula ") + q(codigo);
+}
+
+QLabel* fcon::lbl_cuenta() const { return lbl_ayuda ? lbl_ayuda : lbl_observaciones_; }
+
+bool fcon::revisando() const { return revision_ && !revision_->terminada(); }
+
+// Beside the reference, where the clerk reads first.
+int fcon::lugar_observacion() const {
+  const auto& columnas = consulta::columnas(formula_);
+  for (size_t i = 0; i < columnas.size(); ++i)
+    if (std::string_view(columnas[i].campo) == "refer") return static_cast<int>(i) + 1;
+  return 0;
+}
+
+void fcon::al_marcar(bool marcada) {
+  if (!modelo_) return;
+  if (!marcada) {
+    sin_filtro();
+    return;
+  }
+  if (lbl_observaciones_) lbl_observaciones_->show();
+  if (revision_) {  // still running: its end is awaited
+    barra_revision->show();
+    lbl_cuenta()->setText(QString::fromUtf8("Revisando los registros…"));
+  } else if (!hallazgo_ || hallazgo_cambios_ != guardada().cambios()) {
+    revisar();
+  } else {
+    mostrar_hallazgo();
+  }
+  vigia_->start();
+}
+
+void fcon::revisar() {
+  revision_.reset();
+  try {
+    revision_ = std::make_unique<consulta::Revision>(oapp_, formula_);
+  } catch (const std::exception& e) {
+    lbl_cuenta()->setText(q(e.what()));
+    return;
+  }
+  barra_revision->show();
+  lbl_cuenta()->setText(QString::fromUtf8("Revisando los registros…"));
+  vigia_->start();
+}
+
+void fcon::vigilar() {
+  if (!modelo_) return;
+  if (revision_) {
+    if (!revision_->terminada()) return;
+    tomar_revision();
+  }
+  if (!chk_observaciones->isChecked()) {
+    vigia_->stop();
+    return;
+  }
+  if (hallazgo_ && hallazgo_cambios_ != guardada().cambios()) {
+    // The table changed: its rows are taken again at once (some may be
+    // gone) and checked anew.
+    modelo_->recargar();
+    revisar();
+  }
+}
+
+void fcon::tomar_revision() {
+  barra_revision->hide();
+  std::optional<validacion::Observaciones> o = revision_->tomar();
+  const uint64_t cambios = revision_->cambios();
+  const std::string falla = revision_->falla();
+  revision_.reset();
+  if (!o) {
+    if (chk_observaciones->isChecked())
+      lbl_cuenta()->setText(QString::fromUtf8("No se pudieron revisar los registros: ") + q(falla));
+    return;
+  }
+  hallazgo_ = std::move(o);
+  hallazgo_cambios_ = cambios;
+  if (chk_observaciones->isChecked()) mostrar_hallazgo();
+}
+
+std::vector<validacion::Observaciones::Fila> fcon::observaciones_de(uint32_t recno) const {
+  std::vector<validacion::Observaciones::Fila> r;
+  if (!hallazgo_) return r;
+  for (uint32_t g : guardados(recno))
+    for (auto& x : hallazgo_->de(g)) r.push_back(std::move(x));
+  return r;
+}
+
+void fcon::mostrar_hallazgo() {
+  if (!hallazgo_) return;
+  const uint32_t actual = modelo_->recno(grilla->currentIndex().row());
+  if (columna_observacion_ < 0) {
+    columna_observacion_ = std::clamp(lugar_observacion(), 0, modelo_->columnCount());
+    modelo_->insertar_columna(columna_observacion_,
+                              modelo_tabla::calculada(QString::fromUtf8("Primera observación"), [this](uint32_t r) {
+                                const auto filas = observaciones_de(r);
+                                return filas.empty() ? QString() : q(filas.front()[3]);
+                              }));
+    const QFontMetrics fm = fontMetrics();
+    grilla->horizontalHeader()->resizeSection(columna_observacion_, fm.horizontalAdvance(QLatin1Char('n')) * 60);
+    columnas_cambiadas();
+  }
+  modelo_->fijar_filtro([this](const tabla::Tabla&, uint32_t r) {
+    for (uint32_t g : guardados(r))
+      if (hallazgo_->tiene(g)) return true;
+    return false;
+  });
+  lbl_cuenta()->setText(q(consulta::rechazados(hallazgo_->registros().size())));
+  const int fila = std::max(0, modelo_->fila_de(actual));
+  if (modelo_->rowCount() > 0) grilla->setCurrentIndex(modelo_->index(fila, 0));
+}
+
+void fcon::sin_filtro() {
+  barra_revision->hide();
+  const uint32_t actual = modelo_->recno(grilla->currentIndex().row());
+  if (columna_observacion_ >= 0) {
+    modelo_->quitar_columna(columna_observacion_);
+    columna_observacion_ = -1;
+    columnas_cambiadas();
+  }
+  modelo_->fijar_filtro(nullptr);
+  if (lbl_ayuda) lbl_ayuda->setText(ayuda_);
+  if (lbl_observaciones_) {
+    lbl_observaciones_->hide();
+    lbl_observaciones_->clear();
+  }
+  const int fila = std::max(0, modelo_->fila_de(actual));
+  if (modelo_->rowCount() > 0) grilla->setCurrentIndex(modelo_->index(fila, 0));
 }
 
 void fcon::soltar_modelo() {
@@ -197,7 +372,9 @@ void fcon::closeEvent(QCloseEvent* e) {
     e->ignore();
     return;
   }
+  if (vigia_) vigia_->stop();
   soltar_modelo();
+  revision_.reset();  // the check stopped and its thread awaited
   al_cerrar();
   QWidget::closeEvent(e);
 }

@@ -7,13 +7,20 @@
 #include <QDialog>
 #include <QWidget>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "core/app/consulta.h"
+#include "core/app/pramel.h"
 #include "ui/modelo_tabla.h"
 
+class QCheckBox;
 class QLabel;
+class QProgressBar;
 class QTableView;
+class QTimer;
 
 namespace quelvara {
 
@@ -28,6 +35,18 @@ class fcon : public QWidget {
   QLabel* lbl_ayuda = nullptr;  // "Click en las columnas en rojo ..." (none on Form 9999)
   QTableView* grilla = nullptr;
   btn_salir* btn_salir1 = nullptr;
+  // "Solo registros con observaciones": the grid keeps only the records the
+  // presentation would reject, with the first message of each, and the hint
+  // label gives their count. The check runs on a thread of its own when the
+  // box is first ticked (the bar moves meanwhile) and again when the table
+  // has changed since.
+  QCheckBox* chk_observaciones = nullptr;
+  QProgressBar* barra_revision = nullptr;
+  // Where the count is given: lbl_ayuda, or, on a screen without it, a label
+  // beside the box shown only while the box is ticked.
+  QLabel* lbl_cuenta() const;
+  // True while the check runs.
+  bool revisando() const;
 
   modelo_tabla* modelo() const { return modelo_; }
   // As wide as the grid's columns (within the screen), never narrower than the texts.
@@ -59,6 +78,14 @@ class fcon : public QWidget {
   // The sheet of a record of the table: every field, as the grid shows it.
   virtual std::vector<consulta::Dato> ficha(uint32_t recno) const;
   virtual QString titulo_ficha() const;
+  // The stored records (of the form's table) that a row of the grid's table
+  // shows: the row itself, or on Form 9999 the pieces of its item. The span
+  // may point at `recno`.
+  virtual std::span<const uint32_t> guardados(const uint32_t& recno) const { return {&recno, 1}; }
+  // The place of the message column when it is put in: after the reference.
+  int lugar_observacion() const;
+  // After a column was put in or taken out of the grid.
+  virtual void columnas_cambiadas() {}
   // What the screen undoes when it closes, after the grid has let go of its model.
   virtual void al_cerrar() {}
 
@@ -74,7 +101,23 @@ class fcon : public QWidget {
 
  private:
   void soltar_modelo();
+  void al_marcar(bool marcada);
+  void revisar();
+  void vigilar();
+  void tomar_revision();
+  void sin_filtro();
+  void mostrar_hallazgo();
+  tabla::Tabla& guardada() const { return oapp_.tabla_abierta(formula_); }
+  // The rows of the presentation check of the stored records a row shows, record after record.
+  std::vector<validacion::Observaciones::Fila> observaciones_de(uint32_t recno) const;
   modelo_tabla* modelo_ = nullptr;
+  QLabel* lbl_observaciones_ = nullptr;
+  QString ayuda_;
+  QTimer* vigia_ = nullptr;
+  std::unique_ptr<consulta::Revision> revision_;       // the check while it runs
+  std::optional<validacion::Observaciones> hallazgo_;  // what the last check found
+  uint64_t hallazgo_cambios_ = 0;                      // the table's count of changes it was made on
+  int columna_observacion_ = -1;                       // the message column while the box is ticked
   bool centrada_ = false;
   QSize tamanio_;
 };

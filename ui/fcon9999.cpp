@@ -40,7 +40,8 @@ fcon9999::fcon9999(pramel& oapp, QWidget* parent)
   // Neither moved nor resized: the columns keep their places and widths.
   grilla->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   grilla->horizontalHeader()->setStretchLastSection(true);
-  grilla->setItemDelegateForColumn(modelo()->columnCount() - 1, new descripcion_corta(grilla));
+  descripcion_ = new descripcion_corta(grilla);
+  columnas_cambiadas();
   // The description fills the rest of the width: nothing to scroll sideways.
   grilla->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   // A click in the description or Ctrl+End would still scroll it sideways,
@@ -63,6 +64,17 @@ std::function<QString(uint32_t)> fcon9999::calculada(const consulta::Columna& c)
 }
 
 std::vector<consulta::Dato> fcon9999::ficha(uint32_t recno) const { return consulta::ficha(*temp_, recno); }
+
+std::span<const uint32_t> fcon9999::guardados(const uint32_t& recno) const {
+  return temp_ ? temp_->registros(recno) : std::span<const uint32_t>();
+}
+
+// The description stays last, wherever a column is put in.
+void fcon9999::columnas_cambiadas() {
+  const int ultima = modelo()->columnCount() - 1;
+  for (int c = 0; c < ultima; ++c) grilla->setItemDelegateForColumn(c, nullptr);
+  grilla->setItemDelegateForColumn(ultima, descripcion_);
+}
 
 void fcon9999::al_cerrar() { temp_.reset(); }
 

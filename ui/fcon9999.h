@@ -4,8 +4,11 @@
 #pragma once
 
 #include <memory>
+#include <span>
 
 #include "ui/fcon.h"
+
+class QAbstractItemDelegate;
 
 namespace quelvara {
 
@@ -19,10 +22,13 @@ class fcon9999 : public fcon {
  protected:
   std::function<QString(uint32_t)> calculada(const consulta::Columna& c) override;
   std::vector<consulta::Dato> ficha(uint32_t recno) const override;
+  std::span<const uint32_t> guardados(const uint32_t& recno) const override;
+  void columnas_cambiadas() override;
   void al_cerrar() override;
 
  private:
   std::unique_ptr<consulta::temp_9999> temp_;
+  QAbstractItemDelegate* descripcion_ = nullptr;  // draws only what fits of the description
 };
 
 }  // namespace quelvara

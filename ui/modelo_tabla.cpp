@@ -65,6 +65,20 @@ void modelo_tabla::fijar_recnos(std::vector<uint32_t> recnos) {
   endResetModel();
 }
 
+void modelo_tabla::insertar_columna(int c, Columna columna) {
+  c = std::clamp(c, 0, columnCount());
+  beginInsertColumns(QModelIndex(), c, c);
+  columnas_.insert(columnas_.begin() + c, std::move(columna));
+  endInsertColumns();
+}
+
+void modelo_tabla::quitar_columna(int c) {
+  if (c < 0 || c >= columnCount()) return;
+  beginRemoveColumns(QModelIndex(), c, c);
+  columnas_.erase(columnas_.begin() + c);
+  endRemoveColumns();
+}
+
 uint32_t modelo_tabla::recno(int fila) const {
   return fila >= 0 && static_cast<size_t>(fila) < recnos_.size() ? recnos_[static_cast<size_t>(fila)] : 0;
 }

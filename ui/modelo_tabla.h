@@ -59,6 +59,9 @@ class modelo_tabla : public QAbstractTableModel {
   // The tooltip of every cell (an empty text: none); until set, each cell's own text.
   void fijar_ayuda(const QString& ayuda) { ayuda_ = ayuda; }
   const Columna& columna(int c) const { return columnas_.at(static_cast<size_t>(c)); }
+  // A column put in at place `c` (0 to columnCount()), or taken out.
+  void insertar_columna(int c, Columna columna);
+  void quitar_columna(int c);
 
   uint32_t recno(int fila) const;     // 0 for a row out of range
   int fila_de(uint32_t recno) const;  // -1 when not listed

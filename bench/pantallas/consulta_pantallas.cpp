@@ -1,8 +1,10 @@
 // The consultation screens driven offscreen over large stored tables, as the
 // user meets them after a start: the form table opened from its file (orders
 // not built yet), the menu's command, the first rows drawn, Ctrl+End and
-// Ctrl+Home, a re-sort by each red header, and the growth of the process's
-// own memory (not counting the table file's pages) while the screen is open.
+// Ctrl+Home, a re-sort by each red header, the growth of the process's own
+// memory (not counting the table file's pages) while the screen is open, and
+// the grid of the records the presentation would reject ("Solo registros
+// con observaciones" ticked).
 //
 //   consulta_pantallas generar FORMULA CARPETA [REGISTROS|ITEMS]   writes fFORMULA.dbf
 //   consulta_pantallas medir FORMULA CARPETA      prints "name: value unit" lines
@@ -10,7 +12,9 @@
 // another step hides what the screen takes.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QCheckBox>
 #include <QHeaderView>
+#include <QProgressBar>
 #include <QTableView>
 #include <QTest>
 #include <cstdio>
@@ -145,6 +149,15 @@ void medir(const char* nombre, pramel& oapp, std::unique_ptr<tabla::Tabla>& tabl
     if (p->grilla->currentIndex().row() != 0) std::fprintf(stderr, "%s: el orden no empezo en el primero\n", nombre);
   }
   const long despues = anonima_kb();
+
+  // "Solo registros con observaciones": from the tick to the grid of the
+  // rejected records drawn, the presentation check of every record between.
+  t.restart();
+  p->chk_observaciones->click();
+  while (p->revisando() || p->barra_revision->isVisible()) QTest::qWait(5);
+  dibujar(p);
+  const double observar = ms(t);
+  const int rechazadas = p->modelo()->rowCount();
   std::printf("%s_registros: %u\n", nombre, registros);
   std::printf("%s_filas: %d\n", nombre, p->modelo()->rowCount());
   std::printf("%s_primeras_filas: %.1f ms\n", nombre, abrir);
@@ -152,6 +165,8 @@ void medir(const char* nombre, pramel& oapp, std::unique_ptr<tabla::Tabla>& tabl
   if (!rojos.empty()) std::printf("%s_reordenar_peor: %.1f ms\n", nombre, reordenar);
   std::printf("%s_memoria_al_abrir: %.1f MB\n", nombre, (abierta - antes) / 1024.0);
   std::printf("%s_memoria_crecimiento: %.1f MB\n", nombre, (std::max(abierta, despues) - antes) / 1024.0);
+  std::printf("%s_observaciones: %.1f ms\n", nombre, observar);
+  std::printf("%s_observaciones_filas: %d\n", nombre, rechazadas);
   p->btn_salir1->click();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   tabla.reset();
@@ -193,6 +208,7 @@ int main(int argc, char** argv) {
   oapp.c_reddes = "20260101";
   oapp.c_redhas = "20260331";
   oapp.provincias = datos::crear_provincias();
+  oapp.aforo = datos::crear_aforo();
   const std::string nombre = "consulta_" + formula;
   std::printf("%s_hilos: %u\n", nombre.c_str(), paralelo::hilos(8));
   if (formula == "3055")

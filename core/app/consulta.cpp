@@ -9,6 +9,7 @@
 #include "core/comun/valores.h"
 #include "core/datos/catalogos.h"
 #include "core/datos/esquemas.h"
+#include "core/app/pramel.h"
 #include "core/listados/formato.h"
 #include "platform/paralelo.h"
 
@@ -176,6 +177,25 @@ std::vector<Dato> ficha(const temp_9999& t, uint32_t recno) {
   return r;
 }
 
+std::string observacion(datos::Formula f, const tabla::Tabla& t, const validacion::Observaciones::Fila& fila) {
+  const auto& campos = t.estructura().campos;
+  const long long n = fila.size() > 2 && valores::es_entero(fila[2]) ? std::stoll(fila[2]) : 0;
+  std::string etiqueta = "Campo " + (fila.size() > 2 ? fila[2] : std::string());
+  if (n >= 1 && static_cast<size_t>(n) <= campos.size()) {
+    const std::string& nombre = campos[static_cast<size_t>(n - 1)].nombre;
+    const char* e = etiqueta_de(f, nombre);
+    etiqueta = e ? texto::latin1(e) : nombre;
+  }
+  return etiqueta + ": " + (fila.size() > 3 ? fila[3] : std::string());
+}
+
+std::string rechazados(size_t registros) {
+  const std::string n = texto::con_miles(static_cast<long long>(registros));
+  return texto::latin1(registros == 1 ? " registro sería rechazado al presentar"
+                                      : " registros serían rechazados al presentar")
+      .insert(0, n);
+}
+
 temp_9999::temp_9999(tabla::Tabla& f9999)
     : f9999_(f9999), desc_(f9999.estructura().posicion("desc")), t_(tabla::Tabla::en_memoria(esquema_temp_9999())) {
   const tabla::Estructura& e = f9999.estructura();
@@ -276,12 +296,48 @@ uint32_t temp_9999::piezas(uint32_t recno) const {
   return desde_[recno] - desde_[recno - 1];
 }
 
+std::span<const uint32_t> temp_9999::registros(uint32_t recno) const {
+  if (recno < 1 || recno >= desde_.size()) return {};
+  return std::span<const uint32_t>(recnos_).subspan(desde_[recno - 1], piezas(recno));
+}
+
 std::string temp_9999::descri(uint32_t recno) const {
   std::string d;
   if (recno < 1 || recno >= desde_.size()) return d;
   d.reserve(static_cast<size_t>(piezas(recno)) * 250);
   for (uint32_t k = desde_[recno - 1]; k < desde_[recno]; ++k) d.append(f9999_.valor(recnos_[k], desc_));
   return d;
+}
+
+namespace {
+
+validacion::Contexto contexto_de(pramel& oapp, datos::Formula f, const validacion::Busquedas& b,
+                                 std::string_view hasta, std::vector<std::string>& r, std::vector<std::string>& ant) {
+  const validacion::Contexto c = oapp.contexto_validacion(f);
+  return validacion::Contexto{f, c.catalogos, b, hasta, {}, r, ant, 0, c.ncoef_aforo};
+}
+
+}  // namespace
+
+Revision::Revision(pramel& oapp, datos::Formula f)
+    : t_(oapp.tabla_abierta(f)),
+      cambios_(t_.cambios()),
+      busquedas_(oapp.busquedas()),
+      hasta_(oapp.c_redhas),
+      c_(contexto_de(oapp, f, busquedas_, hasta_, registro_, anterior_)) {
+  hilo_ = std::thread([this] {
+    try {
+      resultado_ = validacion::observar_presentacion(c_, t_, &cancelar_);
+    } catch (const std::exception& e) {
+      falla_ = e.what();
+    }
+    terminada_.store(true, std::memory_order_release);
+  });
+}
+
+Revision::~Revision() {
+  cancelar_ = true;
+  if (hilo_.joinable()) hilo_.join();
 }
 
 }  // namespace quelvara::consulta

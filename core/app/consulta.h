@@ -4,16 +4,27 @@
 // work table of Form 9999 with one row per item.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/tabla/tabla.h"
+#include "core/validacion/contexto.h"
+#include "core/validacion/observaciones.h"
 
 namespace quelvara::datos {
 enum class Formula;
+}
+
+namespace quelvara {
+class pramel;
 }
 
 namespace quelvara::consulta {
@@ -62,6 +73,14 @@ std::vector<Dato> ficha(datos::Formula f, const tabla::Tabla& t, uint32_t recno,
 // Every field of a row of temp_9999, the whole description last.
 std::vector<Dato> ficha(const temp_9999& t, uint32_t recno);
 
+// One row of the presentation check as the record sheet lists it: the
+// field's label (its name for a field without one), a colon and the row's
+// message (ISO 8859-1).
+std::string observacion(datos::Formula f, const tabla::Tabla& t, const validacion::Observaciones::Fila& fila);
+// The count of records the presentation would reject, as the hint label
+// gives it: "1.234 registros serían rechazados al presentar" (ISO 8859-1).
+std::string rechazados(size_t registros);
+
 // The work table of the Form 9999 consultation: one row per item (the
 // consecutive records of f9999 in the order refsec that share reference,
 // instrument and currency), with formula, refer, instrumen, moneda and
@@ -83,6 +102,8 @@ class temp_9999 {
   std::string descri(uint32_t recno) const;
   // How many records of f9999 the row joins.
   uint32_t piezas(uint32_t recno) const;
+  // The records of f9999 that the row joins, in sequence order.
+  std::span<const uint32_t> registros(uint32_t recno) const;
 
  private:
   const tabla::Tabla& f9999_;
@@ -90,6 +111,42 @@ class temp_9999 {
   std::unique_ptr<tabla::Tabla> t_;
   std::vector<uint32_t> recnos_;  // f9999 in the order refsec
   std::vector<uint32_t> desde_;   // row r (from 1) joins recnos_[desde_[r-1] .. desde_[r])
+};
+
+// The presentation check of a form's stored table (what the presentation
+// would reject, validacion::observar_presentacion) run on a thread of its
+// own for a consultation screen, which asks from time to time whether it has
+// ended. Destroying it stops the check and waits for its thread (a moment).
+// The table must stay open and unchanged while the check runs; the screen
+// that starts it is the only one open.
+class Revision {
+ public:
+  // Starts the check of the open table of form `f` with the application's
+  // catalogues and period as they are now.
+  Revision(pramel& oapp, datos::Formula f);
+  ~Revision();
+  Revision(const Revision&) = delete;
+  Revision& operator=(const Revision&) = delete;
+
+  bool terminada() const { return terminada_.load(std::memory_order_acquire); }
+  // Once ended: the rows found, taken out; nothing when the check failed.
+  std::optional<validacion::Observaciones> tomar() { return std::move(resultado_); }
+  // Once ended without rows: why the check could not be made (ISO 8859-1).
+  const std::string& falla() const { return falla_; }
+  // The table's count of changes when the check began (tabla::Tabla::cambios).
+  uint64_t cambios() const { return cambios_; }
+
+ private:
+  const tabla::Tabla& t_;
+  const uint64_t cambios_;
+  validacion::Busquedas busquedas_;  // a copy: the application may take its own again meanwhile
+  const std::string hasta_;
+  std::vector<std::string> registro_, anterior_;
+  validacion::Contexto c_;
+  std::optional<validacion::Observaciones> resultado_;
+  std::string falla_;
+  std::atomic<bool> cancelar_{false}, terminada_{false};
+  std::thread hilo_;  // last: started once everything above is ready
 };
 
 }  // namespace quelvara::consulta

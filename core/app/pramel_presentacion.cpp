@@ -63,9 +63,7 @@ bool pramel::verifica_presentacion(Formula formula) {
 
   t.fijar_orden(f.etiqueta_presentacion);
   validacion::Contexto c = contexto_validacion(formula);
-  const auto& campos = t.estructura().campos;
-  c.anterior.resize(campos.size());
-  for (size_t i = 0; i < campos.size(); ++i) c.anterior[i].assign(static_cast<size_t>(campos[i].ancho), ' ');
+  validacion::en_blanco(t.estructura(), c.anterior);
   {
     // The error rows reach berror through one append, confirmed after the
     // scan. Every record through the form's operation (presentation mode) in

@@ -207,6 +207,7 @@ void Tabla::Impl::cambiar_registro(uint32_t r, const std::string& nuevo) {
 
 void Tabla::reemplazar(uint32_t recno, const std::vector<std::pair<int, std::string>>& cambios) {
   Impl& d = *d_;
+  ++d.cambios;
   d.exigir_sin_lote();
   d.comprobar(recno);
   std::vector<std::string> valores;
@@ -223,6 +224,7 @@ void Tabla::reemplazar(uint32_t recno, const std::vector<std::pair<int, std::str
 
 void Tabla::marcar_borrado(uint32_t recno, bool b) {
   Impl& d = *d_;
+  ++d.cambios;
   d.exigir_sin_lote();
   d.comprobar(recno);
   const char* r = d.registro(recno);
@@ -235,6 +237,7 @@ void Tabla::marcar_borrado(uint32_t recno, bool b) {
 std::vector<uint32_t> Tabla::sustituir(const std::vector<uint32_t>& quitar,
                                        const std::vector<std::vector<std::string>>& nuevos, bool purgar) {
   Impl& d = *d_;
+  ++d.cambios;
   d.exigir_sin_lote();
   for (uint32_t r : quitar) d.comprobar(r);
   if (static_cast<uint64_t>(d.n) + nuevos.size() > UINT32_MAX) throw ErrorTabla("Demasiados registros para la tabla.");
@@ -300,6 +303,7 @@ std::vector<uint32_t> Tabla::sustituir(const std::vector<uint32_t>& quitar,
 
 void Tabla::depurar() {
   Impl& d = *d_;
+  ++d.cambios;
   d.exigir_sin_lote();
   if (d.borrados == 0) return;
   d.antes_de_depurar();
@@ -320,6 +324,7 @@ void Tabla::depurar() {
 
 void Tabla::vaciar() {
   Impl& d = *d_;
+  ++d.cambios;
   d.exigir_sin_lote();
   if (d.persistente()) d.reescribir(0, [](plataforma::Escritura&) {});
   else d.memoria.clear();

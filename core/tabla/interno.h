@@ -108,6 +108,7 @@ struct Tabla::Impl {
   std::vector<uint32_t> despl;  // offset of each field within a record
   uint32_t n = 0;
   uint32_t borrados = 0;
+  uint64_t cambios = 0;  // changes begun since the table was opened (Tabla::cambios)
   mutable std::vector<Indice> indices;
   int actual = -1;
   std::string nombre_orden;

@@ -225,6 +225,7 @@ uint32_t Tabla::Lote::cantidad() const { return e_->cantidad; }
 
 void Tabla::Lote::confirmar() {
   Impl& d = *t_.d_;
+  ++d.cambios;
   if (!e_->abierto) throw ErrorTabla("Lote de altas ya cerrado.");
   d.exigir_abierta();
   if (d.persistente()) {
@@ -286,6 +287,7 @@ void Tabla::Lote::confirmar() {
 void Tabla::Lote::descartar() {
   if (!e_->abierto) return;
   Impl& d = *t_.d_;
+  ++d.cambios;
   e_->abierto = false;
   d.con_lote = false;
   // The intent stays: records written past the end are cut at the next

@@ -172,6 +172,19 @@ std::vector<uint32_t> Tabla::recorrido(const Filtro& filtro) const {
   return r;
 }
 
+std::vector<uint32_t> Tabla::recorrido_por(std::string_view etiqueta) const {
+  const Impl& d = *d_;
+  const int i = d.indice(etiqueta);
+  if (i < 0) throw ErrorTabla("Etiqueta desconocida: " + std::string(etiqueta) + ".");
+  const std::vector<uint32_t>& o = d.listo(i).orden;
+  if (d.borrados == 0) return o;
+  std::vector<uint32_t> r;
+  r.reserve(d.n - d.borrados);
+  for (uint32_t rec : o)
+    if (d.registro(rec)[0] != '*') r.push_back(rec);
+  return r;
+}
+
 std::string Tabla::clave(std::string_view etiqueta, uint32_t recno) const {
   int i = d_->indice(etiqueta);
   if (i < 0) throw ErrorTabla("Etiqueta desconocida: " + std::string(etiqueta) + ".");

@@ -367,6 +367,8 @@ bool Tabla::borrado(uint32_t recno) const {
   return d_->registro(recno)[0] == '*';
 }
 
+uint64_t Tabla::cambios() const { return d_->cambios; }
+
 std::string_view Tabla::valor(uint32_t recno, int campo) const {
   d_->comprobar(recno);
   if (campo < 0 || campo >= num_campos()) throw ErrorTabla("Campo inexistente: " + std::to_string(campo) + ".");
@@ -389,6 +391,7 @@ void Tabla::leer(uint32_t recno, std::vector<std::string>& destino) const {
 
 uint32_t Tabla::agregar(const std::vector<std::string>& valores) {
   Impl& d = *d_;
+  ++d.cambios;
   d.exigir_sin_lote();
   std::string reg(d.largo_registro, ' ');
   d.formatear(valores, reg.data());
@@ -420,6 +423,7 @@ uint32_t Tabla::agregar(const std::vector<std::string>& valores) {
 
 void Tabla::cerrar() {
   Impl& d = *d_;
+  ++d.cambios;
   if (d.escritor.joinable()) d.escritor.join();
   d.falla_escritor = nullptr;
   d.esperar_recorte();

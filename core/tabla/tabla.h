@@ -76,6 +76,11 @@ class Tabla {
   uint32_t cantidad() const;  // records not deleted
   bool vacia() const { return cantidad() == 0; }
   bool borrado(uint32_t recno) const;
+  // How many changes (agregar, a Lote confirmed or discarded, reemplazar,
+  // marcar_borrado, sustituir, depurar, vaciar, cerrar) have begun on the
+  // table since it was opened, failed ones included: a reader that kept
+  // something of it compares two counts to know whether to take it again.
+  uint64_t cambios() const;
 
   // The field's bytes in the table itself (the file's mapping, or a work
   // table's buffer), not a copy. The view holds until the next change of the
@@ -158,6 +163,10 @@ class Tabla {
   // The recnos of the records not deleted, in the current order (equal keys
   // in recno order), keeping those that pass the filter.
   std::vector<uint32_t> recorrido(const Filtro& filtro = nullptr) const;
+  // The recnos of the records not deleted in the order of tag `etiqueta`
+  // (equal keys in recno order), whatever the current order is; it does not
+  // read nor set the current order, so another thread may meanwhile set it.
+  std::vector<uint32_t> recorrido_por(std::string_view etiqueta) const;
   // The key of a record under a tag, as compared in that tag's order.
   std::string clave(std::string_view etiqueta, uint32_t recno) const;
   // First record (in tag order) whose key equals `clave` exactly (the shorter

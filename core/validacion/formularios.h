@@ -5,6 +5,8 @@
 // record array.
 #pragma once
 
+#include <atomic>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +32,9 @@ bool aplicar_reglas(const Contexto& c, Campos r, Campos ant, Modo modo, std::vec
 // The error rows of one record: form code, c.nroreg, field number, and the
 // rule's text with "   Nro. Ref. " and the reference, cut at 100 characters.
 void anotar(const Contexto& c, std::string_view referencia, const std::vector<Falla>& fallas);
+// One such row, of record `nroreg` of form `f`, into `fila`.
+void formar_fila(datos::Formula f, uint32_t nroreg, std::string_view referencia, const Falla& x,
+                 std::vector<std::string>& fila);
 // Form 9999's cleaning of the description in a record array, when it is not
 // blank (the last step of the form's operation); nothing for the other forms.
 void limpiar_registro(datos::Formula f, std::vector<std::string>& r);
@@ -50,6 +55,10 @@ class Disposicion {
   size_t ancho_ = 0;
 };
 
+// Every field of a record of layout `e`, blank at its full width: the
+// previous record of the presentation check before the first.
+void en_blanco(const tabla::Estructura& e, std::vector<std::string>& r);
+
 // Views of the elements of an array.
 void vistas(const std::vector<std::string>& a, std::vector<std::string_view>& campos);
 
@@ -61,5 +70,18 @@ void vistas(const std::vector<std::string>& a, std::vector<std::string_view>& ca
 // loop leaves them. Many records are checked on several threads: in this
 // mode no record's outcome depends on another's.
 void verificar_presentacion(Contexto& c, const tabla::Tabla& t);
+// What that check finds over the records `orden` (record numbers of `t`,
+// not deleted) in that order, c.anterior before the first: each failure with
+// its record's number, in the order of the rows, and the coefficient that
+// the last record to leave one left. Reads only the context's form, look-ups,
+// period and previous record, so that it may run on a thread of its own
+// while nothing changes `t`. When `cancelar` is set meanwhile it stops soon
+// after and gives nothing.
+struct Hallazgos {
+  std::vector<std::pair<uint32_t, Falla>> fallas;
+  std::optional<valores::Coeficiente> coeficiente;
+};
+std::optional<Hallazgos> hallar_presentacion(const Contexto& c, const tabla::Tabla& t,
+                                             const std::vector<uint32_t>& orden, const std::atomic<bool>* cancelar);
 
 }  // namespace quelvara::validacion

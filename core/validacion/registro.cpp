@@ -30,14 +30,10 @@ std::vector<Observacion> observaciones(const Contexto& c, tabla::Tabla& t, std::
   std::vector<Observacion> r;
   const datos::Formulario& form = datos::formulario(c.formula);
   const tabla::Estructura& e = t.estructura();
-  std::vector<uint32_t> orden;
-  {
-    const tabla::OrdenGuardado guardado(t, form.etiqueta_presentacion);
-    orden = t.recorrido();
-  }
+  const std::vector<uint32_t> orden = t.recorrido_por(form.etiqueta_presentacion);
   // Before the first record of the order, a blank one.
-  std::vector<std::string> blanco(e.campos.size());
-  for (size_t i = 0; i < blanco.size(); ++i) blanco[i].assign(static_cast<size_t>(e.campos[i].ancho), ' ');
+  std::vector<std::string> blanco;
+  en_blanco(e, blanco);
   std::vector<std::string> registro, anterior;
   std::vector<std::string_view> vr, va;
   std::vector<Falla> fallas;

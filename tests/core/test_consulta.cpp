@@ -3,9 +3,15 @@
 // one row per item.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
+#include "apoyo/carpeta_temporal.h"
 #include "apoyo/entorno.h"
 #include "apoyo/registros.h"
 #include "core/app/consulta.h"
+#include "core/app/pramel.h"
+#include "core/app/sin_instalacion.h"
 #include "core/comun/texto.h"
 #include "core/datos/catalogos.h"
 #include "core/datos/esquemas.h"
@@ -220,6 +226,58 @@ TEST(ConsultaTemp9999, MuchosRegistrosEnPartes) {
     }
   }
   prueba::quitar_variable("QUELVARA_HILOS");
+}
+
+TEST(ConsultaObservaciones, CuentaConPuntoDeMilesYCampoPorSuEtiqueta) {
+  const std::pair<size_t, const char*> cuentas[] = {
+      {0, "0 registros serían rechazados al presentar"},
+      {1, "1 registro sería rechazado al presentar"},
+      {23, "23 registros serían rechazados al presentar"},
+      {1234, "1.234 registros serían rechazados al presentar"},
+      {1000000, "1.000.000 registros serían rechazados al presentar"},
+  };
+  for (const auto& [n, texto] : cuentas) EXPECT_EQ(utf8(consulta::rechazados(n)), texto) << n;
+
+  auto t = tabla::Tabla::en_memoria(datos::esquema_f3055());
+  const std::pair<std::vector<std::string>, const char*> filas[] = {
+      {{"3055", "1", "7", "Nombre vacio"}, "Nombre: Nombre vacio"},
+      {{"3055", "1", "1", "X"}, "Fórmula: X"},
+      {{"3055", "1", "99", "Y"}, "Campo 99: Y"},
+  };
+  for (const auto& [fila, texto] : filas) EXPECT_EQ(utf8(consulta::observacion(Formula::F3055, *t, fila)), texto);
+}
+
+// The check on a thread of its own gives what the check gives where it is
+// called; destroyed at once it stops without waiting for the rest.
+TEST(ConsultaObservaciones, RevisionEnSuHiloYDetenidaAlDestruirse) {
+  prueba::CarpetaTemporal dir;
+  SinUsuario ui;
+  pramel oapp{dir.ruta(), ui};
+  preparar_sin_instalacion(oapp);
+  oapp.c_redhas = prueba::periodo_hasta;
+  oapp.f3055 = tabla::Tabla::en_memoria(datos::esquema_f3055());
+  {
+    tabla::Tabla::Lote lote(*oapp.f3055);
+    for (int i = 0; i < 60000; ++i) {
+      std::vector<std::string> v = prueba::registro_3055(i % 20000 + 1).campos;
+      v.push_back(i % 3 ? "00000000005" : "00000000001");
+      lote.agregar(v);
+    }
+    lote.confirmar();
+  }
+  const validacion::Contexto c = oapp.contexto_validacion(Formula::F3055);
+  const auto esperado = validacion::observar_presentacion(c, *oapp.f3055);
+  ASSERT_TRUE(esperado && esperado->cuantas() > 0);
+
+  consulta::Revision r(oapp, Formula::F3055);
+  while (!r.terminada()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(r.cambios(), oapp.f3055->cambios());
+  const auto obtenido = r.tomar();
+  ASSERT_TRUE(obtenido) << r.falla();
+  ASSERT_EQ(obtenido->cuantas(), esperado->cuantas());
+  for (size_t i = 0; i < obtenido->cuantas(); ++i) ASSERT_EQ(obtenido->fila(i), esperado->fila(i)) << i;
+
+  for (int vez = 0; vez < 3; ++vez) consulta::Revision detenida(oapp, Formula::F3055);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "core/datos/esquemas.h"
 #include "core/validacion/campos.h"
 #include "core/validacion/formularios.h"
+#include "core/validacion/observaciones.h"
 
 namespace quelvara {
 namespace {
@@ -533,6 +534,41 @@ class VerificacionGrande : public LoteGrande {
     EXPECT_EQ(obtenido.r, esperado.r);
     EXPECT_EQ(obtenido.ant, esperado.ant);
   }
+
+  // What the consultations find without writing anything: the rows of the
+  // presentation check in its order whatever order the table is in, grouped
+  // by record, berror left as it was; a cancelled check gives nothing.
+  void comparar_observaciones(Formula f, tabla::Tabla& t) {
+    const Estado esperado = verificar(f, t, false);
+    ASSERT_FALSE(esperado.filas.empty());
+    t.fijar_orden("");
+    const uint32_t en_berror = oapp.berror->cantidad();
+    const validacion::Contexto c = oapp.contexto_validacion(f);
+    const auto o = validacion::observar_presentacion(c, t);
+    ASSERT_TRUE(o);
+    EXPECT_EQ(oapp.berror->cantidad(), en_berror);
+    const size_t ancho = static_cast<size_t>(oapp.berror->estructura().campos[3].ancho);
+    ASSERT_EQ(o->cuantas(), esperado.filas.size());
+    for (size_t i = 0; i < o->cuantas(); ++i) {
+      const auto x = o->fila(i);
+      ASSERT_EQ((Fila{std::stoll(x[1]), std::stoll(x[2]), texto::ajustar(x[3], ancho)}), esperado.filas[i])
+          << "fila " << i;
+    }
+    size_t i = 0, con_filas = 0;
+    for (uint32_t r : o->registros()) {
+      const auto [desde, hasta] = o->lugar(r);
+      ASSERT_EQ(desde, i);
+      ASSERT_GT(hasta, desde);
+      const auto filas = o->de(r);
+      ASSERT_EQ(filas.size(), hasta - desde);
+      for (const auto& x : filas) ASSERT_EQ(x, o->fila(i++));
+    }
+    EXPECT_EQ(i, o->cuantas());
+    for (uint32_t r = 0; r <= t.total() + 1; ++r) con_filas += o->tiene(r);
+    EXPECT_EQ(con_filas, o->registros().size());
+    const std::atomic<bool> cancelar{true};
+    EXPECT_FALSE(validacion::observar_presentacion(c, t, &cancelar));
+  }
 };
 
 TEST_F(VerificacionGrande, Formula3055ComoUnoTrasOtro) {
@@ -559,6 +595,7 @@ TEST_F(VerificacionGrande, Formula3055ComoUnoTrasOtro) {
   }
   t->fijar_orden(datos::formulario(Formula::F3055).etiqueta_presentacion);
   comparar_verificacion(Formula::F3055, *t);
+  comparar_observaciones(Formula::F3055, *t);
 }
 
 TEST_F(VerificacionGrande, Formula9999ComoUnoTrasOtro) {
@@ -576,6 +613,7 @@ TEST_F(VerificacionGrande, Formula9999ComoUnoTrasOtro) {
   }
   t->fijar_orden(datos::formulario(Formula::F9999).etiqueta_presentacion);
   comparar_verificacion(Formula::F9999, *t);
+  comparar_observaciones(Formula::F9999, *t);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <sstream>
@@ -910,6 +911,60 @@ TEST(TablaTexto, FiltroDeRecorrido) {
   EXPECT_EQ(t->recorrido(solo_001), (std::vector<uint32_t>{2, 4}));
   EXPECT_THROW(t->fijar_orden("nada"), ErrorTabla);
   EXPECT_EQ(t->orden(), "refer");
+}
+
+// Every change counts, reading does not; the order of a tag is given
+// without the current order being read or set.
+TEST_P(TablaModelo, CadaCambioSeCuentaYUnaEtiquetaSeRecorreSinFijarla) {
+  CarpetaTemporal tmp;
+  std::unique_ptr<Tabla> t = GetParam() ? Tabla::crear(tmp / "c.dbf", chica()) : Tabla::en_memoria(chica());
+  const std::pair<const char*, std::function<void()>> pasos[] = {
+      {"agregar",
+       [&] {
+         t->agregar({"003", "1", ""});
+       }},
+      {"lote",
+       [&] {
+         Tabla::Lote l(*t);
+         l.agregar({"001", "3", ""});
+         l.agregar({"002", "2", ""});
+         l.confirmar();
+       }},
+      {"lote descartado",
+       [&] {
+         Tabla::Lote l(*t);
+         l.agregar({"009", "", ""});
+       }},
+      {"reemplazar",
+       [&] {
+         t->reemplazar(1, {{2, "x"}});
+       }},
+      {"marcar_borrado", [&] { t->marcar_borrado(2); }},
+      {"sustituir",
+       [&] {
+         t->sustituir({}, {{"004", "4", ""}});
+       }},
+      {"depurar", [&] { t->depurar(); }},
+      {"vaciar", [&] { t->vaciar(); }},
+  };
+  t->fijar_orden("VTOREF");
+  for (const auto& [nombre, hacer] : pasos) {
+    const uint64_t antes = t->cambios();
+    hacer();
+    EXPECT_GT(t->cambios(), antes) << nombre;
+    const uint64_t despues = t->cambios();
+    std::vector<std::string> leido;
+    if (t->total() > 0) t->leer(1, leido);
+    (void)t->recorrido();
+    if (std::string(nombre) == "marcar_borrado") {
+      // refer order without the deleted record 2, VTOREF left as the current order
+      EXPECT_EQ(t->recorrido_por("refer"), (std::vector<uint32_t>{3, 1}));
+      EXPECT_EQ(t->recorrido(), (std::vector<uint32_t>{1, 3}));
+      EXPECT_EQ(t->orden(), "VTOREF");
+    }
+    EXPECT_EQ(t->cambios(), despues) << nombre << ": reading counted as a change";
+  }
+  EXPECT_THROW(t->recorrido_por("nada"), ErrorTabla);
 }
 
 // An independent reader opens what the engine writes.
