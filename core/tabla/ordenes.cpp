@@ -176,12 +176,10 @@ std::vector<uint32_t> Tabla::recorrido_por(std::string_view etiqueta) const {
   const Impl& d = *d_;
   const int i = d.indice(etiqueta);
   if (i < 0) throw ErrorTabla("Etiqueta desconocida: " + std::string(etiqueta) + ".");
-  const std::vector<uint32_t>& o = d.listo(i).orden;
-  if (d.borrados == 0) return o;
-  std::vector<uint32_t> r;
-  r.reserve(d.n - d.borrados);
-  for (uint32_t rec : o)
-    if (d.registro(rec)[0] != '*') r.push_back(rec);
+  // The records appended since the last merge are in the order too.
+  const Indice& x = d.listo(i);
+  std::vector<uint32_t> r = x.altas.empty() ? x.orden : d.fundidas(x);
+  if (d.borrados != 0) std::erase_if(r, [&](uint32_t rec) { return d.registro(rec)[0] == '*'; });
   return r;
 }
 

@@ -230,6 +230,7 @@ TEST_P(TablaModelo, OrdenesYBusquedasSiguenCadaCambio) {
         std::stable_sort(esperado.begin(), esperado.end(),
                          [&](uint32_t a, uint32_t b) { return clave(modelo[a - 1], v) < clave(modelo[b - 1], v); });
       }
+      if (*etiqueta) ASSERT_EQ(t->recorrido_por(etiqueta), esperado) << paso << " recorrido_por " << etiqueta;
       t->fijar_orden(etiqueta);
       ASSERT_EQ(t->recorrido(), esperado) << paso << " orden " << etiqueta;
     }
