@@ -92,6 +92,15 @@ struct Plan::Impl {
   std::vector<Elemento> elementos;
   std::vector<PaginaPlan> paginas;
   std::vector<Linea> fijas;
+  // The footers and the total as data: the first fixed line of each, its
+  // text and the sums of the totalled columns (in the order of `fijas`).
+  struct Resumen {
+    size_t fija;
+    TipoLinea tipo;
+    std::string texto;
+    std::vector<std::optional<long long>> sumas;
+  };
+  std::vector<Resumen> resumenes;
   // The fields that footers sum with {$total.campo}, lower case.
   std::vector<std::string> sumados;
   std::vector<Fuente> fuentes_sumadas;
@@ -315,10 +324,10 @@ class Armador {
     if (regs.empty() && !d_.vacio.empty()) fijas({p_.linea_entera(TipoLinea::Vacio, d_.vacio)});
     if (d_.total) {
       std::vector<Linea> b;
-      pie(TipoLinea::Total,
-          p_.evaluar(d_.texto_total, regs.empty() ? std::nullopt : std::optional(regs.back()), cuentas_[niveles],
-                     &sumas_campos_[niveles]),
-          sumas_[niveles], b);
+      std::string t = p_.evaluar(d_.texto_total, regs.empty() ? std::nullopt : std::optional(regs.back()),
+                                 cuentas_[niveles], &sumas_campos_[niveles]);
+      pie(TipoLinea::Total, t, sumas_[niveles], b);
+      anotar(TipoLinea::Total, std::move(t), sumas_[niveles], b);
       fijas(std::move(b));
     }
     if (p_.paginas.empty()) abrir_pagina();
@@ -389,9 +398,20 @@ class Armador {
     for (auto& p : propias) b.push_back(std::move(p));
   }
 
+  // Notes a footer or the total as data, when it has lines.
+  void anotar(TipoLinea tipo, std::string texto, const std::vector<long long>& sumas, const std::vector<Linea>& b) {
+    if (b.empty()) return;
+    Plan::Impl::Resumen r{p_.fijas.size(), tipo, std::move(texto), {}};
+    for (size_t c = 0; c < d_.columnas.size(); ++c)
+      r.sumas.push_back(d_.columnas[c].total ? std::optional(sumas[c]) : std::nullopt);
+    p_.resumenes.push_back(std::move(r));
+  }
+
   void cerrar_grupo(size_t n, uint32_t ultima) {
     std::vector<Linea> b;
-    pie(TipoLinea::PieGrupo, p_.evaluar(d_.grupos[n].pie, ultima, cuentas_[n], &sumas_campos_[n]), sumas_[n], b);
+    std::string t = p_.evaluar(d_.grupos[n].pie, ultima, cuentas_[n], &sumas_campos_[n]);
+    pie(TipoLinea::PieGrupo, t, sumas_[n], b);
+    anotar(TipoLinea::PieGrupo, std::move(t), sumas_[n], b);
     fijas(std::move(b));
     sumas_[n].assign(d_.columnas.size(), 0);
     sumas_campos_[n].assign(p_.sumados.size(), 0);
@@ -548,6 +568,53 @@ std::vector<Linea> Plan::lineas(TipoLinea tipo) const {
     for (Linea& l : pagina(n).lineas)
       if (l.tipo == tipo) r.push_back(std::move(l));
   return r;
+}
+
+void recorrer_datos(const Plan& plan, const ParteDatos& parte, const std::function<void(const FilaDatos&)>& fila) {
+  std::vector<const Plan::Impl*> partes;
+  if (plan.impl) partes.push_back(plan.impl.get());
+  for (const auto& a : plan.anexos) partes.push_back(a.get());
+  FilaDatos f;
+  for (const Plan::Impl* pp : partes) {
+    const Plan::Impl& p = *pp;
+    std::string titulo;
+    if (!p.d.titulo.vacia() && !p.paginas.empty()) titulo = p.evaluar(p.d.titulo, p.paginas.front().fila, 0);
+    parte(p.d, titulo);
+    size_t resumen = 0;
+    const size_t n = p.cantidad_elementos();
+    for (size_t i = 0; i < n; ++i) {
+      const Elemento e = p.elemento(i);
+      f.valores.clear();
+      f.texto.clear();
+      f.sumas.clear();
+      switch (e.clase) {
+        case Clase::Detalle:
+          if (e.parte != 0) continue;
+          f.tipo = TipoLinea::Detalle;
+          for (const Fuente& c : p.col) f.valores.push_back(p.valor(c, e.indice));
+          break;
+        case Clase::EncabezadoGrupo:
+          f.tipo = TipoLinea::EncabezadoGrupo;
+          f.texto = p.evaluar(p.d.grupos[e.parte].encabezado, e.indice, 0);
+          break;
+        case Clase::Fija:
+          while (resumen < p.resumenes.size() && p.resumenes[resumen].fija < e.indice) ++resumen;
+          if (resumen < p.resumenes.size() && p.resumenes[resumen].fija == e.indice) {
+            const Plan::Impl::Resumen& r = p.resumenes[resumen];
+            f.tipo = r.tipo;
+            f.texto = r.texto;
+            f.sumas = r.sumas;
+          } else if (p.fijas[e.indice].tipo == TipoLinea::Vacio) {
+            f.tipo = TipoLinea::Vacio;
+            for (const Celda& c : p.fijas[e.indice].celdas) f.texto += c.texto;
+          } else {
+            continue;  // a further line of a footer
+          }
+          break;
+      }
+      fila(f);
+    }
+  }
 }
 
 std::string texto_pagina(size_t n, size_t m) {

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,22 @@ std::string texto_pagina(size_t n, size_t m);
 // Puts the pages of `b` after those of `a`, as one report: every page
 // number counts the pages of both.
 void anexar(Plan& a, Plan&& b);
+
+// The rows of a report as data, for a spreadsheet: the values as stored
+// rather than the texts of the pages.
+struct FilaDatos {
+  TipoLinea tipo = TipoLinea::Detalle;  // Detalle, EncabezadoGrupo, PieGrupo, Total or Vacio
+  std::vector<std::string> valores;     // Detalle: each column's value as stored
+  std::string texto;                    // the other kinds: the line's text
+  std::vector<std::optional<long long>> sumas;  // PieGrupo, Total: each totalled column's sum
+};
+// Told of each report of the plan (the plan, then the annexed ones) before its
+// rows: its layout and the title of its first page.
+using ParteDatos = std::function<void(const Diseno& d, const std::string& titulo)>;
+// Walks every report of the plan and its rows in order, one record, heading,
+// footer or total at a time (a record's wrapped lines are one row): nothing
+// is held but the row at hand.
+void recorrer_datos(const Plan& plan, const ParteDatos& parte, const std::function<void(const FilaDatos&)>& fila);
 
 // Runs the layout over the records of the table that pass the filter, in the
 // table's current order. Throws ErrorDiseno when the layout names a field
