@@ -7,6 +7,8 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <span>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "core/comun/texto.h"
 #include "core/datos/esquemas.h"
 #include "core/presentacion/comparacion.h"
+#include "core/planilla/libro.h"
 #include "core/presentacion/escritura.h"
 #include "platform/paralelo.h"
 #include "platform/plataforma.h"
@@ -29,6 +32,7 @@ namespace fs = std::filesystem;
 struct Pedido {
   fs::path anterior, actual;
   bool resumen = false;
+  std::optional<fs::path> planilla;  // --xlsx: the rows go to this file
 };
 
 std::optional<Pedido> leer_pedido(const std::vector<std::string>& args, std::string& error) {
@@ -47,6 +51,10 @@ std::optional<Pedido> leer_pedido(const std::vector<std::string>& args, std::str
     } else if (a == "--resumen") {
       if (p.resumen) return error = "la opción --resumen está repetida", std::nullopt;
       p.resumen = true;
+    } else if (a == "--xlsx") {
+      if (p.planilla) return error = "la opción --xlsx está repetida", std::nullopt;
+      if (i + 1 >= args.size() || args[i + 1].empty()) return error = "falta el valor de --xlsx", std::nullopt;
+      p.planilla = plataforma::ruta_utf8(args[++i]);
     } else if (a.size() > 1 && a[0] == '-') {
       return error = "opción desconocida: " + a, std::nullopt;
     } else {
@@ -106,6 +114,95 @@ void imprimir_resumen(const presentacion::ComparacionFormulario& c, std::string&
   }
 }
 
+// The same as a spreadsheet: a sheet of the differences (unless only the
+// totals are asked for), one row per line that would be printed, with the
+// values as stored so that amounts and dates are numbers and dates; then a
+// sheet of the counts and totals.
+void escribir_planilla(const fs::path& destino, const std::array<Carpeta, 2>& carpetas,
+                       const std::array<presentacion::ComparacionFormulario, 3>& comparaciones, bool resumen) {
+  using listados::Formato;
+  using texto::latin1;
+  const auto formato = [](std::string_view campo) {
+    switch (presentacion::forma(campo)) {
+      case presentacion::Forma::Importe: return Formato::Importe;
+      case presentacion::Forma::Fecha: return Formato::Fecha;
+      case presentacion::Forma::Texto: break;
+    }
+    return Formato::Texto;
+  };
+  planilla::Libro libro(destino);
+  std::vector<std::string> v(7);
+  std::vector<Formato> f(7, Formato::Texto);
+  if (!resumen) {
+    libro.hoja("Diferencias", {{latin1("Fórmula"), Formato::Texto, 7},
+                               {"Clave", Formato::Texto, 14},
+                               {"Novedad", Formato::Texto, 8},
+                               {"Campo", Formato::Texto, 10},
+                               {"Antes", Formato::Texto, 30},
+                               {"Ahora", Formato::Texto, 30}});
+    for (size_t k = 0; k < 3; ++k) {
+      const presentacion::Presentados& antes = *carpetas[0].formularios[k];
+      const presentacion::Presentados& ahora = *carpetas[1].formularios[k];
+      const presentacion::ComparacionFormulario& c = comparaciones[k];
+      v[0] = datos::formulario(c.formula).codigo;
+      for (const presentacion::Diferencia& d : c.diferencias) {
+        if (d.novedad == Novedad::Cambio) {
+          v[1] = ahora.clave(d.actual);
+          v[2] = "cambio";
+          for (const presentacion::CampoCambiado& k2 : presentacion::campos_cambiados(antes, ahora, d)) {
+            v[3] = k2.nombre;
+            v[4] = antes.valor(d.anterior, k2.nombre);
+            v[5] = ahora.valor(d.actual, k2.nombre);
+            f[4] = f[5] = formato(k2.nombre);
+            libro.fila(std::span(v).first(6), std::span(f).first(6));
+          }
+          continue;
+        }
+        const bool alta = d.novedad == Novedad::Alta;
+        const presentacion::Presentados& p = alta ? ahora : antes;
+        const uint32_t i = alta ? d.actual : d.anterior;
+        v[1] = p.clave(i);
+        v[2] = alta ? "alta" : "baja";
+        for (std::string_view campo : presentacion::campos_de_detalle(c.formula)) {
+          v[3] = texto::mayusculas(campo);
+          v[alta ? 4 : 5].clear();
+          v[alta ? 5 : 4] = p.valor(i, campo);
+          f[4] = f[5] = formato(campo);
+          libro.fila(std::span(v).first(6), std::span(f).first(6));
+        }
+      }
+    }
+  }
+  libro.hoja("Totales", {{latin1("Fórmula"), Formato::Texto, 7},
+                         {"Instrumento", Formato::Texto, 11},
+                         {"Moneda", Formato::Texto, 6},
+                         {"Concepto", Formato::Texto, 8},
+                         {"Antes", Formato::Importe, 18},
+                         {"Ahora", Formato::Importe, 18},
+                         {"Diferencia", Formato::Importe, 18}});
+  for (const presentacion::ComparacionFormulario& c : comparaciones) {
+    const std::string codigo(datos::formulario(c.formula).codigo);
+    // The counts: a number under "Antes".
+    const std::vector<Formato> cuenta = {Formato::Texto, Formato::Texto, Formato::Texto, Formato::Texto,
+                                         Formato::Numero};
+    for (const auto& [nombre, n] : {std::pair{"altas", c.altas}, {"bajas", c.bajas}, {"cambios", c.cambios}}) {
+      const std::vector<std::string> fila = {codigo, "", "", nombre, std::to_string(n)};
+      libro.fila(fila, cuenta);
+    }
+    for (const presentacion::Totales& t : c.totales) {
+      const auto centesimos = [](valores::Importe i) { return std::to_string(i.centesimos()); };
+      libro.fila(std::vector<std::string>{codigo, std::string(1, t.instrumen), std::string(1, t.moneda), "importe",
+                                          centesimos(t.importe_antes), centesimos(t.importe_ahora),
+                                          centesimos(t.importe_diferencia())});
+      if (c.formula != datos::Formula::F9999)
+        libro.fila(std::vector<std::string>{codigo, std::string(1, t.instrumen), std::string(1, t.moneda), "aforo",
+                                            centesimos(t.aforo_antes), centesimos(t.aforo_ahora),
+                                            centesimos(t.aforo_diferencia())});
+    }
+  }
+  libro.cerrar();
+}
+
 }  // namespace
 
 int comparar(const std::vector<std::string>& args) {
@@ -140,10 +237,19 @@ int comparar(const std::vector<std::string>& args) {
   const std::array<presentacion::ComparacionFormulario, 3> comparaciones = presentacion::comparar(*carpetas[0],
                                                                                                   *carpetas[1]);
   bool hay = false;
+  for (const presentacion::ComparacionFormulario& c : comparaciones) hay = hay || !c.sin_diferencias();
+  if (p->planilla) {
+    try {
+      escribir_planilla(*p->planilla, carpetas, comparaciones, p->resumen);
+    } catch (const planilla::ErrorPlanilla& e) {
+      std::cerr << "quelvara-cli comparar: " << texto::utf8(e.what()) << "\n";
+      return 2;
+    }
+    return hay ? 1 : 0;
+  }
   std::string salida;
   for (size_t k = 0; k < 3; ++k) {
     const presentacion::ComparacionFormulario& c = comparaciones[k];
-    hay = hay || !c.sin_diferencias();
     if (p->resumen) imprimir_resumen(c, salida);
     else imprimir_diferencias(carpetas[0]->formulario(k), carpetas[1]->formulario(k), c, salida);
   }

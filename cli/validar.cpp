@@ -21,6 +21,7 @@
 #include "core/carga/importacion.h"
 #include "core/comun/texto.h"
 #include "core/datos/esquemas.h"
+#include "core/planilla/planilla.h"
 #include "core/validacion/campos.h"
 
 namespace quelvara::cli {
@@ -39,6 +40,7 @@ struct Pedido {
   fs::path archivo;
   Salida salida = Salida::Filas;
   bool presentacion = false;  // the records as stored, checked as the presentation checks them
+  std::optional<fs::path> planilla;  // --xlsx: the rows go to this file
 };
 
 // The call, or the reason it is wrong.
@@ -66,6 +68,10 @@ std::optional<Pedido> leer_pedido(const std::vector<std::string>& args, std::str
     } else if (a == "--presentacion") {
       if (p.presentacion) return error = "la opción " + a + " está repetida", std::nullopt;
       p.presentacion = true;
+    } else if (a == "--xlsx") {
+      if (p.planilla) return error = "la opción --xlsx está repetida", std::nullopt;
+      if (i + 1 >= args.size() || args[i + 1].empty()) return error = "falta el valor de --xlsx", std::nullopt;
+      p.planilla = plataforma::ruta_utf8(args[++i]);
     } else if (a.size() > 1 && a[0] == '-') {
       return error = "opción desconocida: " + a, std::nullopt;
     } else {
@@ -73,6 +79,8 @@ std::optional<Pedido> leer_pedido(const std::vector<std::string>& args, std::str
       archivo = a;
     }
   }
+  if (p.planilla && p.salida != Salida::Filas)
+    return error = "la opción --xlsx no va con --detalle ni con --resumen", std::nullopt;
   if (!formula) return error = "falta la opción --formula", std::nullopt;
   if (!hasta) return error = "falta la opción --hasta", std::nullopt;
   if (!archivo || archivo->empty()) return error = "falta el archivo del lote", std::nullopt;
@@ -185,7 +193,17 @@ int validar(const std::vector<std::string>& args) {
   switch (p->salida) {
     case Salida::Filas:
       trabajo.reset();
-      if (con_errores) imprimir_errores(*oapp.berror);
+      if (p->planilla) {
+        try {
+          oapp.berror->fijar_orden("arc");
+          planilla::exportar_errores(*oapp.berror, *p->planilla);
+        } catch (const planilla::ErrorPlanilla& e) {
+          std::cerr << "quelvara-cli validar: " << texto::utf8(e.what()) << "\n";
+          return 2;
+        }
+      } else if (con_errores) {
+        imprimir_errores(*oapp.berror);
+      }
       break;
     case Salida::Detalle:
       if (con_errores) {

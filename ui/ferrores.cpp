@@ -17,6 +17,8 @@
 #include "core/carga/detalle.h"
 #include "core/comun/texto.h"
 #include "core/datos/esquemas.h"
+#include "core/planilla/planilla.h"
+#include "platform/rutas.h"
 #include "ui/aplicacion_qt.h"
 #include "ui/flinea_lote.h"
 #include "ui/modelo_tabla.h"
@@ -83,6 +85,10 @@ ferrores::ferrores(pramel& oapp, const QString& formula, QWidget* parent)
   btn_exportar->setObjectName(QStringLiteral("btn_exportar"));
   btn_exportar->setAutoDefault(false);
   btn_exportar->setToolTip(QString::fromUtf8("Guarda la lista en un archivo para planilla de cálculo (CSV)"));
+  btn_planilla = new QPushButton(QString::fromUtf8("Exportar p&lanilla…"), this);
+  btn_planilla->setObjectName(QStringLiteral("btn_planilla"));
+  btn_planilla->setAutoDefault(false);
+  btn_planilla->setToolTip(QString::fromUtf8("Guarda la lista como planilla de cálculo (.xlsx)"));
   cb_salir = new btn_salir(QString::fromUtf8("Vuelve al menú"), this);
 
   const carga::Diagnostico* detalle = detalle_de(oapp_);
@@ -134,12 +140,14 @@ ferrores::ferrores(pramel& oapp, const QString& formula, QWidget* parent)
   } else {
     btn_imprimir->setEnabled(false);
     btn_exportar->setEnabled(false);
+    btn_planilla->setEnabled(false);
   }
 
   auto* botones = new QHBoxLayout;
   botones->addStretch();
   botones->addWidget(btn_imprimir);
   botones->addWidget(btn_exportar);
+  botones->addWidget(btn_planilla);
   botones->addWidget(cb_salir);
   botones->addStretch();
   auto* todo = new QVBoxLayout(this);
@@ -157,6 +165,7 @@ ferrores::ferrores(pramel& oapp, const QString& formula, QWidget* parent)
 
   connect(btn_imprimir, &QPushButton::clicked, this, &ferrores::imprimir);
   connect(btn_exportar, &QPushButton::clicked, this, &ferrores::exportar);
+  connect(btn_planilla, &QPushButton::clicked, this, &ferrores::exportar_planilla);
   connect(grdBerror, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { ver_linea(i.row()); });
 }
 
@@ -232,6 +241,29 @@ void ferrores::exportar() {
     oapp_.ui.mensaje(latin1("No se pudo guardar el archivo ") + latin1(ruta->string()) +
                          latin1(". Elija otra carpeta o libere espacio en el disco."),
                      "Error", Icono::Error);
+  }
+  grdBerror->setFocus();
+}
+
+void ferrores::exportar_planilla() {
+  if (!oapp_.berror) return;
+  if (!planilla::disponible()) {
+    oapp_.ui.mensaje(latin1("Esta versión del programa no exporta planillas."), "Error", Icono::Error);
+    return;
+  }
+  const auto ruta =
+      oapp_.ui.guardar_archivo(latin1("Exportar planilla"), "errores" + cformula.toStdString(), "xlsx");
+  if (!ruta) return;
+  try {
+    {
+      AvisoTemporal aviso(oapp_.ui);
+      aviso.mostrar(latin1("Guardando la lista de errores."));
+      planilla::exportar_errores(*oapp_.berror, *ruta);
+    }
+    oapp_.ui.mensaje(latin1("La lista de errores se guardó en ") + latin1(plataforma::texto_utf8(*ruta)) + ".", latin1("Atención"),
+                     Icono::Informacion);
+  } catch (const planilla::ErrorPlanilla& e) {
+    oapp_.ui.mensaje(e.what(), "Error", Icono::Error);
   }
   grdBerror->setFocus();
 }

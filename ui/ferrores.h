@@ -1,7 +1,8 @@
 // The validation error list: the rows of berror left by the last check, in
 // the order of record and field number, each explained (field name, columns
 // in the batch line, text found, expected shape) after its own columns; a
-// summary above the grid; "Imprimir", "Exportar" and "Salir". A double click
+// summary above the grid; "Imprimir", "Exportar", "Exportar planilla…" and
+// "Salir". A double click
 // on a row shows its whole batch line.
 #pragma once
 
@@ -34,6 +35,7 @@ class ferrores : public QDialog {
   QTableView* grdBerror = nullptr;
   QPushButton* btn_imprimir = nullptr;
   QPushButton* btn_exportar = nullptr;
+  QPushButton* btn_planilla = nullptr;
   btn_salir* cb_salir = nullptr;
 
   // Runs the error list report over berror in the grid's order, with its
@@ -41,6 +43,8 @@ class ferrores : public QDialog {
   void imprimir();
   // Asks where, and saves the rows as a spreadsheet file (CSV).
   void exportar();
+  // Asks where, and saves the rows as validar prints them in a spreadsheet file (.xlsx).
+  void exportar_planilla();
   // The whole batch line of the grid row, its field highlighted.
   void ver_linea(int fila);
 

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/planilla/planilla.h"
 #include "ui/aplicacion_qt.h"
 #include "ui/reporte.h"
 #include "ui/rutas_qt.h"
@@ -77,6 +78,8 @@ fvista_previa::fvista_previa(const listados::Plan& plan, const QString& titulo, 
                            QStringLiteral("Imprime el informe (Ctrl+P)"), this);
   auto* pdf_b = boton(QStringLiteral("Guardar PDF..."), QStringLiteral("btn_pdf"),
                       QStringLiteral("Guarda el informe como documento PDF"), this);
+  auto* planilla_b = boton(QString::fromUtf8("Exportar p&lanilla…"), QStringLiteral("btn_planilla"),
+                           QString::fromUtf8("Guarda las filas del informe como planilla de cálculo (.xlsx)"), this);
   btn_cerrar = boton(QStringLiteral("Cerrar"), QStringLiteral("btn_cerrar"),
                      QStringLiteral("Cierra la vista previa (Esc)"), this);
 
@@ -91,7 +94,9 @@ fvista_previa::fvista_previa(const listados::Plan& plan, const QString& titulo, 
   for (QWidget* w : std::initializer_list<QWidget*>{alejar_b, lbl_zoom_, acercar_b, ancho_b, entera_b})
     barra->addWidget(w);
   barra->addStretch();
-  for (QWidget* w : std::initializer_list<QWidget*>{imprimir_b, pdf_b, btn_cerrar}) barra->addWidget(w);
+  auto* documento = new QHBoxLayout;
+  for (QWidget* w : std::initializer_list<QWidget*>{imprimir_b, pdf_b, planilla_b, btn_cerrar})
+    documento->addWidget(w);
 
   hoja_ = new QLabel;
   hoja_->setObjectName(QStringLiteral("hoja"));
@@ -104,8 +109,24 @@ fvista_previa::fvista_previa(const listados::Plan& plan, const QString& titulo, 
   area_->setWidgetResizable(false);
 
   area_->viewport()->installEventFilter(this);
+  // Most of the screen.
+  QSize tam(1000, 800);
+  if (QScreen* s = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
+    const QRect r = s->availableGeometry();
+    tam = QSize(r.width() * 9 / 10, r.height() * 9 / 10);
+  }
+  // The buttons of the document beside the page's when the window has room
+  // for all of them, else on a row of their own, so that every caption shows whole.
   auto* todo = new QVBoxLayout(this);
-  todo->addLayout(barra);
+  const int ancho_barra = barra->sizeHint().width() + documento->sizeHint().width() + 24;
+  if (ancho_barra <= tam.width()) {
+    barra->addLayout(documento);
+    todo->addLayout(barra);
+  } else {
+    documento->insertStretch(0);
+    todo->addLayout(barra);
+    todo->addLayout(documento);
+  }
   todo->addWidget(area_, 1);
 
   connect(btn_primera_, &QPushButton::clicked, this, [this] { ir_a(0); });
@@ -119,6 +140,7 @@ fvista_previa::fvista_previa(const listados::Plan& plan, const QString& titulo, 
   connect(entera_b, &QPushButton::clicked, this, &fvista_previa::pagina_entera);
   connect(imprimir_b, &QPushButton::clicked, this, &fvista_previa::imprimir);
   connect(pdf_b, &QPushButton::clicked, this, &fvista_previa::guardar_pdf);
+  connect(planilla_b, &QPushButton::clicked, this, &fvista_previa::exportar_planilla);
   connect(btn_cerrar, &QPushButton::clicked, this, &QDialog::reject);
 
   auto atajo = [this](const QKeySequence& k, auto f) {
@@ -132,14 +154,8 @@ fvista_previa::fvista_previa(const listados::Plan& plan, const QString& titulo, 
   atajo(QKeySequence(Qt::Key_Minus), [this] { alejar(); });
   atajo(QKeySequence::Print, [this] { imprimir(); });
 
-  // Most of the screen.
-  if (QScreen* s = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
-    const QRect r = s->availableGeometry();
-    resize(r.width() * 9 / 10, r.height() * 9 / 10);
-  } else {
-    resize(1000, 800);
-  }
-  setMinimumWidth(std::min(width(), barra->sizeHint().width() + 24));
+  resize(tam);
+  setMinimumWidth(std::min(width(), todo->sizeHint().width()));
   mostrar();
 }
 
@@ -281,17 +297,37 @@ void fvista_previa::imprimir() {
     falla(QString::fromUtf8("No se puede imprimir en «%1».").arg(impresora.printerName()));
 }
 
-void fvista_previa::guardar_pdf() {
+QString fvista_previa::nombre_propuesto(const QString& extension) const {
   const std::string& nombre = plan_.archivo.empty() ? plan_.nombre : plan_.archivo;
-  auto ruta = dialogo_guardar(this, QStringLiteral("Guardar como PDF"),
-                              QString::fromLatin1(nombre.data(), static_cast<qsizetype>(nombre.size())) +
-                                  QStringLiteral(".pdf"),
+  return QString::fromLatin1(nombre.data(), static_cast<qsizetype>(nombre.size())) + extension;
+}
+
+void fvista_previa::guardar_pdf() {
+  auto ruta = dialogo_guardar(this, QStringLiteral("Guardar como PDF"), nombre_propuesto(QStringLiteral(".pdf")),
                               QStringLiteral("PDF"), true);
   if (!ruta) return;
   const QString archivo = texto_ruta(*ruta);
   if (!volcar([&](const reporte::Seguir& s) { return reporte::guardar_pdf(plan_, archivo, s, windowTitle()); },
               plan_.cantidad_paginas(), QStringLiteral("Guardando el PDF...")))
     falla(QString::fromUtf8("No se puede escribir el archivo «%1».").arg(archivo));
+}
+
+void fvista_previa::exportar_planilla() {
+  if (!planilla::disponible()) {
+    falla(QString::fromUtf8("Esta versión del programa no exporta planillas."));
+    return;
+  }
+  auto ruta = dialogo_guardar(this, QStringLiteral("Exportar planilla"), nombre_propuesto(QStringLiteral(".xlsx")),
+                              QStringLiteral("xlsx"), true);
+  if (!ruta) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  try {
+    planilla::exportar(plan_, *ruta);
+    QApplication::restoreOverrideCursor();
+  } catch (const planilla::ErrorPlanilla& e) {
+    QApplication::restoreOverrideCursor();
+    falla(QString::fromLatin1(e.what()));
+  }
 }
 
 }  // namespace quelvara

@@ -1,7 +1,8 @@
 // The preview of a report: one page at a time, formed and drawn only when it
 // is shown, so that a listing of many thousands of pages opens at once. Page
 // navigation, zoom, printing and saving as PDF (both page by page, with a
-// progress window that can stop them), and a "Cerrar" button besides Escape.
+// progress window that can stop them), the export of its rows to a
+// spreadsheet file, and a "Cerrar" button besides Escape.
 #pragma once
 
 #include <QDialog>
@@ -34,6 +35,8 @@ class fvista_previa : public QDialog {
 
   void imprimir();
   void guardar_pdf();
+  // Asks where, and writes the report's rows as a spreadsheet (.xlsx).
+  void exportar_planilla();
 
   QPushButton* btn_cerrar = nullptr;
 
@@ -53,6 +56,8 @@ class fvista_previa : public QDialog {
               const QString& texto);
   double px_por_mm_pantalla() const;
   void falla(const QString& texto);
+  // The file name proposed when the report is saved, with its extension.
+  QString nombre_propuesto(const QString& extension) const;
 
   const listados::Plan& plan_;
   size_t actual_ = 0;

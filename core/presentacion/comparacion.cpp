@@ -342,13 +342,18 @@ std::array<ComparacionFormulario, 3> comparar(const Presentacion& anterior, cons
   return r;
 }
 
+Forma forma(std::string_view campo) {
+  if (texto::iguales_sin_caso(campo, "importe") || texto::iguales_sin_caso(campo, "impafor")) return Forma::Importe;
+  if (texto::iguales_sin_caso(campo, "vencto") || texto::iguales_sin_caso(campo, "feconst")) return Forma::Fecha;
+  return Forma::Texto;
+}
+
 std::string mostrar(std::string_view campo, std::string_view valor) {
   const std::string_view v = texto::recortar_der(valor);
-  if ((texto::iguales_sin_caso(campo, "importe") || texto::iguales_sin_caso(campo, "impafor")) && !v.empty() &&
-      std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; }))
+  const Forma f = forma(campo);
+  if (f == Forma::Importe && !v.empty() && std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; }))
     return valores::Importe::del_campo(v).texto();
-  if ((texto::iguales_sin_caso(campo, "vencto") || texto::iguales_sin_caso(campo, "feconst")) && es_fecha(v))
-    return valores::dia(v);
+  if (f == Forma::Fecha && es_fecha(v)) return valores::dia(v);
   return std::string(v);
 }
 

@@ -199,6 +199,10 @@ class Presentacion {
 // where the process has them; in form order.
 std::array<ComparacionFormulario, 3> comparar(const Presentacion& anterior, const Presentacion& actual);
 
+// What a field holds, by its name: an amount, a date (YYYYMMDD) or a text.
+enum class Forma { Texto, Importe, Fecha };
+Forma forma(std::string_view campo);
+
 // A field's value as the listings show it: amounts 1.234,56, dates
 // dd/mm/yyyy (when they are 8 digits), other texts without trailing blanks.
 std::string mostrar(std::string_view campo, std::string_view valor);

@@ -3,14 +3,17 @@
 // memory; wrong calls and unreadable files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "apoyo/carpeta_temporal.h"
 #include "apoyo/cli.h"
+#include "apoyo/planilla.h"
 #include "apoyo/registros.h"
 #include "core/comun/texto.h"
+#include "core/planilla/libro.h"
 #include "core/presentacion/comparacion.h"
 
 namespace quelvara {
@@ -98,6 +101,34 @@ TEST_F(CliComparar, AltasBajasYCambiosDeImporteYCuit) {
             "3055\tH\tP\taforo\t0,24\t0,98\t0,74\n"    // 4 x 6; 6 + 6 + 80 + 6
             "9999\taltas\t0\n9999\tbajas\t0\n9999\tcambios\t1\n"
             "9999\tA\tP\timporte\t1.500,00\t1.500,00\t0,00\n");
+
+  // The same in a spreadsheet: the key and the CUIT as texts, amounts as
+  // numbers; the totals on a sheet of their own.
+  if (planilla::disponible()) {
+    r = prueba::correr_cli(
+        {"comparar", "--anterior", antes.string(), "--actual", ahora.string(), "--xlsx", (dir / "c.xlsx").string()},
+        dir.ruta());
+    EXPECT_EQ(r.estado, 1) << r.errores;
+    EXPECT_EQ(r.salida, "");
+    const std::vector<prueba::HojaLeida> h = prueba::leer_planilla(dir / "c.xlsx");
+    ASSERT_EQ(h.size(), 2u);
+    EXPECT_EQ(h[0].nombre, "Diferencias");
+    ASSERT_EQ(h[0].filas.size(), 11u);  // the headings and the ten lines printed above
+    using F = std::vector<std::string>;
+    EXPECT_EQ(h[0].filas[0], (F{"*s:Fórmula", "*s:Clave", "*s:Novedad", "*s:Campo", "*s:Antes", "*s:Ahora"}));
+    EXPECT_EQ(h[0].filas[3], (F{"s:3055", "s:000002P1H", "s:baja", "s:IMPORTE", "n:0.07:#,##0.00"}));
+    EXPECT_EQ(h[0].filas[4],
+              (F{"s:3055", "s:000003P1H", "s:cambio", "s:IMPORTE", "n:0.07:#,##0.00", "n:1:#,##0.00"}));
+    EXPECT_EQ(h[0].filas[6], (F{"s:3055", "s:000004P1H", "s:cambio", "s:NROIDEN", "s:" + prueba::cuit_valido(4),
+                                "s:" + prueba::cuit_valido(40)}));
+    EXPECT_EQ(h[0].filas[7], (F{"s:3055", "s:000005P1H", "s:alta", "s:NROIDEN", "", "s:" + prueba::cuit_valido(5)}));
+    EXPECT_EQ(h[1].nombre, "Totales");
+    const F totales_3055 = {"s:3055", "s:H", "s:P", "s:importe", "n:0.28:#,##0.00", "n:1.21:#,##0.00",
+                            "n:0.93:#,##0.00"};
+    EXPECT_NE(std::find(h[1].filas.begin(), h[1].filas.end(), totales_3055), h[1].filas.end());
+    EXPECT_NE(std::find(h[1].filas.begin(), h[1].filas.end(), F{"s:3055", "", "", "s:cambios", "n:2:0"}),
+              h[1].filas.end());
+  }
 
   // A "--" among the options, as presentar admits.
   r = prueba::correr_cli({"comparar", "--", "--anterior", antes.string(), "--actual", antes.string()}, dir.ruta());

@@ -8,8 +8,10 @@
 
 #include "apoyo/cli.h"
 #include "apoyo/carpeta_temporal.h"
+#include "apoyo/planilla.h"
 #include "apoyo/registros.h"
 #include "core/comun/texto.h"
+#include "core/planilla/libro.h"
 
 namespace quelvara {
 namespace {
@@ -85,6 +87,37 @@ TEST_F(CliValidar, FilasEnElOrdenDeRegistroYCampo) {
             "3055\t2\t5\tTipo de Instrumento inválido.   Nro. Ref. 000001\n");
 }
 
+// --xlsx: the same rows in a spreadsheet instead of the standard output; a
+// file that cannot be written is a failed call, with nothing left.
+TEST_F(CliValidar, FilasEnUnaPlanilla) {
+  if (!planilla::disponible()) GTEST_SKIP() << "programa sin exportación a planillas";
+  const std::string archivo = lote({prueba::registro_3055(1).con(3, "X").linea(), prueba::registro_3055(2).linea()});
+  const fs::path destino = dir / "errores.xlsx";
+  Corrida r = correr({"validar", "--formula", "3055", "--hasta", std::string(prueba::periodo_hasta), "--xlsx",
+                      destino.string(), archivo},
+                     dir.ruta());
+  EXPECT_EQ(r.estado, 1) << r.errores;
+  EXPECT_EQ(r.salida, "");
+  const std::vector<prueba::HojaLeida> h = prueba::leer_planilla(destino);
+  ASSERT_EQ(h.size(), 1u);
+  ASSERT_EQ(h[0].filas.size(), 2u);
+  EXPECT_EQ(h[0].filas[1],
+            (std::vector<std::string>{"s:3055", "n:1:0", "n:3:0", "s:Moneda errónea.   Nro. Ref. 000001"}));
+
+  const fs::path sin_carpeta = dir / "no_existe" / "e.xlsx";
+  r = correr({"validar", "--formula", "3055", "--hasta", std::string(prueba::periodo_hasta), "--xlsx",
+              sin_carpeta.string(), archivo},
+             dir.ruta());
+  EXPECT_EQ(r.estado, 2);
+  EXPECT_NE(r.errores.find("No se puede escribir la planilla"), std::string::npos) << r.errores;
+  EXPECT_FALSE(fs::exists(dir / "no_existe"));
+  r = correr({"validar", "--formula", "3055", "--hasta", std::string(prueba::periodo_hasta), "--resumen", "--xlsx",
+              destino.string(), archivo},
+             dir.ruta());
+  EXPECT_EQ(r.estado, 2);
+  EXPECT_NE(r.errores.find("--xlsx no va con"), std::string::npos) << r.errores;
+}
+
 TEST_F(CliValidar, EmpatesEnElOrdenEscritoYAnteriorComoGuardado) {
   // Record 2 writes two rows on field 5: the changed amount (rule 4) before
   // the non-numeric amount (rule 5). Record 3 is compared with record 1, the
@@ -156,7 +189,7 @@ TEST_F(CliValidar, LlamadasErroneasYAyuda) {
   EXPECT_EQ(dos.estado, 2) << "sobra el segundo --";
   const Corrida ayuda = correr({"--help"}, dir.ruta());
   EXPECT_EQ(ayuda.estado, 0);
-  EXPECT_NE(ayuda.salida.find("validar --formula F --hasta AAAAMMDD [--] ARCHIVO"), std::string::npos);
+  EXPECT_NE(ayuda.salida.find("validar --formula F --hasta AAAAMMDD [--xlsx PLANILLA] [--] ARCHIVO"), std::string::npos);
   EXPECT_NE(ayuda.salida.find("fórmula"), std::string::npos);
 }
 

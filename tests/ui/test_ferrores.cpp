@@ -15,8 +15,10 @@
 #include <sstream>
 
 #include "apoyo/instalacion.h"
+#include "apoyo/planilla.h"
 #include "core/comun/texto.h"
 #include "core/carga/detalle.h"
+#include "core/planilla/libro.h"
 #include "ui/ferrores.h"
 #include "ui/flinea_lote.h"
 #include "ui/modelo_tabla.h"
@@ -326,6 +328,32 @@ TEST_F(PantallaDeLote, ExportarGuardaLaListaEnCsv) {
   QTest::mouseClick(f.btn_exportar, Qt::LeftButton);
   EXPECT_FALSE(std::filesystem::exists(csv));
   EXPECT_EQ(inst.ui.de_tipo("mensaje").size(), 1u);
+}
+
+TEST_F(PantallaDeLote, ExportarPlanillaGuardaLasFilas) {
+  if (!planilla::disponible()) GTEST_SKIP() << "programa sin exportación a planillas";
+  importar({prueba::registro_3055(1).con(7, "").linea()});
+  const auto xlsx = inst.dir / "errores.xlsx";
+  inst.ui.rutas.push_back(xlsx);
+  ferrores f(oapp, "3055");
+  f.show();
+  EXPECT_EQ(f.btn_planilla->text(), QString::fromUtf8("Exportar p&lanilla…"));
+  // A hot key presses its button as a click seen on screen, a moment later.
+  QTest::keyClick(f.windowHandle(), Qt::Key_L, Qt::AltModifier);
+  for (int i = 0; i < 500 && inst.ui.de_tipo("mensaje").empty(); ++i) QTest::qWait(10);
+  const auto h = prueba::leer_planilla(xlsx);
+  ASSERT_EQ(h.size(), 1u);
+  ASSERT_EQ(h[0].filas.size(), 2u);
+  EXPECT_EQ(h[0].filas[1],
+            (std::vector<std::string>{"s:3055", "n:1:0", "n:7:0", "s:Nombre no informado.   Nro. Ref. 000001"}));
+  ASSERT_EQ(inst.ui.de_tipo("mensaje").size(), 1u);
+  EXPECT_EQ(inst.ui.de_tipo("mensaje")[0].texto, "La lista de errores se guardó en " + xlsx.string() + ".");
+  // A folder that is not there: the reason said, nothing written.
+  inst.ui.rutas.push_back(inst.dir / "no_existe" / "e.xlsx");
+  QTest::mouseClick(f.btn_planilla, Qt::LeftButton);
+  ASSERT_EQ(inst.ui.de_tipo("mensaje").size(), 2u);
+  EXPECT_EQ(inst.ui.de_tipo("mensaje")[1].texto.find("No se puede escribir la planilla"), 0u);
+  EXPECT_FALSE(std::filesystem::exists(inst.dir / "no_existe"));
 }
 
 TEST_F(PantallaDeLote, ImprimirConEncabezadoYCantidadPorMensaje) {

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -27,11 +28,13 @@
 
 #include "apoyo/carpeta_temporal.h"
 #include "apoyo/instalacion.h"
+#include "apoyo/planilla.h"
 #include "tests/ui/apoyo_qt.h"
 #include "core/comun/texto.h"
 #include "core/comun/valores.h"
 #include "core/datos/esquemas.h"
 #include "core/listados/plan.h"
+#include "core/planilla/libro.h"
 #include "ui/aplicacion_qt.h"
 #include "ui/fvista_previa.h"
 #include "ui/reporte.h"
@@ -76,6 +79,59 @@ std::vector<size_t> posiciones(const std::string& en, const std::vector<std::str
 }
 
 }  // namespace
+
+// "Exportar planilla…" (Alt+L) of the preview: the report's rows read back
+// from the file; the name proposed as for the PDF; an existing file is
+// replaced only when the user agrees.
+TEST(Reporte, VistaPreviaExportaPlanilla) {
+  qt();
+  if (!planilla::disponible()) GTEST_SKIP() << "programa sin exportación a planillas";
+  prueba::CarpetaTemporal dir;
+  auto t = errores(3);
+  auto plan = plan_errores(*t);
+  const auto xlsx = dir / "lista.xlsx";
+  QString propuesto, boton;
+  int preguntas = 0;
+  bool reemplazar = true;
+  respondedor = [&](QDialog& d) -> int {
+    if (auto* f = qobject_cast<fvista_previa*>(&d)) {
+      f->show();
+      QApplication::processEvents();
+      auto* b = f->findChild<QPushButton*>("btn_planilla");
+      boton = b->text();
+      EXPECT_GE(b->width(), b->sizeHint().width());
+      // A hot key presses its button as a click seen on screen, a moment later.
+      QTest::keyClick(f->windowHandle(), Qt::Key_L, Qt::AltModifier);
+      for (int i = 0; i < 500 && !std::filesystem::exists(xlsx); ++i) QTest::qWait(10);
+      reemplazar = false;
+      b->click();  // asks, told no, and the dialog is left
+      f->btn_cerrar->click();
+      return f->result();
+    }
+    if (auto* g = qobject_cast<QFileDialog*>(&d)) {
+      if (preguntas > 0 && !reemplazar) return QDialog::Rejected;
+      propuesto = QFileInfo(g->selectedFiles().value(0)).fileName();
+      g->selectFile(QString::fromStdString(xlsx.string()));
+      return QDialog::Accepted;
+    }
+    if (qobject_cast<QMessageBox*>(&d)) {
+      ++preguntas;
+      return reemplazar ? QMessageBox::Yes : QMessageBox::No;
+    }
+    return QDialog::Rejected;
+  };
+  reporte::presentar(plan, nullptr, QStringLiteral("Prueba"));
+  respondedor = nullptr;
+  EXPECT_EQ(boton, QString::fromUtf8("Exportar p&lanilla…"));
+  EXPECT_EQ(propuesto, QStringLiteral("lerrores.xlsx"));
+  EXPECT_EQ(preguntas, 1);
+  const auto h = prueba::leer_planilla(xlsx);
+  ASSERT_EQ(h.size(), 1u);
+  ASSERT_EQ(h[0].filas.size(), 5u);  // the headings, three rows and the report's total
+  EXPECT_EQ(h[0].filas[0][0], "*s:Fórmula");
+  EXPECT_EQ(h[0].filas[3], (std::vector<std::string>{"s:2929", "n:3:0", "n:1:0", "s:Fila 3 fin"}));
+  EXPECT_EQ(h[0].filas[4][0].substr(0, 3), "*s:");
+}
 
 TEST(Reporte, ListaDeErroresEnPdfConLasFilasEnOrden) {
   qt();
