@@ -8,6 +8,7 @@
 #include "core/comun/texto.h"
 #include "core/comun/valores.h"
 #include "platform/errores.h"
+#include "platform/numeros.h"
 #include "platform/plataforma.h"
 #include "platform/rutas.h"
 
@@ -221,6 +222,7 @@ Libro::~Libro() {
 }
 
 void Libro::hoja(std::string_view nombre, std::vector<Columna> columnas, std::string_view titulo) {
+  const plataforma::NumerosConPunto punto;  // the file's numbers, whatever the region
   Impl& p = *impl_;
   p.nombre = nombre_de_hoja(nombre);
   p.titulo = std::string(titulo);
@@ -230,6 +232,7 @@ void Libro::hoja(std::string_view nombre, std::vector<Columna> columnas, std::st
 }
 
 void Libro::fila(std::span<const std::string> valores, std::span<const Formato> formatos) {
+  const plataforma::NumerosConPunto punto;  // the file's numbers, whatever the region
   Impl& p = *impl_;
   p.lugar();
   for (size_t c = 0; c < valores.size() && c < p.columnas.size(); ++c)
@@ -238,6 +241,7 @@ void Libro::fila(std::span<const std::string> valores, std::span<const Formato> 
 }
 
 void Libro::resaltada(std::string_view texto, std::span<const std::optional<long long>> sumas) {
+  const plataforma::NumerosConPunto punto;  // the file's numbers, whatever the region
   Impl& p = *impl_;
   p.lugar();
   if (!texto.empty() && (sumas.empty() || !sumas[0]))
@@ -253,6 +257,7 @@ void Libro::resaltada(std::string_view texto, std::span<const std::optional<long
 }
 
 void Libro::texto(std::string_view t) {
+  const plataforma::NumerosConPunto punto;  // the file's numbers, whatever the region
   Impl& p = *impl_;
   p.lugar();
   p.escribir_texto(0, texto::recortar_der(t), nullptr);
@@ -262,6 +267,7 @@ void Libro::texto(std::string_view t) {
 uint64_t Libro::filas() const { return impl_->filas; }
 
 void Libro::cerrar() {
+  const plataforma::NumerosConPunto punto;  // the file's numbers, whatever the region
   Impl& p = *impl_;
   if (!p.libro) return;
   if (p.nombres.empty()) {

@@ -3,6 +3,7 @@
 // sheet, and that a failed export leaves nothing behind.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -108,6 +109,28 @@ TEST_F(Planilla, CeldasConSuTipoYElTotal) {
   EXPECT_EQ(h[0].filas[3], (F{"*s:Total general", "", "", "", "*n:1234.68:#,##0.00", "*n:13:0"}));
   ASSERT_EQ(h[1].filas.size(), 3u);
   EXPECT_EQ(h[1].filas[1][0], "s:000123");
+}
+
+// Under the users' decimal-comma region (which the application sets) the
+// numbers in the file keep their decimal point: else the file is unreadable.
+TEST_F(Planilla, NumerosConPuntoEnCualquierRegion) {
+  const std::string antes = std::setlocale(LC_NUMERIC, nullptr);
+  const char* coma = nullptr;
+  for (const char* l : {"es_AR.UTF-8", "es_ES.UTF-8", "de_DE.UTF-8", "es_AR", "de_DE"})
+    if (std::setlocale(LC_NUMERIC, l)) {
+      coma = l;
+      break;
+    }
+  if (!coma) GTEST_SKIP() << "no hay una configuración regional con coma decimal instalada";
+  CarpetaTemporal dir;
+  auto t = bienes({{"000001", "", "", "", "00000123456", ""}});
+  const auto archivo = dir / "coma.xlsx";
+  planilla::exportar(armar_plan(interpretar_diseno(kDiseno, "prueba"), *t, {}), archivo);
+  std::setlocale(LC_NUMERIC, antes.c_str());
+  const std::vector<HojaLeida> h = leer_planilla(archivo);
+  ASSERT_EQ(h.size(), 1u);
+  ASSERT_EQ(h[0].filas.size(), 3u);
+  EXPECT_EQ(h[0].filas[1][4], "n:1234.56:#,##0.00");
 }
 
 // Past the rows a sheet takes, the rows go on in a next sheet under the same
