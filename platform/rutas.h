@@ -19,4 +19,16 @@ inline std::string texto_utf8(const std::filesystem::path& ruta) {
   return std::string(u.begin(), u.end());
 }
 
+// The name as the C library's fopen() takes it, for a library that opens
+// files by name: UTF-8 on POSIX; on Windows the system's code page (which
+// holds the letters of Spanish). Throws std::system_error for a name that
+// code page cannot write.
+inline std::string ruta_para_fopen(const std::filesystem::path& ruta) {
+#ifdef _WIN32
+  return ruta.string();
+#else
+  return texto_utf8(ruta);
+#endif
+}
+
 }  // namespace quelvara::plataforma

@@ -194,15 +194,21 @@ Libro::Libro(const fs::path& destino, uint32_t filas_por_hoja) : impl_(std::make
   p.por_hoja = std::max<uint32_t>(2, std::min(filas_por_hoja, kFilasPorHoja));
   fs::path carpeta = destino.parent_path();
   if (carpeta.empty()) carpeta = ".";
-  p.carpeta_temporal = plataforma::texto_utf8(carpeta);
+  // The writer opens its files by name, as the C library takes names.
+  std::string temporal;
+  try {
+    p.carpeta_temporal = plataforma::ruta_para_fopen(carpeta);
+    temporal = plataforma::ruta_para_fopen(p.temporal);
+  } catch (const std::system_error&) {
+    fallar(destino, latin1("el nombre tiene caracteres que la escritura de planillas no admite"));
+  }
   // The file itself is created by cerrar(), under the temporary name; the
   // rows wait in the writer's temporary files, in the same folder, so that
   // a full disk there shows at once.
   lxw_workbook_options o{};
   o.constant_memory = LXW_TRUE;
   o.tmpdir = p.carpeta_temporal.data();
-  o.use_zip64 = LXW_TRUE;
-  p.libro = workbook_new_opt(plataforma::texto_utf8(p.temporal).c_str(), &o);
+  p.libro = workbook_new_opt(temporal.c_str(), &o);
   if (!p.libro) fallar(destino, latin1("no hay memoria suficiente"));
   p.titulos = p.formato(nullptr, true);
   p.importe = p.formato("#,##0.00", false);
