@@ -1,7 +1,7 @@
-#include <clocale>
 #include <gtest/gtest.h>
 
 #include "apoyo/carpeta_temporal.h"
+#include "apoyo/region.h"
 #include "core/comun/texto.h"
 #include "core/datos/catalogos.h"
 #include "core/datos/esquemas.h"
@@ -124,16 +124,9 @@ TEST(Catalogos, AforoYCoeficientePorLetra) {
 // The coefficient is read with a decimal point whatever the process's locale:
 // under a decimal-comma locale a C-library reading gave 1 for 1.25.
 TEST(Catalogos, CoeficienteConLocaleDeComaDecimal) {
-  const std::string antes = std::setlocale(LC_NUMERIC, nullptr);
-  const char* coma = nullptr;
-  for (const char* l : {"es_AR.UTF-8", "es_ES.UTF-8", "de_DE.UTF-8", "es_AR", "de_DE"})
-    if (std::setlocale(LC_NUMERIC, l)) {
-      coma = l;
-      break;
-    }
-  if (!coma) GTEST_SKIP() << "no hay una configuración regional con coma decimal instalada";
+  const prueba::RegionConComa coma;
+  if (!coma.nombre) GTEST_SKIP() << "no hay una configuración regional con coma decimal instalada";
   auto a = crear_aforo();
   EXPECT_EQ(coeficiente_aforo(*a, "H").value_or(valores::Coeficiente{}).centesimos(), 125);
   EXPECT_EQ(coeficiente_aforo(*a, "G").value_or(valores::Coeficiente{}).centesimos(), 150);
-  std::setlocale(LC_NUMERIC, antes.c_str());
 }

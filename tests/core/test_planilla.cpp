@@ -3,13 +3,13 @@
 // sheet, and that a failed export leaves nothing behind.
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "apoyo/carpeta_temporal.h"
 #include "apoyo/planilla.h"
+#include "apoyo/region.h"
 #include "apoyo/registros.h"
 #include "core/comun/texto.h"
 #include "core/datos/esquemas.h"
@@ -114,19 +114,14 @@ TEST_F(Planilla, CeldasConSuTipoYElTotal) {
 // Under the users' decimal-comma region (which the application sets) the
 // numbers in the file keep their decimal point: else the file is unreadable.
 TEST_F(Planilla, NumerosConPuntoEnCualquierRegion) {
-  const std::string antes = std::setlocale(LC_NUMERIC, nullptr);
-  const char* coma = nullptr;
-  for (const char* l : {"es_AR.UTF-8", "es_ES.UTF-8", "de_DE.UTF-8", "es_AR", "de_DE"})
-    if (std::setlocale(LC_NUMERIC, l)) {
-      coma = l;
-      break;
-    }
-  if (!coma) GTEST_SKIP() << "no hay una configuración regional con coma decimal instalada";
   CarpetaTemporal dir;
-  auto t = bienes({{"000001", "", "", "", "00000123456", ""}});
   const auto archivo = dir / "coma.xlsx";
-  planilla::exportar(armar_plan(interpretar_diseno(kDiseno, "prueba"), *t, {}), archivo);
-  std::setlocale(LC_NUMERIC, antes.c_str());
+  {
+    const prueba::RegionConComa coma;
+    if (!coma.nombre) GTEST_SKIP() << "no hay una configuración regional con coma decimal instalada";
+    auto t = bienes({{"000001", "", "", "", "00000123456", ""}});
+    planilla::exportar(armar_plan(interpretar_diseno(kDiseno, "prueba"), *t, {}), archivo);
+  }
   const std::vector<HojaLeida> h = leer_planilla(archivo);
   ASSERT_EQ(h.size(), 1u);
   ASSERT_EQ(h[0].filas.size(), 3u);
