@@ -251,8 +251,7 @@ void ferrores::exportar_planilla() {
     oapp_.ui.mensaje(latin1("Esta versión del programa no exporta planillas."), "Error", Icono::Error);
     return;
   }
-  const auto ruta =
-      oapp_.ui.guardar_archivo(latin1("Exportar planilla"), "errores" + cformula.toStdString(), "xlsx");
+  const auto ruta = oapp_.ui.guardar_archivo(latin1("Exportar planilla"), "errores" + cformula.toStdString(), "xlsx");
   if (!ruta) return;
   try {
     {
@@ -260,8 +259,8 @@ void ferrores::exportar_planilla() {
       aviso.mostrar(latin1("Guardando la lista de errores."));
       planilla::exportar_errores(*oapp_.berror, *ruta);
     }
-    oapp_.ui.mensaje(latin1("La lista de errores se guardó en ") + latin1(plataforma::texto_utf8(*ruta)) + ".", latin1("Atención"),
-                     Icono::Informacion);
+    oapp_.ui.mensaje(latin1("La lista de errores se guardó en ") + latin1(plataforma::texto_utf8(*ruta)) + ".",
+                     latin1("Atención"), Icono::Informacion);
   } catch (const planilla::ErrorPlanilla& e) {
     oapp_.ui.mensaje(e.what(), "Error", Icono::Error);
   }

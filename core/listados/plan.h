@@ -104,9 +104,9 @@ void anexar(Plan& a, Plan&& b);
 // The rows of a report as data, for a spreadsheet: the values as stored
 // rather than the texts of the pages.
 struct FilaDatos {
-  TipoLinea tipo = TipoLinea::Detalle;  // Detalle, EncabezadoGrupo, PieGrupo, Total or Vacio
-  std::vector<std::string> valores;     // Detalle: each column's value as stored
-  std::string texto;                    // the other kinds: the line's text
+  TipoLinea tipo = TipoLinea::Detalle;          // Detalle, EncabezadoGrupo, PieGrupo, Total or Vacio
+  std::vector<std::string> valores;             // Detalle: each column's value as stored
+  std::string texto;                            // the other kinds: the line's text
   std::vector<std::optional<long long>> sumas;  // PieGrupo, Total: each totalled column's sum
 };
 // Told of each report of the plan (the plan, then the annexed ones) before its

@@ -174,8 +174,12 @@ struct Libro::Impl {
         break;
       case Formato::Fecha:
         if (auto d = planilla::fecha(t)) {
-          lxw_datetime dt{static_cast<int>(d->year()), static_cast<int>(static_cast<unsigned>(d->month())),
-                          static_cast<int>(static_cast<unsigned>(d->day())), 0, 0, 0.0};
+          lxw_datetime dt{static_cast<int>(d->year()),
+                          static_cast<int>(static_cast<unsigned>(d->month())),
+                          static_cast<int>(static_cast<unsigned>(d->day())),
+                          0,
+                          0,
+                          0.0};
           anotar(worksheet_write_datetime(hoja, fila, c, &dt, fecha));
           return;
         }
@@ -250,8 +254,7 @@ void Libro::resaltada(std::string_view texto, std::span<const std::optional<long
   const plataforma::NumerosConPunto punto;  // the file's numbers, whatever the region
   Impl& p = *impl_;
   p.lugar();
-  if (!texto.empty() && (sumas.empty() || !sumas[0]))
-    p.escribir_texto(0, texto::recortar(texto), p.negrita);
+  if (!texto.empty() && (sumas.empty() || !sumas[0])) p.escribir_texto(0, texto::recortar(texto), p.negrita);
   for (size_t c = 0; c < sumas.size() && c < p.columnas.size(); ++c) {
     if (!sumas[c]) continue;
     const bool importe = p.columnas[c].formato == Formato::Importe;

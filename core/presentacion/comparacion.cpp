@@ -351,7 +351,8 @@ Forma forma(std::string_view campo) {
 std::string mostrar(std::string_view campo, std::string_view valor) {
   const std::string_view v = texto::recortar_der(valor);
   const Forma f = forma(campo);
-  if (f == Forma::Importe && !v.empty() && std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; }))
+  if (f == Forma::Importe && !v.empty() &&
+      std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; }))
     return valores::Importe::del_campo(v).texto();
   if (f == Forma::Fecha && es_fecha(v)) return valores::dia(v);
   return std::string(v);

@@ -26,8 +26,9 @@ bool leer(const std::filesystem::path& archivo, const std::filesystem::path& sal
   // when the reader is done; the file's appearance is the end of the run.
   const std::string python = std::string(QV_PYTHON).substr(2);  // the host's path, without Z:
   auto p = plataforma::Proceso::iniciar(
-      "Z:/bin/sh", {"-c", "s=\"$1\"; shift; if \"$@\" >\"$s.p\" 2>&1; then mv \"$s.p\" \"$s\"; else mv \"$s.p\" \"$s.mal\"; fi",
-                    "sh", ruta_para_el_anfitrion(salida), python, QV_LEER_PLANILLA, ruta_para_el_anfitrion(archivo)});
+      "Z:/bin/sh",
+      {"-c", "s=\"$1\"; shift; if \"$@\" >\"$s.p\" 2>&1; then mv \"$s.p\" \"$s\"; else mv \"$s.p\" \"$s.mal\"; fi",
+       "sh", ruta_para_el_anfitrion(salida), python, QV_LEER_PLANILLA, ruta_para_el_anfitrion(archivo)});
   std::filesystem::path mal = salida;
   mal += ".mal";
   for (int i = 0; i < 1200 && !std::filesystem::exists(salida) && !std::filesystem::exists(mal); ++i)

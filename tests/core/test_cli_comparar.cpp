@@ -105,9 +105,9 @@ TEST_F(CliComparar, AltasBajasYCambiosDeImporteYCuit) {
   // The same in a spreadsheet: the key and the CUIT as texts, amounts as
   // numbers; the totals on a sheet of their own.
   if (planilla::disponible()) {
-    r = prueba::correr_cli(
-        {"comparar", "--anterior", antes.string(), "--actual", ahora.string(), "--xlsx", (dir / "c.xlsx").string()},
-        dir.ruta());
+    r = prueba::correr_cli({"comparar", "--anterior", antes.string(), "--actual", ahora.string(), "--xlsx",
+                            (dir / "c.xlsx").string()},
+                           dir.ruta());
     EXPECT_EQ(r.estado, 1) << r.errores;
     EXPECT_EQ(r.salida, "");
     const std::vector<prueba::HojaLeida> h = prueba::leer_planilla(dir / "c.xlsx");
@@ -117,13 +117,12 @@ TEST_F(CliComparar, AltasBajasYCambiosDeImporteYCuit) {
     using F = std::vector<std::string>;
     EXPECT_EQ(h[0].filas[0], (F{"*s:Fórmula", "*s:Clave", "*s:Novedad", "*s:Campo", "*s:Antes", "*s:Ahora"}));
     EXPECT_EQ(h[0].filas[3], (F{"s:3055", "s:000002P1H", "s:baja", "s:IMPORTE", "n:0.07:#,##0.00"}));
-    EXPECT_EQ(h[0].filas[4],
-              (F{"s:3055", "s:000003P1H", "s:cambio", "s:IMPORTE", "n:0.07:#,##0.00", "n:1:#,##0.00"}));
+    EXPECT_EQ(h[0].filas[4], (F{"s:3055", "s:000003P1H", "s:cambio", "s:IMPORTE", "n:0.07:#,##0.00", "n:1:#,##0.00"}));
     EXPECT_EQ(h[0].filas[6], (F{"s:3055", "s:000004P1H", "s:cambio", "s:NROIDEN", "s:" + prueba::cuit_valido(4),
                                 "s:" + prueba::cuit_valido(40)}));
     EXPECT_EQ(h[0].filas[7], (F{"s:3055", "s:000005P1H", "s:alta", "s:NROIDEN", "", "s:" + prueba::cuit_valido(5)}));
     EXPECT_EQ(h[1].nombre, "Totales");
-    const F totales_3055 = {"s:3055", "s:H", "s:P", "s:importe", "n:0.28:#,##0.00", "n:1.21:#,##0.00",
+    const F totales_3055 = {"s:3055",         "s:H", "s:P", "s:importe", "n:0.28:#,##0.00", "n:1.21:#,##0.00",
                             "n:0.93:#,##0.00"};
     EXPECT_NE(std::find(h[1].filas.begin(), h[1].filas.end(), totales_3055), h[1].filas.end());
     EXPECT_NE(std::find(h[1].filas.begin(), h[1].filas.end(), F{"s:3055", "", "", "s:cambios", "n:2:0"}),

@@ -189,7 +189,8 @@ TEST_F(CliValidar, LlamadasErroneasYAyuda) {
   EXPECT_EQ(dos.estado, 2) << "sobra el segundo --";
   const Corrida ayuda = correr({"--help"}, dir.ruta());
   EXPECT_EQ(ayuda.estado, 0);
-  EXPECT_NE(ayuda.salida.find("validar --formula F --hasta AAAAMMDD [--xlsx PLANILLA] [--] ARCHIVO"), std::string::npos);
+  EXPECT_NE(ayuda.salida.find("validar --formula F --hasta AAAAMMDD [--xlsx PLANILLA] [--] ARCHIVO"),
+            std::string::npos);
   EXPECT_NE(ayuda.salida.find("fórmula"), std::string::npos);
 }
 
