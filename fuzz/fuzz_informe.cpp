@@ -68,6 +68,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* datos, size_t largo) {
     if (paginas > 10000) std::abort();  // four records cannot fill that many
     for (size_t n = 0; n < paginas; ++n) (void)p.pagina(n);
     if (!listados::escribir_pdf(p, fuzz::carpeta() / "informe.pdf", "fuzz", nullptr, 1)) std::abort();
+    // The rows as data (a spreadsheet's): every record listed once.
+    size_t detalles = 0;
+    listados::recorrer_datos(
+        p, [](const listados::Diseno&, const std::string&) {},
+        [&](const listados::FilaDatos& f) { detalles += f.tipo == listados::TipoLinea::Detalle; });
+    if (detalles != p.registros.size()) std::abort();
   }
   return 0;
 }

@@ -153,6 +153,29 @@ TEST_F(Planilla, SigueEnOtraHojaAlLlenarse) {
                                             "*s:Total general"}));
 }
 
+// A sheet's name as the format admits it: without the signs it forbids, at
+// most 31 characters, unique regardless of case.
+TEST_F(Planilla, NombresDeHoja) {
+  CarpetaTemporal dir;
+  const auto archivo = dir / "nombres.xlsx";
+  const std::vector<std::pair<std::string, std::string>> casos = {
+      {"Prendas / Otros [A]: *?", "Prendas - Otros -A-- --"},
+      {"'Citado'", "Citado"},
+      {std::string(40, 'x'), std::string(31, 'x')},
+      {std::string(40, 'X'), std::string(27, 'X') + " (2)"},
+      {"", "Hoja"},
+      {latin1("Situación 1"), "Situación 1"},
+  };
+  {
+    planilla::Libro libro(archivo);
+    for (const auto& c : casos) libro.hoja(c.first, {{"A"}});
+    libro.cerrar();
+  }
+  const std::vector<HojaLeida> h = leer_planilla(archivo);
+  ASSERT_EQ(h.size(), casos.size());
+  for (size_t i = 0; i < casos.size(); ++i) EXPECT_EQ(h[i].nombre, casos[i].second) << i;
+}
+
 // A file that cannot be written: a Spanish message naming it, and nothing
 // left under its name or the temporary one; what was there stays.
 TEST_F(Planilla, FallaSinDejarArchivo) {
