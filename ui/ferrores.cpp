@@ -251,7 +251,9 @@ void ferrores::exportar_planilla() {
     oapp_.ui.mensaje(latin1("Esta versión del programa no exporta planillas."), "Error", Icono::Error);
     return;
   }
-  const auto ruta = oapp_.ui.guardar_archivo(latin1("Exportar planilla"), "errores" + cformula.toStdString(), "xlsx");
+  // A document the user names, as a saved report: replaced only when the user agrees.
+  const auto ruta = dialogo_guardar(this, QStringLiteral("Exportar planilla"), QStringLiteral("errores") + cformula,
+                                    QStringLiteral("xlsx"), true);
   if (!ruta) return;
   try {
     {

@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QPushButton>
@@ -330,17 +333,39 @@ TEST_F(PantallaDeLote, ExportarGuardaLaListaEnCsv) {
   EXPECT_EQ(inst.ui.de_tipo("mensaje").size(), 1u);
 }
 
+// "Exportar planilla…" (Alt+L): the rows as validar prints them, through the
+// save dialog, which proposes the list's name and asks before replacing a file.
 TEST_F(PantallaDeLote, ExportarPlanillaGuardaLasFilas) {
   if (!planilla::disponible()) GTEST_SKIP() << "programa sin exportación a planillas";
   importar({prueba::registro_3055(1).con(7, "").linea()});
   const auto xlsx = inst.dir / "errores.xlsx";
-  inst.ui.rutas.push_back(xlsx);
+  std::filesystem::path elegida = xlsx;
+  QString propuesto;
+  int preguntas = 0;
+  struct Sin {
+    ~Sin() { respondedor = nullptr; }
+  } sin_respondedor;  // also when an assertion leaves the test
+  respondedor = [&](QDialog& d) -> int {
+    if (auto* g = qobject_cast<QFileDialog*>(&d)) {
+      if (elegida.empty()) return QDialog::Rejected;
+      propuesto = QFileInfo(g->selectedFiles().value(0)).fileName();
+      g->selectFile(QString::fromStdString(elegida.string()));
+      return QDialog::Accepted;
+    }
+    if (qobject_cast<QMessageBox*>(&d)) {
+      ++preguntas;
+      elegida.clear();  // "No", and then the dialog is left
+      return QMessageBox::No;
+    }
+    return QDialog::Rejected;
+  };
   ferrores f(oapp, "3055");
   f.show();
   EXPECT_EQ(f.btn_planilla->text(), QString::fromUtf8("Exportar p&lanilla…"));
   // A hot key presses its button as a click seen on screen, a moment later.
   QTest::keyClick(f.windowHandle(), Qt::Key_L, Qt::AltModifier);
   for (int i = 0; i < 500 && inst.ui.de_tipo("mensaje").empty(); ++i) QTest::qWait(10);
+  EXPECT_EQ(propuesto, QStringLiteral("errores3055.xlsx"));
   const auto h = prueba::leer_planilla(xlsx);
   ASSERT_EQ(h.size(), 1u);
   ASSERT_EQ(h[0].filas.size(), 2u);
@@ -348,8 +373,14 @@ TEST_F(PantallaDeLote, ExportarPlanillaGuardaLasFilas) {
             (std::vector<std::string>{"s:3055", "n:1:0", "n:7:0", "s:Nombre no informado.   Nro. Ref. 000001"}));
   ASSERT_EQ(inst.ui.de_tipo("mensaje").size(), 1u);
   EXPECT_EQ(inst.ui.de_tipo("mensaje")[0].texto, "La lista de errores se guardó en " + xlsx.string() + ".");
+  // The same file again: asked, told no, nothing written or said.
+  const auto antes = std::filesystem::last_write_time(xlsx);
+  QTest::mouseClick(f.btn_planilla, Qt::LeftButton);
+  EXPECT_EQ(preguntas, 1);
+  EXPECT_EQ(std::filesystem::last_write_time(xlsx), antes);
+  EXPECT_EQ(inst.ui.de_tipo("mensaje").size(), 1u);
   // A folder that is not there: the reason said, nothing written.
-  inst.ui.rutas.push_back(inst.dir / "no_existe" / "e.xlsx");
+  elegida = inst.dir / "no_existe" / "e.xlsx";
   QTest::mouseClick(f.btn_planilla, Qt::LeftButton);
   ASSERT_EQ(inst.ui.de_tipo("mensaje").size(), 2u);
   EXPECT_EQ(inst.ui.de_tipo("mensaje")[1].texto.find("No se puede escribir la planilla"), 0u);
