@@ -261,7 +261,9 @@ void ferrores::exportar_planilla() {
       aviso.mostrar(latin1("Guardando la lista de errores."));
       planilla::exportar_errores(*oapp_.berror, *ruta);
     }
-    oapp_.ui.mensaje(latin1("La lista de errores se guardó en ") + latin1(plataforma::texto_utf8(*ruta)) + ".",
+    // The path as the system writes it (the dialog gives "/" on Windows too).
+    oapp_.ui.mensaje(latin1("La lista de errores se guardó en ") +
+                         latin1(plataforma::texto_utf8(std::filesystem::path(*ruta).make_preferred())) + ".",
                      latin1("Atención"), Icono::Informacion);
   } catch (const planilla::ErrorPlanilla& e) {
     oapp_.ui.mensaje(e.what(), "Error", Icono::Error);
