@@ -23,12 +23,6 @@ inline std::string texto_utf8(const std::filesystem::path& ruta) {
 // files by name: UTF-8 on POSIX; on Windows the system's code page (which
 // holds the letters of Spanish). Throws std::system_error for a name that
 // code page cannot write.
-inline std::string ruta_para_fopen(const std::filesystem::path& ruta) {
-#ifdef _WIN32
-  return ruta.string();
-#else
-  return texto_utf8(ruta);
-#endif
-}
+std::string ruta_para_fopen(const std::filesystem::path& ruta);
 
 }  // namespace quelvara::plataforma

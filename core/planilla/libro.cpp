@@ -26,7 +26,7 @@ namespace {
 
 [[noreturn]] void fallar(const fs::path& destino, const std::string& por) {
   throw ErrorPlanilla(latin1("No se puede escribir la planilla «") + latin1(plataforma::texto_utf8(destino)) +
-                      "»: " + por + ".");
+                      latin1("»: ") + por + ".");
 }
 
 }  // namespace

@@ -195,7 +195,7 @@ TEST_F(Planilla, FallaSinDejarArchivo) {
     } catch (const planilla::ErrorPlanilla& e) {
       const std::string m = texto::utf8(e.what());
       EXPECT_EQ(m.find("No se puede escribir la planilla «"), 0u) << m;
-      EXPECT_NE(m.find(c.destino.filename().string()), std::string::npos) << m;
+      EXPECT_NE(m.find(c.destino.filename().string() + "»: "), std::string::npos) << m;
     }
     EXPECT_EQ(std::filesystem::is_directory(c.destino), c.existe);
     EXPECT_FALSE(std::filesystem::exists(plataforma::temporal_de(c.destino)));
