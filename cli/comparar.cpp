@@ -7,17 +7,16 @@
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <span>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/comandos.h"
 #include "cli/filas.h"
 #include "core/comun/texto.h"
 #include "core/datos/esquemas.h"
-#include "core/presentacion/comparacion.h"
 #include "core/planilla/libro.h"
+#include "core/presentacion/comparacion.h"
 #include "core/presentacion/escritura.h"
 #include "platform/paralelo.h"
 #include "platform/plataforma.h"
@@ -84,9 +83,11 @@ void linea(std::string& salida, std::string_view codigo, std::string_view clave,
   if (salida.size() >= (1u << 20)) escribir(salida);
 }
 
+// How a line names the kind of a difference, by Novedad.
+constexpr std::string_view kNovedad[] = {"alta", "baja", "cambio"};
+
 void imprimir_diferencias(const presentacion::Presentados& antes, const presentacion::Presentados& ahora,
                           const presentacion::ComparacionFormulario& c, std::string& salida) {
-  static constexpr std::string_view kNovedad[] = {"alta", "baja", "cambio"};
   const std::string_view codigo = datos::formulario(c.formula).codigo;
   presentacion::por_campo(antes, ahora, c, [&](presentacion::CampoDeDiferencia&& k) {
     linea(salida, codigo, k.lado->clave(k.registro), kNovedad[static_cast<size_t>(k.novedad)], k.campo, k.antes,
@@ -118,21 +119,11 @@ void imprimir_resumen(const presentacion::ComparacionFormulario& c, std::string&
 // totals are asked for), one row per line that would be printed, with the
 // values as stored so that amounts and dates are numbers and dates; then a
 // sheet of the counts and totals.
-void escribir_planilla(const fs::path& destino, const std::array<Carpeta, 2>& carpetas,
+void escribir_planilla(const fs::path& destino, const std::array<std::optional<presentacion::Presentacion>, 2>& lados,
                        const std::array<presentacion::ComparacionFormulario, 3>& comparaciones, bool resumen) {
   using listados::Formato;
   using texto::latin1;
-  const auto formato = [](std::string_view campo) {
-    switch (presentacion::forma(campo)) {
-      case presentacion::Forma::Importe: return Formato::Importe;
-      case presentacion::Forma::Fecha: return Formato::Fecha;
-      case presentacion::Forma::Texto: break;
-    }
-    return Formato::Texto;
-  };
   planilla::Libro libro(destino);
-  std::vector<std::string> v(7);
-  std::vector<Formato> f(7, Formato::Texto);
   if (!resumen) {
     libro.hoja("Diferencias", {{latin1("Fórmula"), Formato::Texto, 7},
                                {"Clave", Formato::Texto, 14},
@@ -140,37 +131,26 @@ void escribir_planilla(const fs::path& destino, const std::array<Carpeta, 2>& ca
                                {"Campo", Formato::Texto, 10},
                                {"Antes", Formato::Texto, 30},
                                {"Ahora", Formato::Texto, 30}});
+    std::vector<std::string> v(6);
+    std::vector<Formato> f(6, Formato::Texto);
     for (size_t k = 0; k < 3; ++k) {
-      const presentacion::Presentados& antes = *carpetas[0].formularios[k];
-      const presentacion::Presentados& ahora = *carpetas[1].formularios[k];
       const presentacion::ComparacionFormulario& c = comparaciones[k];
       v[0] = datos::formulario(c.formula).codigo;
-      for (const presentacion::Diferencia& d : c.diferencias) {
-        if (d.novedad == Novedad::Cambio) {
-          v[1] = ahora.clave(d.actual);
-          v[2] = "cambio";
-          for (const presentacion::CampoCambiado& k2 : presentacion::campos_cambiados(antes, ahora, d)) {
-            v[3] = k2.nombre;
-            v[4] = antes.valor(d.anterior, k2.nombre);
-            v[5] = ahora.valor(d.actual, k2.nombre);
-            f[4] = f[5] = formato(k2.nombre);
-            libro.fila(std::span(v).first(6), std::span(f).first(6));
-          }
-          continue;
-        }
-        const bool alta = d.novedad == Novedad::Alta;
-        const presentacion::Presentados& p = alta ? ahora : antes;
-        const uint32_t i = alta ? d.actual : d.anterior;
-        v[1] = p.clave(i);
-        v[2] = alta ? "alta" : "baja";
-        for (std::string_view campo : presentacion::campos_de_detalle(c.formula)) {
-          v[3] = texto::mayusculas(campo);
-          v[alta ? 4 : 5].clear();
-          v[alta ? 5 : 4] = p.valor(i, campo);
-          f[4] = f[5] = formato(campo);
-          libro.fila(std::span(v).first(6), std::span(f).first(6));
-        }
-      }
+      presentacion::por_campo(lados[0]->formulario(k), lados[1]->formulario(k), c,
+                              [&](presentacion::CampoDeDiferencia&& d) {
+                                v[1] = d.lado->clave(d.registro);
+                                v[2] = kNovedad[static_cast<size_t>(d.novedad)];
+                                v[4] = std::move(d.guardado_antes);
+                                v[5] = std::move(d.guardado_ahora);
+                                // Amounts and dates by the field, as the lines show them.
+                                switch (presentacion::forma(d.campo)) {
+                                  case presentacion::Forma::Importe: f[4] = f[5] = Formato::Importe; break;
+                                  case presentacion::Forma::Fecha: f[4] = f[5] = Formato::Fecha; break;
+                                  case presentacion::Forma::Texto: f[4] = f[5] = Formato::Texto; break;
+                                }
+                                v[3] = std::move(d.campo);
+                                libro.fila(v, f);
+                              });
     }
   }
   libro.hoja("Totales", {{latin1("Fórmula"), Formato::Texto, 7},

@@ -39,7 +39,7 @@ struct Pedido {
   std::string hasta;
   fs::path archivo;
   Salida salida = Salida::Filas;
-  bool presentacion = false;  // the records as stored, checked as the presentation checks them
+  bool presentacion = false;         // the records as stored, checked as the presentation checks them
   std::optional<fs::path> planilla;  // --xlsx: the rows go to this file
 };
 

@@ -267,16 +267,18 @@ void por_campo(const Presentados& anterior, const Presentados& actual, const Com
   for (const Diferencia& d : c.diferencias) {
     if (d.novedad == Novedad::Cambio) {
       for (CampoCambiado& k : campos_cambiados(anterior, actual, d))
-        hacer({d.novedad, &actual, d.actual, texto::mayusculas(k.nombre), std::move(k.antes), std::move(k.ahora)});
+        hacer({d.novedad, &actual, d.actual, texto::mayusculas(k.nombre), std::move(k.antes), std::move(k.ahora),
+               anterior.valor(d.anterior, k.nombre), actual.valor(d.actual, k.nombre)});
       continue;
     }
     const bool alta = d.novedad == Novedad::Alta;
     const Presentados& p = alta ? actual : anterior;
     const uint32_t i = alta ? d.actual : d.anterior;
     for (std::string_view campo : campos_de_detalle(c.formula)) {
-      std::string v = mostrar(campo, p.valor(i, campo));
-      hacer({d.novedad, &p, i, texto::mayusculas(campo), alta ? std::string() : v,
-             alta ? std::move(v) : std::string()});
+      std::string g = p.valor(i, campo);
+      std::string v = mostrar(campo, g);
+      hacer({d.novedad, &p, i, texto::mayusculas(campo), alta ? std::string() : v, alta ? std::move(v) : std::string(),
+             alta ? std::string() : g, alta ? std::move(g) : std::string()});
     }
   }
 }

@@ -146,13 +146,15 @@ const std::vector<std::string_view>& campos_de_detalle(datos::Formula f);
 // One field of a difference: the record (the lines of its side, the current
 // ones but for a withdrawn record, and its position there, which tell its
 // key), the field's name in the layout in upper case, and both values as
-// mostrar() shows them, empty on the side where the record is missing.
+// mostrar() shows them, empty on the side where the record is missing, and
+// as stored (for a spreadsheet's numbers and dates).
 struct CampoDeDiferencia {
   Novedad novedad;
   const Presentados* lado;
   uint32_t registro;
   std::string campo;
   std::string antes, ahora;
+  std::string guardado_antes, guardado_ahora;
 };
 // Every difference of a form's comparison field by field, in key order: a
 // changed record gives one per changed field, an added or withdrawn one one
