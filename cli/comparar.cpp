@@ -13,6 +13,7 @@
 
 #include "cli/comandos.h"
 #include "cli/filas.h"
+#include "cli/opciones.h"
 #include "core/comun/texto.h"
 #include "core/datos/esquemas.h"
 #include "core/planilla/libro.h"
@@ -44,16 +45,15 @@ std::optional<Pedido> leer_pedido(const std::vector<std::string>& args, std::str
     if (a == "--") continue;
     if (a == "--anterior" || a == "--actual") {
       std::optional<std::string>& v = a == "--anterior" ? anterior : actual;
-      if (v) return error = "la opción " + a + " está repetida", std::nullopt;
-      if (i + 1 >= args.size() || args[i + 1].empty()) return error = "falta el valor de " + a, std::nullopt;
-      v = args[++i];
+      v = valor_de_opcion(args, i, v.has_value(), error);
+      if (!v) return std::nullopt;
     } else if (a == "--resumen") {
       if (p.resumen) return error = "la opción --resumen está repetida", std::nullopt;
       p.resumen = true;
     } else if (a == "--xlsx") {
-      if (p.planilla) return error = "la opción --xlsx está repetida", std::nullopt;
-      if (i + 1 >= args.size() || args[i + 1].empty()) return error = "falta el valor de --xlsx", std::nullopt;
-      p.planilla = plataforma::ruta_utf8(args[++i]);
+      const std::optional<std::string> v = valor_de_opcion(args, i, p.planilla.has_value(), error);
+      if (!v) return std::nullopt;
+      p.planilla = plataforma::ruta_utf8(*v);
     } else if (a.size() > 1 && a[0] == '-') {
       return error = "opción desconocida: " + a, std::nullopt;
     } else {

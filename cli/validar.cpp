@@ -13,6 +13,7 @@
 
 #include "cli/comandos.h"
 #include "cli/filas.h"
+#include "cli/opciones.h"
 #include "platform/paralelo.h"
 #include "platform/rutas.h"
 #include "core/app/pramel.h"
@@ -69,9 +70,9 @@ std::optional<Pedido> leer_pedido(const std::vector<std::string>& args, std::str
       if (p.presentacion) return error = "la opción " + a + " está repetida", std::nullopt;
       p.presentacion = true;
     } else if (a == "--xlsx") {
-      if (p.planilla) return error = "la opción --xlsx está repetida", std::nullopt;
-      if (i + 1 >= args.size() || args[i + 1].empty()) return error = "falta el valor de --xlsx", std::nullopt;
-      p.planilla = plataforma::ruta_utf8(args[++i]);
+      const std::optional<std::string> v = valor_de_opcion(args, i, p.planilla.has_value(), error);
+      if (!v) return std::nullopt;
+      p.planilla = plataforma::ruta_utf8(*v);
     } else if (a.size() > 1 && a[0] == '-') {
       return error = "opción desconocida: " + a, std::nullopt;
     } else {
