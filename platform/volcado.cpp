@@ -1,5 +1,6 @@
 #include "platform/volcado.h"
 
+#include <algorithm>
 #include <system_error>
 #include <utility>
 
@@ -128,12 +129,13 @@ void EscrituraAparte::trabajar() {
   for (;;) {
     hay_.wait(l, [&] { return fin_ || !cola_.empty(); });
     if (fin_) return;
-    const std::pair<uint64_t, std::string> x = std::move(cola_.front());
+    std::pair<uint64_t, std::string> x = std::move(cola_.front());
     cola_.pop_front();
     l.unlock();
     const bool escrito = escribir(x.first, x.second);
     l.lock();
     en_cola_ -= x.second.size();
+    libres_.push_back(std::move(x.second));
     if (!escrito) {
       fallida_ = true;
       for (const auto& y : cola_) en_cola_ -= y.second.size();
@@ -141,6 +143,46 @@ void EscrituraAparte::trabajar() {
     }
     cabe_.notify_all();
   }
+}
+
+std::string EscrituraAparte::bufer(size_t n) {
+  std::string b;
+  {
+    std::unique_lock<std::mutex> l(m_);
+    cabe_.wait(l, [&] { return fin_ || fallida_ || en_cola_ + en_uso_ == 0 || en_cola_ + en_uso_ + n <= tope_; });
+    en_uso_ += n;
+    if (!libres_.empty()) {
+      b = std::move(libres_.back());
+      libres_.pop_back();
+    }
+  }
+  b.assign(n, ' ');
+  return b;
+}
+
+void EscrituraAparte::entregar(uint64_t posicion, std::string datos) {
+  {
+    std::lock_guard<std::mutex> l(m_);
+    en_uso_ -= std::min<uint64_t>(en_uso_, datos.size());
+    if (!fallida_ && !fin_ && hilo_.joinable()) {
+      // Its room was counted by bufer(): it goes in without waiting.
+      en_cola_ += datos.size();
+      cola_.emplace_back(posicion, std::move(datos));
+      hay_.notify_one();
+      return;
+    }
+  }
+  cabe_.notify_all();
+  encolar(posicion, std::move(datos));  // starts the writer, or finds the writes over
+}
+
+void EscrituraAparte::devolver(std::string datos) {
+  {
+    std::lock_guard<std::mutex> l(m_);
+    en_uso_ -= std::min<uint64_t>(en_uso_, datos.size());
+    libres_.push_back(std::move(datos));
+  }
+  cabe_.notify_all();
 }
 
 bool EscrituraAparte::esperar() {

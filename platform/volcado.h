@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/plataforma.h"
 
@@ -69,6 +70,15 @@ class EscrituraAparte {
   // `datos` to be written at `posicion`. Safe from several threads at once.
   // After a failed write nothing more is written.
   void encolar(uint64_t posicion, std::string datos);
+  // The threads that form many blocks take their room here and hand it over
+  // with entregar(): the same few buffers then go round, at most `tope`
+  // bytes of them (bufer() waits beyond that), instead of each thread's
+  // allocator keeping for itself the room of the blocks it formed and this
+  // writer freed. bufer() gives `n` blanks; entregar() takes that string,
+  // filled but not resized, and devolver() gives it back unwritten.
+  std::string bufer(size_t n);
+  void entregar(uint64_t posicion, std::string datos);
+  void devolver(std::string datos);
   // Waits until everything handed over is written; false when a write
   // failed. Ready for more afterwards.
   bool esperar();
@@ -87,6 +97,8 @@ class EscrituraAparte {
   std::condition_variable hay_, cabe_;
   std::deque<std::pair<uint64_t, std::string>> cola_;
   uint64_t en_cola_ = 0;  // bytes queued, the write in course included
+  uint64_t en_uso_ = 0;   // bytes of buffers given by bufer() and not yet handed over
+  std::vector<std::string> libres_;  // buffers written, for bufer()
   bool escribiendo_ = false;
   bool fallida_ = false;
   bool fin_ = false;

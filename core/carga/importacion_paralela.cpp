@@ -49,7 +49,7 @@ namespace {
 // The part of the scan order one thread validates, and what it found.
 struct Parte {
   size_t desde = 0, hasta = 0;
-  std::vector<uint8_t> pasa;
+  uint8_t* pasa = nullptr;  // its records' outcomes, in one array for all the parts
   std::vector<std::pair<size_t, validacion::Falla>> fallas;  // scan position, failure
 };
 
@@ -87,7 +87,6 @@ void validar_parte(const Escaneo& e, const Almacenaje& a, Parte& t) {
   e.de_trabajo.vistas(leido.data(), r);
   const char* p = leido.data();
   std::vector<validacion::Falla> fallas;
-  t.pasa.assign(t.hasta - t.desde, 0);
   for (size_t i = t.desde; i < t.hasta; ++i) {
     if (i + kRegistrosAnticipados < t.hasta)
       memoria::anticipar(e.registro(i + kRegistrosAnticipados), e.de_trabajo.ancho());
@@ -113,6 +112,11 @@ void escanear_en_paralelo(Escaneo& e, unsigned hilos) {
   // Several parts for each thread, taken as they go (each part begins from
   // the record before it, so any cut gives the same result).
   std::vector<Parte> partes = paralelo::partes_de<Parte>(n, hilos);
+  // The outcomes are taken here at once rather than by each part on its
+  // thread, where what stays until the end would pin the room that thread
+  // frees as it goes (its blocks) and keep it from going back to the system.
+  std::vector<uint8_t> pasa(n, 0);
+  for (Parte& t : partes) t.pasa = pasa.data() + t.desde;
   Almacenaje a;
   if (e.altas && n > 0) {
     a.altas = &*e.altas;

@@ -102,9 +102,10 @@ constexpr uint64_t kBytesAdelantados = uint64_t{8} << 20;  // written bytes hand
 constexpr uint64_t kCadaVolcado = uint64_t{16} << 20;
 constexpr uint32_t kParaHilos = 32768;  // records from which a file is formed on several threads
 // Bytes of lines formed ahead that may wait for the file at once: a write
-// that waits behind a flush or a block allocation (tens of milliseconds)
-// does not hold up the import.
-constexpr uint64_t kEnEspera = uint64_t{32} << 20;
+// that waits behind a flush or a block allocation does not hold up the
+// import. They are all resident beside the tables at the import's peak, so
+// no more than the writer needs to keep up.
+constexpr uint64_t kEnEspera = uint64_t{16} << 20;
 
 }  // namespace
 
@@ -287,10 +288,15 @@ carga::AlGuardar Entrega::anticipar(size_t i) {
     }
     if (abandonada_.load(std::memory_order_relaxed) || registros.size() % a->largo_registro != 0) return;
     const uint64_t cuantos = registros.size() / a->largo_registro;
-    std::string lineas(cuantos * a->largo_linea, ' ');
-    for (uint64_t k = 0; k < cuantos; ++k)
-      a->molde.formar_linea(registros.data() + k * a->largo_registro + 1, lineas.data() + k * a->largo_linea);
-    a->aparte.encolar(uint64_t{desde} * a->largo_linea, std::move(lineas));
+    std::string lineas = a->aparte.bufer(cuantos * a->largo_linea);
+    try {
+      for (uint64_t k = 0; k < cuantos; ++k)
+        a->molde.formar_linea(registros.data() + k * a->largo_registro + 1, lineas.data() + k * a->largo_linea);
+    } catch (...) {
+      a->aparte.devolver(std::move(lineas));
+      throw;
+    }
+    a->aparte.entregar(uint64_t{desde} * a->largo_linea, std::move(lineas));
     std::lock_guard<std::mutex> g(a->m);
     a->tramos.emplace_back(desde, desde + cuantos);
   };
