@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <stdexcept>
@@ -370,29 +371,49 @@ TEST(Plataforma, EscrituraEnPartesTodaONada) {
 
 // Writes handed to a thread of their own: blocks from three threads at
 // scattered places, with room for only a few waiting at once, make the file
-// byte for byte; a failed write is told at the wait, and nothing is written
-// after it.
+// byte for byte, whether each thread hands over strings of its own or fills
+// the writer's reused buffers (one given back unwritten now and then); a
+// failed write is told at the wait, and nothing is written after it.
 TEST(Plataforma, EscrituraAparteEnteraYFallaAlEsperar) {
   CarpetaTemporal tmp;
   constexpr size_t kBloque = 4096, kBloques = 300;
   std::string esperado(kBloque * kBloques, ' ');
   for (size_t i = 0; i < esperado.size(); ++i) esperado[i] = static_cast<char>('a' + (i / kBloque * 7 + i) % 26);
   auto bloque = [&](size_t b) { return esperado.substr(b * kBloque, kBloque); };
-  {
-    plataforma::Escritura w(tmp / "a.txt", true);
-    plataforma::VolcadoAparte v(64 * 1024);
-    plataforma::EscrituraAparte e(w, v, 3 * kBloque);
-    std::vector<std::thread> hilos;
-    for (size_t h = 0; h < 3; ++h)
-      hilos.emplace_back([&, h] {
-        for (size_t k = h; k < kBloques; k += 3) e.encolar((kBloques - 1 - k) * kBloque, bloque(kBloques - 1 - k));
-      });
-    for (auto& t : hilos) t.join();
-    EXPECT_TRUE(e.esperar());
-    v.parar();
-    w.cerrar();
+  for (const bool reusados : {false, true}) {
+    SCOPED_TRACE(reusados ? "búferes del escritor" : "cadenas propias");
+    const auto archivo = tmp / (reusados ? "r.txt" : "a.txt");
+    {
+      plataforma::Escritura w(archivo, true);
+      plataforma::VolcadoAparte v(64 * 1024);
+      plataforma::EscrituraAparte e(w, v, 3 * kBloque);
+      std::vector<std::thread> hilos;
+      for (size_t h = 0; h < 3; ++h)
+        hilos.emplace_back([&, h] {
+          for (size_t k = h; k < kBloques; k += 3) {
+            const size_t b = kBloques - 1 - k;
+            if (!reusados) {
+              e.encolar(b * kBloque, bloque(b));
+              continue;
+            }
+            if (k % 10 == h) {
+              std::string sin_escribir = e.bufer(kBloque);
+              sin_escribir.assign(kBloque, '#');
+              e.devolver(std::move(sin_escribir));
+            }
+            std::string x = e.bufer(kBloque);
+            EXPECT_EQ(x, std::string(kBloque, ' '));
+            std::memcpy(x.data(), esperado.data() + b * kBloque, kBloque);
+            e.entregar(b * kBloque, std::move(x));
+          }
+        });
+      for (auto& t : hilos) t.join();
+      EXPECT_TRUE(e.esperar());
+      v.parar();
+      w.cerrar();
+    }
+    EXPECT_TRUE(leer_archivo(archivo) == esperado);
   }
-  EXPECT_TRUE(leer_archivo(tmp / "a.txt") == esperado);
 
   plataforma::Escritura w(tmp / "b.txt", true);
   plataforma::VolcadoAparte v(uint64_t{1} << 30);
