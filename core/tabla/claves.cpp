@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -316,25 +317,37 @@ std::vector<uint32_t> ordenar_items(const char* base, size_t largo_registro, con
 namespace {
 
 // Whether the records desde..hasta are already in key order (appended in that
-// order): one pass over the key's runs of neighbouring records, which stops
-// at the first one out of order. Only for keys of plain fields.
+// order): one pass over the key's runs of neighbouring records, in parts on
+// the sort's threads, that stops at the first pair out of order. Only for
+// keys of plain fields.
 bool ya_ordenados(const char* base, size_t largo_registro, const Expresion& x, uint32_t desde, uint32_t hasta) {
   const std::vector<Expresion::Tramo>& tramos = x.tramos();
   if (tramos.empty()) return false;
-  const char* a = base + static_cast<size_t>(desde - 1) * largo_registro;
-  for (uint32_t r = desde; r < hasta; ++r, a += largo_registro) {
-    const char* b = a + largo_registro;
-    int c = 0;
-    for (const Expresion::Tramo& t : tramos) {
-      // Bytes compared as unsigned, as the sort compares keys.
-      const auto* p = reinterpret_cast<const unsigned char*>(a + t.desplazamiento);
-      const auto* q = reinterpret_cast<const unsigned char*>(b + t.desplazamiento);
-      for (int i = 0; i < t.ancho && c == 0; ++i) c = static_cast<int>(p[i]) - static_cast<int>(q[i]);
-      if (c != 0) break;
+  const size_t pares = hasta - desde;  // record r against r + 1, desde <= r < hasta
+  const unsigned h = hilos_de_orden(pares + 1);
+  std::atomic<bool> desordenados{false};
+  paralelo::en_hilos(h, [&](unsigned k) {
+    const uint32_t r0 = desde + static_cast<uint32_t>(paralelo::corte(pares, k, h));
+    const uint32_t r1 = desde + static_cast<uint32_t>(paralelo::corte(pares, k + 1, h));
+    const char* a = base + static_cast<size_t>(r0 - 1) * largo_registro;
+    for (uint32_t r = r0; r < r1; ++r, a += largo_registro) {
+      if ((r & 4095) == 0 && desordenados.load(std::memory_order_relaxed)) return;
+      const char* b = a + largo_registro;
+      int c = 0;
+      for (const Expresion::Tramo& t : tramos) {
+        // Bytes compared as unsigned, as the sort compares keys.
+        const auto* p = reinterpret_cast<const unsigned char*>(a + t.desplazamiento);
+        const auto* q = reinterpret_cast<const unsigned char*>(b + t.desplazamiento);
+        for (int i = 0; i < t.ancho && c == 0; ++i) c = static_cast<int>(p[i]) - static_cast<int>(q[i]);
+        if (c != 0) break;
+      }
+      if (c > 0) {
+        desordenados.store(true, std::memory_order_relaxed);
+        return;
+      }
     }
-    if (c > 0) return false;
-  }
-  return true;
+  });
+  return !desordenados.load();
 }
 
 }  // namespace
