@@ -96,8 +96,8 @@ class EscrituraAparte {
   std::mutex m_;
   std::condition_variable hay_, cabe_;
   std::deque<std::pair<uint64_t, std::string>> cola_;
-  uint64_t en_cola_ = 0;  // bytes queued, the write in course included
-  uint64_t en_uso_ = 0;   // bytes of buffers given by bufer() and not yet handed over
+  uint64_t en_cola_ = 0;             // bytes queued, the write in course included
+  uint64_t en_uso_ = 0;              // bytes of buffers given by bufer() and not yet handed over
   std::vector<std::string> libres_;  // buffers written, for bufer()
   bool escribiendo_ = false;
   bool fallida_ = false;

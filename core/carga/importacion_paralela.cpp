@@ -49,7 +49,7 @@ namespace {
 // The part of the scan order one thread validates, and what it found.
 struct Parte {
   size_t desde = 0, hasta = 0;
-  uint8_t* pasa = nullptr;  // its records' outcomes, in one array for all the parts
+  uint8_t* pasa = nullptr;                                   // its records' outcomes, in one array for all the parts
   std::vector<std::pair<size_t, validacion::Falla>> fallas;  // scan position, failure
 };
 
